@@ -1,0 +1,3 @@
+#include "app/ui/KorvaneApp.h"
+
+wxIMPLEMENT_APP(CKorvaneApp);
