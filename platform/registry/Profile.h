@@ -1,0 +1,46 @@
+#pragma once
+// The application's profile: values of the current user's store under the product key
+// "Software\Marlowen\Korvane (using ODBC) 6.1", addressed by a section (a key path below
+// the product key, e.g. "Options\Editor") and an entry (the value name). Numbers are
+// stored as dword values, texts as string values, bytes as binary values. Reads of a
+// missing value or of a value of another type give the default.
+#include <string>
+#include <vector>
+
+#include "platform/registry/RegistryStore.h"
+
+namespace kv {
+
+// The product key is "Software\" + registry key + "\" + profile name.
+void SetProfileRegistryKey(const std::string& company);   // default "Marlowen"
+void SetProfileName(const std::string& productName);       // default "Korvane (using ODBC) 6.1"
+std::string ProfileProductKey();
+// The full key path of a section ("" is the product key itself).
+std::string ProfileSectionKey(const std::string& section);
+// The store the profile lives in (the current user's).
+reg::RegistryStore& ProfileStore();
+
+int GetProfileInt(const std::string& section, const std::string& entry, int defaultValue);
+std::string GetProfileString(const std::string& section, const std::string& entry,
+                             const std::string& defaultValue = {});
+// False (and `out` empty) when the value is missing or not binary.
+bool GetProfileBinary(const std::string& section, const std::string& entry,
+                      std::vector<unsigned char>& out);
+
+// Writes create the section as needed; false with `error` when the store cannot be saved.
+bool WriteProfileInt(const std::string& section, const std::string& entry, int value,
+                     std::string* error = nullptr);
+bool WriteProfileString(const std::string& section, const std::string& entry,
+                        const std::string& value, std::string* error = nullptr);
+bool WriteProfileBinary(const std::string& section, const std::string& entry,
+                        const std::vector<unsigned char>& value, std::string* error = nullptr);
+bool DeleteProfileEntry(const std::string& section, const std::string& entry,
+                        std::string* error = nullptr);
+// Deletes the section with every value and subsection below it.
+bool DeleteProfileSection(const std::string& section, std::string* error = nullptr);
+
+// Names of the values of a section in index order, and of its direct subsections.
+std::vector<std::string> ProfileEntryNames(const std::string& section);
+std::vector<std::string> ProfileSubsectionNames(const std::string& section);
+
+}  // namespace kv
