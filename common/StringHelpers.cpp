@@ -1,0 +1,148 @@
+#include "common/StringHelpers.h"
+
+#include <climits>
+#include <cstring>
+
+namespace {
+
+char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool IsAsciiAlnum(unsigned char c) {
+  return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
+
+bool IsCSpace(char c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+// Length of the UTF-8 sequence that starts with `lead` (1 for stray bytes).
+size_t Utf8SequenceLength(unsigned char lead) {
+  if (lead >= 0xF0 && lead <= 0xF7) return 4;
+  if (lead >= 0xE0) return lead <= 0xEF ? 3 : 1;
+  if (lead >= 0xC0) return 2;
+  return 1;
+}
+
+}  // namespace
+
+int FindNoCase(std::string_view text, std::string_view sought, int start) {
+  if (start < 0 || static_cast<size_t>(start) > text.size()) return -1;
+  if (sought.empty()) return start;
+  if (sought.size() > text.size()) return -1;
+  const size_t last = text.size() - sought.size();
+  for (size_t i = static_cast<size_t>(start); i <= last; ++i) {
+    size_t k = 0;
+    while (k < sought.size() && LowerAscii(text[i + k]) == LowerAscii(sought[k])) ++k;
+    if (k == sought.size()) return static_cast<int>(i);
+  }
+  return -1;
+}
+
+int FindNoCase(std::string_view text, const char* sought, int start) {
+  if (sought == nullptr) return -1;
+  return FindNoCase(text, std::string_view(sought), start);
+}
+
+bool IsWordSeparator(char c) {
+  const auto u = static_cast<unsigned char>(c);
+  if (u >= 128) return false;
+  if (u == 0 || u == '\t' || u == '\n' || u == '\r' || u == ' ') return true;
+  // The C library's punctuation class: printable, not alphanumeric, not space.
+  return u > 0x20 && u < 0x7F && !IsAsciiAlnum(u);
+}
+
+bool IsWholeWordAt(int matchLength, int position, std::string_view text) {
+  const long long len = static_cast<long long>(text.size());
+  if (position == 0 && matchLength == len) return true;
+  if (position < 0 || matchLength < 0 || static_cast<long long>(position) + matchLength > len)
+    return false;
+  if (position > 0 && !IsWordSeparator(text[position - 1])) return false;
+  const size_t after = static_cast<size_t>(position) + static_cast<size_t>(matchLength);
+  return after >= text.size() || IsWordSeparator(text[after]);
+}
+
+std::string SanitizeName(std::string_view text, char replacement) {
+  std::string out(text);
+  for (char& c : out) {
+    if (c != replacement && !IsAsciiAlnum(static_cast<unsigned char>(c))) c = replacement;
+  }
+  return out;
+}
+
+std::string SanitizeName(const char* text, char replacement) {
+  return text ? SanitizeName(std::string_view(text), replacement) : std::string();
+}
+
+std::string SanitizeFileName(std::string_view text) { return SanitizeName(text, '_'); }
+
+std::string MakeFileNameFromText(std::string_view text, std::string_view quotePrefix,
+                                 std::string_view quoteSuffix) {
+  std::string stem(text.substr(0, 15));
+  for (char& c : stem) {
+    if (c == '\n' || c == '\r') c = '_';
+  }
+  if (!quotePrefix.empty()) stem = ReplaceAll(stem, quotePrefix, "");
+  if (!quoteSuffix.empty()) stem = ReplaceAll(stem, quoteSuffix, "");
+  return SanitizeFileName(stem);
+}
+
+bool ContainsNoWhitespace(std::string_view text) {
+  return text.find_first_of(" \t\r\n") == std::string_view::npos;
+}
+
+bool IsSingleRepeatedChar(std::string_view text) {
+  if (text.empty()) return true;
+  const size_t n = Utf8SequenceLength(static_cast<unsigned char>(text[0]));
+  if (n > text.size() || text.size() % n != 0) return false;
+  const std::string_view first = text.substr(0, n);
+  for (size_t i = n; i < text.size(); i += n) {
+    if (text.substr(i, n) != first) return false;
+  }
+  return true;
+}
+
+std::string GetIntMaxText() { return std::to_string(INT_MAX); }
+
+bool EqualsNoCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    if (LowerAscii(a[i]) != LowerAscii(b[i])) return false;
+  }
+  return true;
+}
+
+std::string ToLowerAscii(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) c = LowerAscii(c);
+  return out;
+}
+
+std::string TrimRight(std::string_view text) {
+  size_t end = text.size();
+  while (end > 0 && IsCSpace(text[end - 1])) --end;
+  return std::string(text.substr(0, end));
+}
+
+std::string TrimLeft(std::string_view text) {
+  size_t begin = 0;
+  while (begin < text.size() && IsCSpace(text[begin])) ++begin;
+  return std::string(text.substr(begin));
+}
+
+std::string Trim(std::string_view text) { return TrimLeft(TrimRight(text)); }
+
+std::string ReplaceAll(std::string_view text, std::string_view from, std::string_view to) {
+  if (from.empty()) return std::string(text);
+  std::string out;
+  out.reserve(text.size());
+  size_t pos = 0;
+  for (;;) {
+    const size_t hit = text.find(from, pos);
+    if (hit == std::string_view::npos) break;
+    out.append(text.substr(pos, hit - pos));
+    out.append(to);
+    pos = hit + from.size();
+  }
+  out.append(text.substr(pos));
+  return out;
+}

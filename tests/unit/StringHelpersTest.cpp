@@ -1,0 +1,60 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "common/StringHelpers.h"
+
+TEST(FindNoCase, FindsFromStartAndRefusesBadStarts) {
+  const std::string t = "select x GO";
+  EXPECT_EQ(FindNoCase(t, "go", 0), 9);
+  EXPECT_EQ(FindNoCase(t, "SELECT", 0), 0);
+  EXPECT_EQ(FindNoCase(t, "go", 10), -1);
+  EXPECT_EQ(FindNoCase(t, "go", 12), -1);
+  EXPECT_EQ(FindNoCase(t, "go", -1), -1);
+  EXPECT_EQ(FindNoCase(t, "", 11), 11);
+  EXPECT_EQ(FindNoCase(t, static_cast<const char*>(nullptr), 0), -1);
+  // Non-ASCII bytes compare exactly and positions stay byte positions.
+  EXPECT_EQ(FindNoCase("\xc3\xa9t\xc3\xa9 GO", "go", 0), 6);
+}
+
+TEST(WholeWord, SeparatorsAndEdges) {
+  const std::string t = "first_name names";
+  EXPECT_TRUE(IsWholeWordAt(4, 6, t));    // "name" after "_"
+  EXPECT_FALSE(IsWholeWordAt(4, 11, t));  // "name" inside "names"
+  EXPECT_TRUE(IsWholeWordAt(5, 11, t));   // "names" ends the text
+  EXPECT_TRUE(IsWholeWordAt(16, 0, t));
+  EXPECT_FALSE(IsWholeWordAt(4, -1, t));
+  EXPECT_FALSE(IsWholeWordAt(4, 14, t));
+  EXPECT_FALSE(IsWholeWordAt(2, 1, "\xc3\xa9go"));  // a byte from 128 up is part of a word
+  for (char c : std::string("\t\n\r .,;()[]_\"'")) EXPECT_TRUE(IsWordSeparator(c)) << int(c);
+  EXPECT_TRUE(IsWordSeparator('\0'));
+  for (char c : std::string("aZ09\xc3")) EXPECT_FALSE(IsWordSeparator(c)) << int(c);
+}
+
+TEST(FileNames, SanitisingAndStems) {
+  EXPECT_EQ(SanitizeFileName("\xc3\x84rger.txt"), "__rger_txt");
+  EXPECT_EQ(SanitizeName("a-b_c", '-'), "a-b-c");
+  EXPECT_EQ(SanitizeName(static_cast<const char*>(nullptr), '_'), "");
+  EXPECT_EQ(MakeFileNameFromText("SELECT *\r\nFROM t", "", ""), "SELECT____FROM_");
+  EXPECT_EQ(MakeFileNameFromText("[dbo].[Orders]", "[", "]"), "dbo_Orders");
+  EXPECT_EQ(MakeFileNameFromText("\"a b\"", "\"", "\""), "a_b");
+}
+
+TEST(Validators, SeparatorAndDelimiterRules) {
+  EXPECT_TRUE(ContainsNoWhitespace(""));
+  EXPECT_TRUE(ContainsNoWhitespace("GO"));
+  for (const char* s : {"G O", "GO\t", "\rGO", "G\nO"}) EXPECT_FALSE(ContainsNoWhitespace(s)) << s;
+  EXPECT_TRUE(IsSingleRepeatedChar(""));
+  EXPECT_TRUE(IsSingleRepeatedChar(","));
+  EXPECT_TRUE(IsSingleRepeatedChar("|||"));
+  EXPECT_TRUE(IsSingleRepeatedChar("\xc2\xa7\xc2\xa7"));  // a two-byte character twice
+  EXPECT_FALSE(IsSingleRepeatedChar(",;"));
+  EXPECT_FALSE(IsSingleRepeatedChar("\xc2\xa7\xc2\xa8"));
+  EXPECT_EQ(GetIntMaxText(), "2147483647");
+}
+
+TEST(TextEdits, TrimAndReplace) {
+  EXPECT_EQ(Trim(" \t\r\nabc \v\f"), "abc");
+  EXPECT_EQ(TrimRight("  a  "), "  a");
+  EXPECT_EQ(ReplaceAll("State:a State:b", "State:", "State: "), "State: a State: b");
+}
