@@ -1,0 +1,142 @@
+#include "platform/shell/ShellLaunch.h"
+
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <thread>
+
+extern char** environ;
+
+namespace kv::shell {
+namespace {
+
+bool IsUnreserved(unsigned char c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
+         c == '.' || c == '_' || c == '~';
+}
+
+std::string LowerAscii(std::string s) {
+  for (char& c : s)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return s;
+}
+
+void SetError(std::string* error, std::string text) {
+  if (error) *error = std::move(text);
+}
+
+}  // namespace
+
+std::string FileUrl(const std::string& path) {
+  std::string abs = path;
+  if (abs.empty() || abs[0] != '/') {
+    std::error_code ec;
+    auto p = std::filesystem::absolute(path, ec);
+    if (!ec) abs = p.string();
+  }
+  static const char digits[] = "0123456789ABCDEF";
+  std::string url = "file://";
+  for (unsigned char c : abs) {
+    if (IsUnreserved(c) || c == '/') {
+      url += static_cast<char>(c);
+    } else {
+      url += '%';
+      url += digits[c >> 4];
+      url += digits[c & 15];
+    }
+  }
+  return url;
+}
+
+bool IsAllowedLink(const std::string& url) {
+  const std::string lower = LowerAscii(url.substr(0, 8));
+  return lower.rfind("http://", 0) == 0 || lower.rfind("https://", 0) == 0 ||
+         lower.rfind("file:", 0) == 0;
+}
+
+bool StartProgram(const std::vector<std::string>& argv, const std::string& workingFolder,
+                  std::string* error) {
+  if (argv.empty() || argv[0].empty()) {
+    SetError(error, "No program to start.");
+    return false;
+  }
+  if (!workingFolder.empty()) {
+    struct stat st;
+    if (stat(workingFolder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+      SetError(error, "The folder \"" + workingFolder + "\" does not exist.");
+      return false;
+    }
+  }
+  std::vector<char*> args;
+  for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+  args.push_back(nullptr);
+
+  // posix_spawnp reports a program that cannot be executed as its own result, so a
+  // missing program is an error here and not a silent child exit.
+  posix_spawn_file_actions_t actions;
+  posix_spawnattr_t attr;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawnattr_init(&attr);
+  if (!workingFolder.empty()) posix_spawn_file_actions_addchdir_np(&actions, workingFolder.c_str());
+  // The program outlives us and gets no terminal signals of ours.
+  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSID);
+  pid_t pid = -1;
+  int rc = posix_spawnp(&pid, args[0], &actions, &attr, args.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  posix_spawnattr_destroy(&attr);
+  if (rc != 0) {
+    if (rc == ENOENT)
+      SetError(error, "The program \"" + argv[0] + "\" was not found.");
+    else
+      SetError(error, "Cannot start \"" + argv[0] + "\": " + std::strerror(rc));
+    return false;
+  }
+  // Started: reap it whenever it ends, without making the caller wait.
+  std::thread([pid] { waitpid(pid, nullptr, 0); }).detach();
+  return true;
+}
+
+bool OpenWithDefaultProgram(const std::string& documentOrLink, std::string* error) {
+  std::string target = documentOrLink;
+  if (documentOrLink.empty()) {
+    SetError(error, "Nothing to open.");
+    return false;
+  }
+  const bool looksLikeUrl = documentOrLink.find("://") != std::string::npos ||
+                            LowerAscii(documentOrLink.substr(0, 5)) == "file:";
+  if (looksLikeUrl) {
+    if (!IsAllowedLink(documentOrLink)) {
+      SetError(error, "Only http, https and file links can be opened: \"" + documentOrLink + "\".");
+      return false;
+    }
+  } else {
+    struct stat st;
+    if (stat(documentOrLink.c_str(), &st) != 0) {
+      SetError(error, "File or path specified by '" + documentOrLink + "' not found.");
+      return false;
+    }
+    target = FileUrl(documentOrLink);
+  }
+  return StartProgram({"xdg-open", target}, {}, error);
+}
+
+bool ShowInFileManager(const std::string& path, std::string* error) {
+  std::string folder = path;
+  struct stat st;
+  if (stat(path.c_str(), &st) != 0) {
+    SetError(error, "File or path specified by '" + path + "' not found.");
+    return false;
+  }
+  if (!S_ISDIR(st.st_mode)) {
+    auto parent = std::filesystem::absolute(path).parent_path();
+    folder = parent.string();
+  }
+  return StartProgram({"xdg-open", FileUrl(folder)}, {}, error);
+}
+
+}  // namespace kv::shell

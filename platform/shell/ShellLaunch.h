@@ -1,0 +1,33 @@
+#pragma once
+// Starting programs and opening documents and links with the desktop's default program.
+// Programs are started from an argument vector, never through a shell, so no file name
+// or link text can change what runs.
+#include <string>
+#include <vector>
+
+namespace kv::shell {
+
+// A fully percent-encoded "file://" URL of an absolute path: every byte but the
+// unreserved characters (letters, digits, "-", ".", "_", "~") and "/" is written "%XX".
+// A relative path is made absolute against the current folder first.
+std::string FileUrl(const std::string& path);
+
+// True for the links the program opens: http, https and file URLs (scheme without
+// regard to case, followed by "://" for http/https and ":" for file).
+bool IsAllowedLink(const std::string& url);
+
+// Starts `argv[0]` (searched on PATH when it has no "/") with the arguments, in
+// `workingFolder` when it is not empty, without waiting for it; the child is reaped in
+// the background. False with a readable `error` when it cannot be started (program
+// missing, folder missing, ...).
+bool StartProgram(const std::vector<std::string>& argv, const std::string& workingFolder,
+                  std::string* error);
+
+// Opens a document (an absolute or relative path) or a link (IsAllowedLink) with the
+// desktop's default program (xdg-open). Documents must exist; other links are refused.
+bool OpenWithDefaultProgram(const std::string& documentOrLink, std::string* error);
+
+// Shows a file's folder in the desktop's file manager.
+bool ShowInFileManager(const std::string& path, std::string* error);
+
+}  // namespace kv::shell
