@@ -1,0 +1,135 @@
+#include "exec/QueryRunData.h"
+
+#include <system_error>
+#include <thread>
+
+#include "common/ErrorText.h"
+
+QueryRunData::QueryRunData(std::shared_ptr<IExecHost> host) : m_host(std::move(host)) {
+  ResetExecParams();
+}
+
+QueryRunData::~QueryRunData() = default;
+
+void QueryRunData::ResetExecParams() {
+  QueryContext& q = m_queryContext;
+  {
+    Guard guard(m_lock);
+    q.strError.clear();
+    q.pGrid.reset();
+    q.nGridRows = 0;
+  }
+  q.strBatch.clear();
+  q.bFatalGridError = false;
+  q.bParseOnly = false;
+  q.pFrame = this;
+  q.nBatchStart = 0;
+  q.bGridFilled = 0;
+  q.bAdoxDefinition = false;
+  q.bMemoryStop = false;
+  q.bErrorShown = false;
+
+  m_splitParams.bParseOnly = false;
+  m_splitParams.pFrame = this;
+  m_cancelParams.pFrame = this;
+
+  ExportOptions& e = m_exportOptions;
+  e.nFormat = 1;
+  e.strPath.clear();
+  e.strQualifier = "\"";
+  e.strDelimiter = ",";
+  e.bColumnNames = true;
+  e.bPublishExcel = false;
+  e.bPublishHtml = false;
+  e.strBatch.clear();
+  e.pFrame = this;
+  e.strLastTextFile.clear();
+  e.strLastHtmlFile.clear();
+  e.nColumns = -1;
+  e.nLines = -1;
+  e.nBatchStart = 0;
+}
+
+void QueryRunData::AppendOutput(const std::string& text, bool toTextResults) {
+  Guard guard(m_lock);
+  std::string& target = toTextResults ? m_strTextResults : m_strMessages;
+  if (!target.empty()) target += "\n\n";
+  target += text;
+}
+
+void QueryRunData::ShowExecError(const std::string* text) {
+  // On Linux a failed call leaves no per-thread error text worth showing here.
+  std::string shown = (text != nullptr && !text->empty()) ? *text : kUnknownErrorText;
+  AppendOutput(shown, m_bResultsInText.load());
+}
+
+void QueryRunData::ClearBatchQueue() {
+  Guard guard(m_lock);
+  m_batchQueue.clear();
+}
+
+std::string QueryRunData::MessagesCopy() const {
+  Guard guard(m_lock);
+  return m_strMessages;
+}
+
+std::string QueryRunData::TextResultsCopy() const {
+  Guard guard(m_lock);
+  return m_strTextResults;
+}
+
+void QueryRunData::SetCanceled() {
+  {
+    Guard guard(m_lock);
+    m_bCanceled = true;
+  }
+  m_changed.notify_all();
+}
+
+std::shared_ptr<CRecordsetEx> QueryRunData::CurrentStatement() const {
+  Guard guard(m_lock);
+  return m_pRecordset;
+}
+
+void QueryRunData::SetCurrentStatement(std::shared_ptr<CRecordsetEx> statement) {
+  std::shared_ptr<CRecordsetEx> old;
+  {
+    Guard guard(m_lock);
+    old = std::move(m_pRecordset);
+    m_pRecordset = std::move(statement);
+  }
+  // `old` is released here, outside the lock: freeing a statement calls the driver.
+}
+
+bool QueryRunData::StartThread(std::function<void()> body) {
+  std::shared_ptr<QueryRunData> self = shared_from_this();
+  m_nThreads.fetch_add(1);
+  try {
+    std::thread([self, body = std::move(body)]() mutable {
+      body();
+      body = nullptr;  // whatever it captured goes before the count says the thread is done
+      {
+        Guard guard(self->m_lock);
+        self->m_nThreads.fetch_sub(1);
+      }
+      self->m_changed.notify_all();
+    }).detach();
+  } catch (const std::system_error&) {
+    m_nThreads.fetch_sub(1);
+    return false;
+  }
+  return true;
+}
+
+void QueryRunData::SetClosing() {
+  {
+    Guard guard(m_lock);
+    m_bClosing = true;
+  }
+  m_changed.notify_all();
+}
+
+bool QueryRunData::WaitForThreads(std::chrono::milliseconds timeout) {
+  std::unique_lock<std::recursive_mutex> lock(m_lock);
+  return m_changed.wait_for(lock, timeout, [this] { return m_nThreads.load() == 0; });
+}

@@ -1,0 +1,132 @@
+#pragma once
+// Everything of a query window that its worker threads touch: the four parameter blocks, the
+// run's output texts and error list, the batch queue, the run flags, the DBMS flags and grid
+// metrics the workers read, and the current statement. The window owns it through a shared
+// pointer for its whole life and reads and writes these members through it; every worker
+// holds a shared pointer too, so a window that closes while a worker still runs leaves the
+// worker with its data and the worker touches no window (it only talks to the host, which
+// drops messages to a window that is gone and answers -1 to requests).
+//
+// Rules: texts, the queue, the error list and the statement pointer change only under
+// m_lock; the lock is never held across a driver call, a grid call or a sent request. Flags
+// read across threads are atomic.
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <list>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <utility>
+
+#include "exec/ExecBlocks.h"
+#include "exec/ExecHost.h"
+
+class CRecordsetEx;
+class CKVDatabase;
+
+class QueryRunData : public std::enable_shared_from_this<QueryRunData> {
+ public:
+  explicit QueryRunData(std::shared_ptr<IExecHost> host);
+  ~QueryRunData();
+  QueryRunData(const QueryRunData&) = delete;
+  QueryRunData& operator=(const QueryRunData&) = delete;
+
+  IExecHost& Host() const { return *m_host; }
+
+  // The blocks back to their defaults, every back pointer to this run data (the two native-SQL
+  // flags keep their values).
+  void ResetExecParams();
+
+  // --- the window's lock (recursive, as the window's critical section is)
+  mutable std::recursive_mutex m_lock;
+  using Guard = std::lock_guard<std::recursive_mutex>;
+
+  // --- parameter blocks
+  QueryContext m_queryContext;
+  BatchSplitParams m_splitParams;
+  CancelParams m_cancelParams;
+  ExportOptions m_exportOptions;
+
+  // --- output of the run (under m_lock)
+  std::string m_strMessages;
+  std::string m_strTextResults;
+  int m_nErrorTagCount = 0;
+  std::list<std::pair<std::string, int>> m_errorBatches;  // tagged error text, batch position
+  std::deque<std::string> m_batchQueue;
+
+  // Appends `text` to the messages (or, with `toTextResults`, the text results), after "\n\n"
+  // when the target is not empty. Takes the lock.
+  void AppendOutput(const std::string& text, bool toTextResults = false);
+  // An execution error of the run: `text`, or "An unknown error has occurred." when null or
+  // empty, into the text results in results-in-text mode, else into the messages.
+  void ShowExecError(const std::string* text);
+  void ClearBatchQueue();
+  // Copies under the lock, for readers on other threads.
+  std::string MessagesCopy() const;
+  std::string TextResultsCopy() const;
+
+  // --- the run's text and how it is split (written before the splitter starts)
+  std::string m_strRunText;
+  std::string m_strBatchSeparator = "GO";
+  bool m_bTextFromSelection = false;
+
+  // --- run state
+  std::atomic<bool> m_bExecuting{false};
+  std::atomic<bool> m_bCanceled{false};
+  std::atomic<bool> m_bCancelPending{false};
+  std::atomic<bool> m_bFetching{false};
+  std::atomic<bool> m_bInfoMessages{false};
+  std::atomic<bool> m_bResultsInText{false};
+  std::atomic<bool> m_bExecuteAndSave{false};
+  std::atomic<bool> m_bTrimTrailingWsc{false};
+  std::atomic<bool> m_bRowLimit{false};
+  std::atomic<int> m_nRowLimit{100};
+  // Marks the run canceled and wakes the workers waiting for it (WaitForCancelAck).
+  void SetCanceled();
+
+  // --- connection facts the workers read (written on the UI thread while no batch runs)
+  bool m_bDbmsFileMaker = false;
+  bool m_bDbmsMySql = false;
+  bool m_bUseSetParseOnly = false;
+  bool m_bHasSQLRowCount = true;
+  bool m_bMultipleResultSets = true;
+  bool m_bHasSQLCancel = true;
+  std::string m_strResourceWarning;
+
+  // --- grid metrics (written by the grid-creation handler while the worker waits)
+  std::atomic<int> m_nGridRowsPerPage{7};
+  std::atomic<int> m_nGridColWidthLimit{7};
+  std::atomic<int> m_nTwipsPerPixelX{15};
+  std::atomic<bool> m_bHighDpi{false};
+
+  // --- the connection and the current statement. The statement is shared: the cancel thread
+  // takes a reference under the lock before it calls the driver, so the statement cannot
+  // be freed under it; only the worker that runs it closes it.
+  CKVDatabase* m_pDatabase = nullptr;
+  std::shared_ptr<CRecordsetEx> m_pRecordset;  // under m_lock
+  std::shared_ptr<CRecordsetEx> CurrentStatement() const;
+  void SetCurrentStatement(std::shared_ptr<CRecordsetEx> statement);
+
+  // --- threads of the run
+  // Starts `body` on a new thread that keeps this run data alive; false when the thread could
+  // not be created. Threads are never killed and never joined by the UI thread.
+  bool StartThread(std::function<void()> body);
+  // The window is closing: waits in the workers end at once and sent requests are the host's
+  // business (-1). Set once, never cleared.
+  void SetClosing();
+  bool IsClosing() const { return m_bClosing.load(); }
+  // Waits up to `timeout` for every thread started here to end; true when none runs.
+  bool WaitForThreads(std::chrono::milliseconds timeout);
+  int RunningThreads() const { return m_nThreads.load(); }
+
+  // Wakes waiters of m_bCanceled and of the thread count.
+  std::condition_variable_any m_changed;
+
+ private:
+  std::shared_ptr<IExecHost> m_host;
+  std::atomic<bool> m_bClosing{false};
+  std::atomic<int> m_nThreads{0};
+};
