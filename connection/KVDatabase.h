@@ -1,0 +1,52 @@
+#pragma once
+// The program's ODBC connection: the framework database with its own driver-connect step, a
+// close that never throws, native-SQL translation, the isolation level, manual-commit
+// transaction control and the current-catalog query.
+#include <sql.h>
+#include <sqlext.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "platform/odbc/Database.h"
+
+class CKVDatabase : public CDatabase {
+ public:
+  // Connects: checks the options, allocates the connection, runs Connect, then verifies the
+  // driver and reads the connection information. TRUE connected; FALSE when the connect was
+  // abandoned (SQL_NO_DATA); throws CDBException (or std::bad_alloc, std::invalid_argument)
+  // on failure, with the connection freed.
+  bool OpenEx(const char* lpszConnectString, unsigned dwOptions = 0) override;
+  // The driver-connect step of OpenEx. The driver manager never shows a dialog here.
+  bool Connect(unsigned dwOptions);
+
+  // The driver's native form of the SQL text, without trailing white space.
+  bool GetNativeSql(const std::string& sql, std::string& result);
+  // level: SQL_TXN_READ_UNCOMMITTED, SQL_TXN_READ_COMMITTED, SQL_TXN_REPEATABLE_READ or
+  // SQL_TXN_SERIALIZABLE.
+  bool SetIsolationLevel(SQLUINTEGER level);
+  // Each FALSE without a driver call when the driver has no transactions.
+  bool BeginTrans();
+  bool CommitTrans();
+  bool Rollback();
+  // The connection's current catalog (empty when the driver names none).
+  std::string GetCurrentCatalog();
+
+  // Held for the duration of the driver manager's connect call. The application installs a
+  // factory whose scope disables its main window and gives the focus back afterwards; the
+  // core stays free of windows. A connect on a worker thread calls it too, so the factory
+  // must return an inert scope off the UI thread. Without a factory nothing is held.
+  struct ConnectScope {
+    virtual ~ConnectScope() = default;
+  };
+  using ConnectScopeFactory = std::function<std::unique_ptr<ConnectScope>()>;
+  static void SetConnectScopeFactory(ConnectScopeFactory factory);
+
+ private:
+  bool EndTrans(SQLSMALLINT completion);
+};
+
+// Closes the connection, swallowing every exception, and resets the object to its
+// constructed state; may be called on a closed object.
+void SafeCloseDatabase(CDatabase& db);

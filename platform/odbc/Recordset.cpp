@@ -1,0 +1,234 @@
+#include "platform/odbc/Recordset.h"
+
+#include <cstring>
+
+namespace {
+
+// Cuts a UTF-8 text to at most maxChars code points.
+void CutToChars(std::string& s, size_t maxChars) {
+  size_t chars = 0;
+  for (size_t i = 0; i < s.size(); ++i) {
+    if ((static_cast<unsigned char>(s[i]) & 0xC0) == 0x80) continue;
+    if (chars == maxChars) {
+      s.resize(i);
+      return;
+    }
+    ++chars;
+  }
+}
+
+}  // namespace
+
+CRecordset::CRecordset(CDatabase* pDatabase) : m_pDatabase(pDatabase) {
+  if (m_pDatabase && m_pDatabase->IsOpen()) {
+    SQLHSTMT h = SQL_NULL_HSTMT;
+    if (SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_STMT, m_pDatabase->m_hdbc, &h))) m_hstmt = h;
+  }
+}
+
+CRecordset::~CRecordset() {
+  try {
+    Close();
+  } catch (...) {
+  }
+}
+
+void CRecordset::DeclareTextField(std::string* pField, size_t maxChars, bool bGuarded) {
+  m_fields.push_back({pField, true, maxChars, bGuarded, false});
+  m_nFields = int(m_fields.size());
+}
+
+void CRecordset::DeclareIntField(int* pField) {
+  m_fields.push_back({pField, false, 0, false, false});
+  m_nFields = int(m_fields.size());
+}
+
+bool CRecordset::AllocStatement(unsigned nOpenType, const char* lpszSQL, unsigned dwOptions) {
+  m_nOpenType = nOpenType;
+  m_strSQL = lpszSQL ? lpszSQL : "";
+  m_dwOptions = dwOptions;
+  m_nResultCols = -1;
+  m_rgODBCFieldInfos.clear();
+  m_bBOF = m_bEOF = true;
+  if (!m_pDatabase || !m_pDatabase->IsOpen()) return false;
+  SQLHSTMT h = m_hstmt.load();
+  if (h == SQL_NULL_HSTMT) {
+    if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_STMT, m_pDatabase->m_hdbc, &h))) return false;
+    m_hstmt = h;
+  } else {
+    SQLFreeStmt(h, SQL_CLOSE);
+    SQLFreeStmt(h, SQL_UNBIND);
+  }
+  return true;
+}
+
+bool CRecordset::Open(unsigned nOpenType, const char* lpszSQL, unsigned dwOptions) {
+  if (!AllocStatement(nOpenType, lpszSQL, dwOptions)) return false;
+  try {
+    SQLHSTMT h = m_hstmt;
+    OnSetOptions(h);
+    SQLRETURN rc;
+    if (dwOptions & executeDirect) {
+      do {
+        rc = SQLExecDirect(h, (SQLCHAR*)m_strSQL.c_str(), SQL_NTS);
+      } while (rc == SQL_STILL_EXECUTING);
+    } else {
+      do {
+        rc = SQLPrepare(h, (SQLCHAR*)m_strSQL.c_str(), SQL_NTS);
+      } while (rc == SQL_STILL_EXECUTING);
+      if (!Check(rc)) ThrowDBException(rc, h);
+      do {
+        rc = SQLExecute(h);
+      } while (rc == SQL_STILL_EXECUTING);
+    }
+    if (!Check(rc)) ThrowDBException(rc, h);
+    DescribeResult();
+    if (m_nResultCols != 0) FetchDeclaredRow();
+    m_bBOF = m_bEOF;
+  } catch (...) {
+    Close();
+    throw;
+  }
+  return true;
+}
+
+void CRecordset::DescribeResult() {
+  SQLHSTMT h = m_hstmt;
+  m_nResultCols = -1;
+  m_rgODBCFieldInfos.clear();
+  SQLSMALLINT count = 0;
+  SQLRETURN rc;
+  do {
+    rc = SQLNumResultCols(h, &count);
+  } while (rc == SQL_STILL_EXECUTING);
+  if (!Check(rc)) ThrowDBException(rc, h);
+  m_rgODBCFieldInfos.resize(size_t(count));
+  for (SQLSMALLINT n = 1; n <= count; ++n) {
+    CODBCFieldInfo& fi = m_rgODBCFieldInfos[size_t(n - 1)];
+    char name[257] = {};
+    SQLSMALLINT nameLen = 0;
+    do {
+      rc = SQLDescribeCol(h, SQLUSMALLINT(n), (SQLCHAR*)name, 256, &nameLen, &fi.m_nSQLType, &fi.m_nPrecision,
+                          &fi.m_nScale, &fi.m_nNullability);
+    } while (rc == SQL_STILL_EXECUTING);
+    if (!Check(rc)) ThrowDBException(rc, h);
+    // A name the driver had to cut keeps what it wrote.
+    fi.m_strName = (nameLen >= 0 && nameLen < 256) ? std::string(name, size_t(nameLen)) : std::string(name);
+  }
+  m_nResultCols = count;
+}
+
+void CRecordset::FetchDeclaredRow() {
+  SQLHSTMT h = m_hstmt;
+  SQLRETURN rc;
+  do {
+    rc = SQLFetch(h);
+  } while (rc == SQL_STILL_EXECUTING);
+  if (rc == SQL_NO_DATA) {
+    Check(rc);
+    m_bEOF = true;
+    return;
+  }
+  if (!Check(rc)) ThrowDBException(rc, h);
+  m_bEOF = false;
+  for (size_t i = 0; i < m_fields.size(); ++i) {
+    DeclaredField& f = m_fields[i];
+    SQLUSMALLINT col = SQLUSMALLINT(i + 1);
+    SQLLEN ind = 0;
+    if (f.bText) {
+      std::string buf(f.maxChars * 4 + 1, '\0');
+      do {
+        rc = SQLGetData(h, col, SQL_C_CHAR, buf.data(), SQLLEN(buf.size()), &ind);
+      } while (rc == SQL_STILL_EXECUTING);
+      if (!SQL_SUCCEEDED(rc)) {
+        if (f.bGuarded) continue;  // the member keeps its previous value
+        ThrowDBException(rc, h);
+      }
+      f.bNull = ind == SQL_NULL_DATA;
+      auto* s = static_cast<std::string*>(f.pField);
+      if (f.bNull) {
+        s->clear();
+      } else {
+        size_t len = (ind >= 0 && size_t(ind) < buf.size()) ? size_t(ind) : buf.size() - 1;
+        buf.resize(len);
+        // a value cut by the driver may end in the middle of a character
+        buf.resize(strnlen(buf.c_str(), len));
+        CutToChars(buf, f.maxChars);
+        *s = std::move(buf);
+      }
+    } else {
+      SQLINTEGER v = 0;
+      do {
+        rc = SQLGetData(h, col, SQL_C_SLONG, &v, sizeof v, &ind);
+      } while (rc == SQL_STILL_EXECUTING);
+      if (!SQL_SUCCEEDED(rc)) {
+        if (f.bGuarded) continue;
+        ThrowDBException(rc, h);
+      }
+      f.bNull = ind == SQL_NULL_DATA;
+      *static_cast<int*>(f.pField) = f.bNull ? 0 : int(v);
+    }
+  }
+}
+
+void CRecordset::MoveNext() {
+  if (m_bEOF || !IsOpen()) return;
+  FetchDeclaredRow();
+}
+
+bool CRecordset::FlushResultSet() {
+  SQLHSTMT h = m_hstmt;
+  if (h == SQL_NULL_HSTMT) return false;
+  SQLRETURN rc;
+  do {
+    rc = SQLMoreResults(h);
+  } while (rc == SQL_STILL_EXECUTING);
+  if (!Check(rc)) ThrowDBException(rc, h);
+  if (rc == SQL_NO_DATA) return false;
+  m_nResultCols = -1;
+  m_bBOF = m_bEOF = false;
+  return true;
+}
+
+void CRecordset::GetODBCFieldInfo(short nIndex, CODBCFieldInfo& info) const {
+  if (nIndex < 0 || nIndex >= m_nResultCols) ThrowDBException(KV_SQL_ERROR_FIELD_NOT_FOUND);
+  info = m_rgODBCFieldInfos[size_t(nIndex)];
+}
+
+void CRecordset::Cancel() {
+  std::lock_guard<std::mutex> lock(m_cancelLock);
+  SQLHSTMT h = m_hstmt.load();
+  if (h != SQL_NULL_HSTMT) SQLCancel(h);
+}
+
+bool CRecordset::IsFieldNull(const void* pField) const {
+  for (const DeclaredField& f : m_fields)
+    if (f.pField == pField) return f.bNull;
+  return false;
+}
+
+void CRecordset::FreeStatement() {
+  std::lock_guard<std::mutex> lock(m_cancelLock);
+  SQLHSTMT h = m_hstmt.exchange(SQL_NULL_HSTMT);
+  if (h != SQL_NULL_HSTMT) SQLFreeHandle(SQL_HANDLE_STMT, h);
+}
+
+void CRecordset::Close() {
+  FreeStatement();
+  m_nResultCols = -1;
+  m_rgODBCFieldInfos.clear();
+  m_bBOF = m_bEOF = true;
+}
+
+bool CRecordset::Check(SQLRETURN nRetCode) const {
+  return nRetCode == SQL_SUCCESS || nRetCode == SQL_SUCCESS_WITH_INFO || nRetCode == SQL_NEED_DATA ||
+         nRetCode == SQL_NO_DATA;
+}
+
+void CRecordset::OnSetOptions(SQLHSTMT hstmt) {
+  if (m_pDatabase) m_pDatabase->OnSetOptions(hstmt);
+}
+
+void CRecordset::ThrowDBException(SQLRETURN nRetCode, SQLHSTMT hstmt) const {
+  ::ThrowDBException(nRetCode, m_pDatabase ? m_pDatabase->m_hdbc : SQL_NULL_HDBC, hstmt);
+}
