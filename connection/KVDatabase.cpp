@@ -5,7 +5,7 @@
 #include <stdexcept>
 #include <vector>
 
-#include "connection/ConnectStringKeys.h"
+#include "common/ConnectString.h"
 
 namespace {
 
@@ -52,7 +52,7 @@ bool CKVDatabase::Connect(unsigned dwOptions) {
   }
   // The completed string can be long (psqlODBC writes some thirty attributes): a buffer that
   // fits it, so that nothing of it, a password least of all, is cut.
-  std::vector<SQLCHAR> out(32768);
+  std::vector<SQLCHAR> out(16384);
   SQLSMALLINT outLen = 0;
   SQLRETURN rc = SQLDriverConnect(m_hdbc, nullptr, (SQLCHAR*)m_strConnect.c_str(), SQL_NTS, out.data(),
                                   SQLSMALLINT(out.size()), &outLen, SQL_DRIVER_NOPROMPT);
@@ -67,9 +67,16 @@ bool CKVDatabase::Connect(unsigned dwOptions) {
     completed.assign(reinterpret_cast<char*>(out.data()), size_t(outLen));
     // A driver that leaves DRIVER= out of its completed string (SQLite's) would make the
     // string unusable for a later connect: keep the input's.
-    std::string driverPair = kvconn::FindKeyPair(m_strConnect, "DRIVER");
-    if (!driverPair.empty() && kvconn::FindKeyPair(completed, "DRIVER").empty())
-      completed = driverPair + ";" + completed;
+    if (!HasConnectStringKey(completed, "DRIVER")) {
+      for (const ConnectStringEntry& e : ParseConnectString(m_strConnect)) {
+        if (e.hasEquals && IsConnectStringKey(e.key, "DRIVER")) {
+          std::string pair = m_strConnect.substr(e.begin, e.end - e.begin);
+          pair.erase(0, pair.find_first_not_of(' '));
+          completed = pair + ";" + completed;
+          break;
+        }
+      }
+    }
   } else {
     // Nothing completed, or more than fits: the input string still connects.
     completed = m_strConnect;
