@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "common/ErrorText.h"
+#include "common/LinkOpener.h"
 #include "common/StringHelpers.h"
 #include "common/ui/MessageBox.h"
 
@@ -32,30 +33,7 @@ CKVTaskDialog::Answerer& TestAnswerer() {
   return answerer;
 }
 
-CKVTaskDialog::LinkOpener& Opener() {
-  static CKVTaskDialog::LinkOpener opener;
-  return opener;
-}
-
 wxString U(const std::string& s) { return wxString::FromUTF8(s.data(), s.size()); }
-std::string S(const wxString& s) { return std::string(s.utf8_str()); }
-
-bool IsAllowedLink(const std::string& url) {
-  return FindNoCase(url, "http://", 0) == 0 || FindNoCase(url, "https://", 0) == 0 ||
-         FindNoCase(url, "file://", 0) == 0;
-}
-
-bool DefaultOpenLink(const std::string& url, std::string& error) {
-  if (!IsAllowedLink(url)) {
-    error = "Only http, https and file links can be opened: " + url;
-    return false;
-  }
-  if (!wxLaunchDefaultBrowser(U(url))) {
-    error = "The link could not be opened: " + url;
-    return false;
-  }
-  return true;
-}
 
 wxArtID IconArt(int icon) {
   switch (icon) {
@@ -535,7 +513,6 @@ CKVTaskDialog::~CKVTaskDialog() {
 }
 
 void CKVTaskDialog::SetTestAnswerer(Answerer answerer) { TestAnswerer() = std::move(answerer); }
-void CKVTaskDialog::SetLinkOpener(LinkOpener opener) { Opener() = std::move(opener); }
 
 int CKVTaskDialog::DoModal(wxWindow* parent) {
   if (IsShown() || m_dialog != nullptr) throw std::invalid_argument("DoModal: the task dialog is already shown");
@@ -588,9 +565,5 @@ wxDialog* CKVTaskDialog::GetWindow() const { return m_dialog; }
 void CKVTaskDialog::OpenLink(const std::string& url) {
   wxBusyCursor wait;
   std::string error;
-  const bool ok = Opener() ? Opener()(url, error) : DefaultOpenLink(url, error);
-  if (!ok) {
-    if (error.empty()) error = kUnknownErrorText;
-    KvMessageBox(U(error), wxOK | wxICON_HAND, m_dialog);
-  }
+  if (!::OpenLink(url, error)) KvMessageBox(U(error), wxOK | wxICON_HAND, m_dialog);
 }

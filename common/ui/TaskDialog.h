@@ -37,12 +37,8 @@ class CKVTaskDialog : public CKVTaskDialogModel {
   // The window while the dialog is shown, else null.
   wxDialog* GetWindow() const;
 
-  // How links are opened; answers false with an error text on failure. By default a link is
-  // opened in the desktop's browser, and only http, https and file links are opened.
-  using LinkOpener = std::function<bool(const std::string& url, std::string& error)>;
-  static void SetLinkOpener(LinkOpener opener);
-
  protected:
+  // Opens the link through the program's link opener; a failure shows its text.
   void OpenLink(const std::string& url) override;
 
  private:

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "common/LinkOpener.h"
 #include "common/ui/MessageBox.h"
 #include "common/ui/TaskDialog.h"
 
@@ -127,7 +128,7 @@ TEST(TaskDialog, RadioButtonsProgressAndLinks) {
   d.SetProgressBarPosition(4);
 
   std::vector<std::string> opened;
-  CKVTaskDialog::SetLinkOpener([&](const std::string& url, std::string& error) {
+  SetLinkOpener([&](const std::string& url, std::string& error) {
     opened.push_back(url);
     error = "no browser";
     return false;
@@ -160,7 +161,7 @@ TEST(TaskDialog, RadioButtonsProgressAndLinks) {
   EXPECT_EQ(opened, (std::vector<std::string>{"file:///opt/K%20v/readme.htm#KLimitations"}));
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_EQ(boxes[0], "no browser");
-  CKVTaskDialog::SetLinkOpener(nullptr);
+  SetLinkOpener(nullptr);
   SetMessageBoxAnswerer(nullptr);
 }
 
