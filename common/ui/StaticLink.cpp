@@ -1,0 +1,50 @@
+#include "common/ui/StaticLink.h"
+
+#include <wx/utils.h>
+
+#include "common/LinkOpener.h"
+#include "common/ui/MessageBox.h"
+
+wxIMPLEMENT_DYNAMIC_CLASS(CStaticLink, wxGenericStaticText);
+
+CStaticLink::CStaticLink(wxWindow* parent, wxWindowID id, const wxString& label,
+                         const std::string& link, const wxPoint& pos, const wxSize& size,
+                         long style) {
+  Create(parent, id, label, link, pos, size, style);
+}
+
+bool CStaticLink::Create(wxWindow* parent, wxWindowID id, const wxString& label,
+                         const std::string& link, const wxPoint& pos, const wxSize& size,
+                         long style) {
+  if (!wxGenericStaticText::Create(parent, id, label, pos, size, style)) return false;
+  m_strLink = link;
+  Decorate();
+  SetCursor(wxCursor(wxCURSOR_HAND));
+  Bind(wxEVT_LEFT_UP, &CStaticLink::OnLeftUp, this);
+  return true;
+}
+
+void CStaticLink::Decorate() {
+  wxFont font = GetFont();
+  font.SetUnderlined(true);
+  SetFont(font);
+  SetForegroundColour(m_bVisited ? wxColour(128, 0, 128) : wxColour(0, 0, 255));
+  Refresh();
+}
+
+bool CStaticLink::Open() {
+  wxBusyCursor wait;
+  std::string error;
+  if (!OpenLink(m_strLink, error)) {
+    KvMessageBox(wxString::FromUTF8(error.data(), error.size()), wxOK | wxICON_HAND, this);
+    return false;
+  }
+  m_bVisited = true;
+  Decorate();
+  return true;
+}
+
+void CStaticLink::OnLeftUp(wxMouseEvent& event) {
+  Open();
+  event.Skip();
+}
