@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cinttypes>
 #include <cstdio>
+#include <algorithm>
 #include <fstream>
 #include <mutex>
 #include <sstream>
@@ -82,15 +83,14 @@ bool CheckGuiResourceUsage(std::string& message, const GuiHandleQuotas& quotas) 
     message = ErrorTextOrUnknown(errno);
     return false;
   }
-  uint64_t gdiQuota = quotas.gdi;
-  if (gdiQuota == 0) {
-    auto limit = si::DescriptorLimit();
-    if (!limit) {
-      message = ErrorTextOrUnknown(errno);
-      return false;
-    }
-    gdiQuota = *limit;
+  // The process can never hold more descriptors than its limit, so a configured quota
+  // above the limit counts as the limit.
+  auto limit = si::DescriptorLimit();
+  if (!limit) {
+    message = ErrorTextOrUnknown(errno);
+    return false;
   }
+  uint64_t gdiQuota = quotas.gdi == 0 ? *limit : std::min<uint64_t>(quotas.gdi, *limit);
   if (gdiQuota > 0 && AtOrAbove99Percent(*descriptors, gdiQuota)) {
     message = kGdiUsageWarning;
     return false;

@@ -21,7 +21,7 @@ inline constexpr const char* kUserUsageWarning =
     "your work, close some windows, and/or some applications.";
 
 struct GuiHandleQuotas {
-  uint32_t gdi = 0;   // descriptors; 0 = the process's descriptor limit
+  uint32_t gdi = 0;       // descriptors; 0 (or above the limit) = the descriptor limit
   uint32_t user = 10000;  // windows
 };
 

@@ -96,4 +96,54 @@ std::vector<std::string> ProfileSubsectionNames(const std::string& section) {
   return ProfileStore().SubkeyNames(ProfileSectionKey(section));
 }
 
+namespace {
+
+void SetIn(reg::Key& root, const std::string& section, const std::string& entry, reg::Value v) {
+  root.Create(reg::SplitKeyPath(ProfileSectionKey(section))).SetValue(entry, std::move(v));
+}
+
+}  // namespace
+
+void ProfileBatch::WriteInt(const std::string& section, const std::string& entry, int value) {
+  steps_.push_back([=](reg::Key& root) {
+    SetIn(root, section, entry, reg::Value::Dword(static_cast<uint32_t>(value)));
+  });
+}
+
+void ProfileBatch::WriteString(const std::string& section, const std::string& entry,
+                               const std::string& value) {
+  steps_.push_back([=](reg::Key& root) { SetIn(root, section, entry, reg::Value::String(value)); });
+}
+
+void ProfileBatch::WriteBinary(const std::string& section, const std::string& entry,
+                               const std::vector<unsigned char>& value) {
+  steps_.push_back([=](reg::Key& root) { SetIn(root, section, entry, reg::Value::Binary(value)); });
+}
+
+void ProfileBatch::DeleteEntry(const std::string& section, const std::string& entry) {
+  steps_.push_back([=](reg::Key& root) {
+    if (reg::Key* k = root.Find(reg::SplitKeyPath(ProfileSectionKey(section)))) k->DeleteValue(entry);
+  });
+}
+
+void ProfileBatch::DeleteSection(const std::string& section) {
+  steps_.push_back([=](reg::Key& root) {
+    auto parts = reg::SplitKeyPath(ProfileSectionKey(section));
+    std::vector<std::string> parent(parts.begin(), parts.end() - 1);
+    if (reg::Key* p = root.Find(parent)) p->DeleteSubkey(parts.back());
+  });
+}
+
+bool ProfileBatch::Commit(std::string* error) {
+  auto steps = std::move(steps_);
+  steps_.clear();
+  if (steps.empty()) return true;
+  return ProfileStore().Edit(
+      [&](reg::Key& root) {
+        for (auto& step : steps) step(root);
+        return true;
+      },
+      error);
+}
+
 }  // namespace kv

@@ -4,6 +4,7 @@
 // the product key, e.g. "Options\Editor") and an entry (the value name). Numbers are
 // stored as dword values, texts as string values, bytes as binary values. Reads of a
 // missing value or of a value of another type give the default.
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -42,5 +43,26 @@ bool DeleteProfileSection(const std::string& section, std::string* error = nullp
 // Names of the values of a section in index order, and of its direct subsections.
 std::vector<std::string> ProfileEntryNames(const std::string& section);
 std::vector<std::string> ProfileSubsectionNames(const std::string& section);
+
+// Several profile changes made in one locked rewrite of the store: all of them reach
+// the file or none does (a settings import replacing the product key, a history of 21
+// values). Changes apply in the order they were added.
+class ProfileBatch {
+ public:
+  void WriteInt(const std::string& section, const std::string& entry, int value);
+  void WriteString(const std::string& section, const std::string& entry, const std::string& value);
+  void WriteBinary(const std::string& section, const std::string& entry,
+                   const std::vector<unsigned char>& value);
+  void DeleteEntry(const std::string& section, const std::string& entry);
+  // "" deletes everything below the product key.
+  void DeleteSection(const std::string& section);
+  bool empty() const { return steps_.empty(); }
+  // Writes the changes; false with `error` when the store cannot be saved (then none
+  // of them is made). The batch is emptied either way.
+  bool Commit(std::string* error = nullptr);
+
+ private:
+  std::vector<std::function<void(reg::Key& root)>> steps_;
+};
 
 }  // namespace kv

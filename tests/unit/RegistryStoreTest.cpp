@@ -278,3 +278,29 @@ TEST(Profile, ValuesLiveUnderTheProductKeyOfTheUsersStore) {
   EXPECT_EQ(kv::GetProfileInt("General", "SQLURLs", 1), 1);
   EXPECT_TRUE(kv::ProfileStore().KeyExists(kv::ProfileSectionKey("General")));
 }
+
+TEST(Profile, ABatchReplacesASectionInOneWrite) {
+  ASSERT_TRUE(kv::WriteProfileString("Batch\\Old", "gone", "x"));
+  ASSERT_TRUE(kv::WriteProfileString("Batch", "Find_0", "old"));
+  kv::ProfileBatch batch;
+  batch.DeleteSection("Batch");
+  for (int i = 0; i < 21; ++i) batch.WriteString("Batch", "Find_" + std::to_string(i), "q" + std::to_string(i));
+  batch.WriteInt("Batch\\New", "n", 5);
+  batch.WriteBinary("Batch\\New", "b", {1, 2});
+  batch.DeleteEntry("Batch", "Find_20");
+  // Nothing reaches the store before the commit.
+  EXPECT_EQ(kv::GetProfileString("Batch", "Find_0"), "old");
+  std::string err;
+  ASSERT_TRUE(batch.Commit(&err)) << err;
+  EXPECT_TRUE(batch.empty());
+  kv::reg::RegistryStore fresh(kv::ProfileStore().FilePath());
+  EXPECT_FALSE(fresh.KeyExists(kv::ProfileSectionKey("Batch\\Old")));
+  EXPECT_EQ(fresh.ValueNames(kv::ProfileSectionKey("Batch")).size(), 20u);
+  EXPECT_EQ(kv::GetProfileString("Batch", "Find_19"), "q19");
+  EXPECT_EQ(kv::GetProfileInt("Batch\\New", "n", 0), 5);
+  // Deleting the whole product key leaves nothing of the program.
+  kv::ProfileBatch all;
+  all.DeleteSection("");
+  ASSERT_TRUE(all.Commit());
+  EXPECT_FALSE(kv::ProfileStore().KeyExists(kv::ProfileProductKey()));
+}

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
 #include <fstream>
 #include <regex>
 #include <string>
@@ -74,6 +76,14 @@ TEST(ResourceGuard, PageFileThresholdIsTruncated99Percent) {
 }
 
 TEST(ResourceGuard, HandleQuotasFailAt99PercentDescriptorsFirst) {
+  // A quota above the descriptor limit counts as the limit: make room for 10000.
+  rlimit rl;
+  ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &rl), 0);
+  if (rl.rlim_cur < 10000) {
+    if (rl.rlim_max < 10000) GTEST_SKIP() << "descriptor limit below 10000";
+    rl.rlim_cur = 10000;
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &rl), 0);
+  }
   FakeMachine m(10000, 5000, 0, 0);
   struct Row {
     uint32_t descriptors, windows;
@@ -93,11 +103,18 @@ TEST(ResourceGuard, HandleQuotasFailAt99PercentDescriptorsFirst) {
     EXPECT_EQ(CheckMemoryUsage(msg, kQuotas), r.message == nullptr);
     EXPECT_EQ(msg, r.message ? r.message : "");
   }
-  // Without a configured descriptor quota the process's own limit is the quota.
-  m.Counts(*si::DescriptorLimit(), 0);
-  std::string msg;
-  EXPECT_FALSE(CheckGuiResourceUsage(msg, GuiHandleQuotas{0, 10000}));
-  EXPECT_EQ(msg, kGdiUsageWarning);
+  // Without a configured descriptor quota, or with one above the limit, the process's
+  // own limit is the quota.
+  const uint32_t limit = *si::DescriptorLimit();
+  for (uint32_t quota : {0u, limit + 1000}) {
+    m.Counts(limit, 0);
+    std::string msg;
+    EXPECT_FALSE(CheckGuiResourceUsage(msg, GuiHandleQuotas{quota, 10000}));
+    EXPECT_EQ(msg, kGdiUsageWarning);
+    m.Counts(limit * 98 / 100, 0);
+    msg.clear();
+    EXPECT_TRUE(CheckGuiResourceUsage(msg, GuiHandleQuotas{quota, 10000})) << msg;
+  }
 }
 
 TEST(ResourceGuard, UnreadableFiguresFailWithTheSystemsText) {
