@@ -224,6 +224,8 @@ RegistryStore::FileId RegistryStore::StatFile() const {
   id.size = static_cast<unsigned long long>(st.st_size);
   id.mtimeSec = st.st_mtim.tv_sec;
   id.mtimeNsec = st.st_mtim.tv_nsec;
+  id.ctimeSec = st.st_ctim.tv_sec;
+  id.ctimeNsec = st.st_ctim.tv_nsec;
   return id;
 }
 

@@ -117,7 +117,7 @@ class RegistryStore {
  private:
   struct FileId {
     unsigned long long dev = 0, ino = 0, size = 0;
-    long long mtimeSec = 0, mtimeNsec = 0;
+    long long mtimeSec = 0, mtimeNsec = 0, ctimeSec = 0, ctimeNsec = 0;
     bool exists = false;
     bool operator==(const FileId&) const = default;
   };
