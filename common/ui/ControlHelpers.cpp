@@ -226,6 +226,10 @@ void SetRichEditTabStops(wxStyledTextCtrl* edit, int tabSize) {
   edit->SetTabWidth(tabSize);
 }
 
+void SetRichEditTabStops(wxStyledTextCtrl* edit, const wxFont&, int tabSize) {
+  SetRichEditTabStops(edit, tabSize);
+}
+
 void SelectEditLine(int position, wxStyledTextCtrl* edit, int n) {
   if (edit == nullptr) return;
   const int first = edit->LineFromPosition(std::clamp(position, 0, edit->GetLength()));

@@ -81,6 +81,8 @@ int GetSelectionLength(wxStyledTextCtrl* edit);
 bool IsCaretAtBrace(wxStyledTextCtrl* edit);
 // Tab stops every `tabSize` average character widths.
 void SetRichEditTabStops(wxStyledTextCtrl* edit, int tabSize);
+// The editor measures tabs in its own characters; the font is given for the callers' sake.
+void SetRichEditTabStops(wxStyledTextCtrl* edit, const wxFont& font, int tabSize);
 // Selects the whole n-th line (counted from 1; below 1 counts as 1) from the line that holds
 // `position`.
 void SelectEditLine(int position, wxStyledTextCtrl* edit, int n);

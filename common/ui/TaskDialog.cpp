@@ -318,15 +318,8 @@ class TaskDialogWindow : public wxDialog, public ITaskDialogWindow {
       FillText(m_expandedSizer, m_expandedPanel, m_config.expandedInformation);
       m_expandedPanel->SetSizer(m_expandedSizer);
       m_expando->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { PressExpando(!m_expanded); });
-      auto* area = new wxBoxSizer(wxVERTICAL);
-      area->Add(m_expando, 0, wxBOTTOM, 4);
-      area->Add(m_expandedPanel, 0, wxEXPAND);
       SetExpanded((m_config.flags & TDF_EXPANDED_BY_DEFAULT) != 0, false);
-      if (expandInFooter) {
-        m_footerExpandArea = area;
-      } else {
-        body->Add(area, 0, wxEXPAND | wxTOP, 6);
-      }
+      if (!expandInFooter) body->Add(m_expandedPanel, 0, wxEXPAND | wxTOP, 6);
     }
 
     for (const auto& r : m_config.radioButtons) {
@@ -364,16 +357,9 @@ class TaskDialogWindow : public wxDialog, public ITaskDialogWindow {
     head->Add(body, 1, wxEXPAND);
     top->Add(head, 1, wxEXPAND | wxALL, 12);
 
-    // The row of the verification box and the push buttons.
+    // The row of the expando control and the push buttons, then the verification box.
     auto* row = new wxBoxSizer(wxHORIZONTAL);
-    if (!m_config.verificationText.empty()) {
-      m_verification = new wxCheckBox(this, wxID_ANY, U(m_config.verificationText));
-      m_verification->SetValue((m_config.flags & TDF_VERIFICATION_FLAG_CHECKED) != 0);
-      m_verification->Bind(wxEVT_CHECKBOX, [this](wxCommandEvent& e) {
-        m_owner.RouteVerificationClicked(e.IsChecked());
-      });
-      row->Add(m_verification, 0, wxALIGN_CENTER_VERTICAL);
-    }
+    if (m_expando) row->Add(m_expando, 0, wxALIGN_CENTER_VERTICAL);
     row->AddStretchSpacer();
     if (!commandLinks) {
       for (const auto& b : m_config.buttons) AddPushButton(row, b.id, b.text);
@@ -390,8 +376,17 @@ class TaskDialogWindow : public wxDialog, public ITaskDialogWindow {
       m_config.commonButtons |= TDCBF_OK_BUTTON;
     }
     top->Add(row, 0, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, 12);
-
-    if (m_footerExpandArea) top->Add(m_footerExpandArea, 0, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, 12);
+    if (!m_config.verificationText.empty()) {
+      m_verification = new wxCheckBox(this, wxID_ANY, U(m_config.verificationText));
+      m_verification->SetValue((m_config.flags & TDF_VERIFICATION_FLAG_CHECKED) != 0);
+      m_verification->Bind(wxEVT_CHECKBOX, [this](wxCommandEvent& e) {
+        m_owner.RouteVerificationClicked(e.IsChecked());
+      });
+      top->Add(m_verification, 0, wxLEFT | wxRIGHT | wxBOTTOM, 12);
+    }
+    if (expandInFooter && m_expandedPanel) {
+      top->Add(m_expandedPanel, 0, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, 12);
+    }
     m_footerSizer = new wxBoxSizer(wxVERTICAL);
     if (!m_config.footer.empty()) {
       top->Add(new wxStaticLine(this), 0, wxEXPAND);
@@ -492,7 +487,6 @@ class TaskDialogWindow : public wxDialog, public ITaskDialogWindow {
   wxBoxSizer* m_footerSizer = nullptr;
   wxButton* m_expando = nullptr;
   wxPanel* m_expandedPanel = nullptr;
-  wxBoxSizer* m_footerExpandArea = nullptr;
   bool m_expanded = false;
   wxCheckBox* m_verification = nullptr;
   wxGauge* m_gauge = nullptr;

@@ -209,6 +209,8 @@ TEST(EditorHelpers, LinesWordsBracesAndSelections) {
   EXPECT_EQ(GetRichEditSelText(edit), "(se");
   EXPECT_EQ(GetSelectionLength(edit), 3);
 
+  SetRichEditTabStops(edit, edit->GetFont(), 8);
+  EXPECT_EQ(edit->GetTabWidth(), 8);
   SelectEditLine(3, edit, 0);
   EXPECT_EQ(GetRichEditSelText(edit), "(select first_name");
   SelectEditLine(3, edit, 3);

@@ -175,3 +175,18 @@ TEST(MessageBoxLayer, IconRulesAndAnswers) {
   EXPECT_EQ(KvMessageBox("Commit?", wxYES_NO), wxYES);
   SetMessageBoxAnswerer(nullptr);
 }
+
+TEST(TaskDialog, RealModalRunEndsWithThePressedButton) {
+  CKVTaskDialog d("Commit the open transaction?", "", "t", TDCBF_YES_BUTTON | TDCBF_NO_BUTTON);
+  d.SetVerificationText("&Do not show this message again");
+  // The clicks run inside the dialog's own modal loop.
+  wxTheApp->CallAfter([&d] {
+    EXPECT_TRUE(d.IsShown());
+    EXPECT_TRUE(d.GetWindow()->IsModal());
+    d.ClickVerification(true);
+    d.ClickButton(TDID_NO);
+  });
+  EXPECT_EQ(d.DoModal(), TDID_NO);
+  EXPECT_TRUE(d.GetVerificationChecked());
+  EXPECT_EQ(d.GetSelectedButtonId(), TDID_NO);
+}
