@@ -129,3 +129,51 @@ TEST(ConnectStringPrefix, OdbcPrefixIsStrippedInAnyCase) {
   EXPECT_EQ(StripOdbcPrefix("DSN=a;ODBC;"), "DSN=a;ODBC;");
   EXPECT_EQ(StripOdbcPrefix("ODBC"), "ODBC");
 }
+
+// Strings built from random entries (values holding ";", braces, "=" and blanks, quoted the way
+// the builders quote them) read back entry for entry, and lose exactly their password entries.
+TEST(ConnectStringTokenizer, RandomStringsRoundTripAndLoseOnlyTheirPasswords) {
+  const char* keys[] = {"PWD", "Password", "SSLPassword", "DSN", "FILEDSN", "UID", "GUID",
+                        "DRIVER", "APP", "Database", "pwd2"};
+  const std::string alphabet = "ab;{}= x}";
+  unsigned seed = 12345;
+  auto next = [&seed] {
+    seed = seed * 1103515245u + 12345u;
+    return (seed >> 16) & 0x7FFF;
+  };
+  for (int round = 0; round < 2000; ++round) {
+    std::vector<std::pair<std::string, std::string>> entries;
+    const int n = 1 + static_cast<int>(next() % 6);
+    std::string s;
+    for (int i = 0; i < n; ++i) {
+      std::string key = keys[next() % std::size(keys)];
+      std::string value;
+      const int len = static_cast<int>(next() % 7);
+      for (int k = 0; k < len; ++k) value += alphabet[next() % alphabet.size()];
+      if (!s.empty()) s += ';';
+      s += key + "=" + QuoteConnectStringValue(value);
+      entries.emplace_back(key, value);
+    }
+    const auto parsed = ParseConnectString(s);
+    ASSERT_EQ(parsed.size(), entries.size()) << s;
+    for (size_t i = 0; i < entries.size(); ++i) {
+      EXPECT_EQ(parsed[i].key, entries[i].first) << s;
+      EXPECT_EQ(parsed[i].value, entries[i].second) << s;
+    }
+    const std::string stripped = RemovePasswordEntries(s);
+    std::vector<std::pair<std::string, std::string>> kept;
+    for (const auto& e : entries) {
+      if (!IsPasswordKey(e.first)) kept.push_back(e);
+    }
+    const auto left = ParseConnectString(stripped);
+    ASSERT_EQ(left.size(), kept.size()) << s << " -> " << stripped;
+    for (size_t i = 0; i < kept.size(); ++i) {
+      EXPECT_EQ(left[i].key, kept[i].first) << s;
+      EXPECT_EQ(left[i].value, kept[i].second) << s;
+    }
+    // Setting a value reads back exactly and touches no other entry.
+    const std::string set = SetConnectStringValue(s, "Database", "x;PWD={y}");
+    EXPECT_EQ(*GetConnectStringValue(set, "database"), "x;PWD={y}") << set;
+    EXPECT_EQ(ParseConnectString(set).size(), entries.size() + (HasConnectStringKey(s, "DATABASE") ? 0 : 1));
+  }
+}
