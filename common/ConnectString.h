@@ -42,7 +42,8 @@ std::string SetConnectStringValue(std::string_view connect, std::string_view key
                                   std::string_view value);
 
 // A value as it must be written: in braces, with "}" doubled, when it holds ";", a brace, or
-// blanks at either end; otherwise unchanged.
+// blanks at either end; otherwise unchanged (some drivers, SQLite's among them, take braces
+// around a value literally, so plain values stay plain).
 std::string QuoteConnectStringValue(std::string_view value);
 // Always in braces, "}" doubled.
 std::string BraceConnectStringValue(std::string_view value);

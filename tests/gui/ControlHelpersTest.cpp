@@ -72,14 +72,17 @@ TEST(ListHelpers, RowsFromBarEndedFields) {
   EXPECT_TRUE(HasMultipleSelectedItems(list));
   EXPECT_EQ(GetListRowClipboardText(list), "a\tb");  // the first selected row
 
-  CopyListItemToClipboard(list);
-  wxTextDataObject data;
-  {
+  // The display's clipboard is shared with the other test processes: a copy that another
+  // process replaced at once is made again.
+  wxString read;
+  for (int attempt = 0; attempt < 3 && read != "a\tb"; ++attempt) {
+    CopyListItemToClipboard(list);
+    wxTextDataObject data;
     wxClipboardLocker lock;
     ASSERT_TRUE(!!lock);
-    ASSERT_TRUE(wxTheClipboard->GetData(data));
+    if (wxTheClipboard->GetData(data)) read = data.GetText();
   }
-  EXPECT_EQ(data.GetText(), "a\tb");
+  EXPECT_EQ(read, "a\tb");
 }
 
 TEST(ListHelpers, KeyboardContextMenuPoint) {
