@@ -94,7 +94,7 @@ void GetListContextMenuPoint(wxPoint& screenPoint, wxListCtrl* list) {
   const long row = list->GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED);
   wxRect r;
   if (row >= 0 && list->GetItemRect(row, r, wxLIST_RECT_BOUNDS)) {
-    r.width = std::min(r.width, client.width - r.x);
+    r.width = std::min(r.width, client.width);
     const wxPoint rowCentre(r.x + r.width / 2, r.y + r.height / 2);
     if (client.Contains(rowCentre)) centre = rowCentre;
   }
