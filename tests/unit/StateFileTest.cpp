@@ -1,0 +1,183 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <sys/stat.h>
+
+#include "support/FileAccess.h"
+#include "support/TestEnv.h"
+#include "app/StateFile.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string S1 = kv::kFolderLocationSeparator;
+const std::string S2 = kv::kFileConnectionSeparator;
+
+std::string ReadBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+void WriteBytes(const std::string& path, const std::string& text) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out << text;
+}
+
+}  // namespace
+
+TEST(StateFile, MissingFileIsCreatedEmptyPrivateAndCountsAsRead) {
+  std::string path = kvtest::MakeTempDir("state") + "/ooefs.dat";
+  kv::StateData data;
+  data.stateValues["old"] = "kept only in memory";
+  std::string error;
+  ASSERT_TRUE(kv::LoadStateFile(path, data, error)) << error;
+  EXPECT_TRUE(error.empty());
+  EXPECT_TRUE(data.stateValues.empty());
+  struct stat st {};
+  ASSERT_EQ(::stat(path.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+  EXPECT_EQ(st.st_size, 0);
+}
+
+TEST(StateFile, ReadsEveryKindAndWritesPairsInByteOrderThenFoldersThenFiles) {
+  std::string path = kvtest::MakeTempDir("state") + "/ooefs.dat";
+  // LF and CRLF lines mixed; unknown lines ignored; the last line has no line end.
+  WriteBytes(path,
+             "folderA" + S1 + "/home/u/a\r\n"
+             "a|lower|with bar\n"
+             "/q/one.sql" + S2 + "Cap1" + S2 + "DSN=x\r\n"
+             "no separator at all\r\n"
+             "B|upper\r\n"
+             "a|second value loses\n"
+             "folderB" + S1 + "/home/u/b\n"
+             "/q/two.sql" + S2 + "Cap2" + S2 + "DSN=y");
+  kv::StateData data;
+  std::string error;
+  ASSERT_TRUE(kv::LoadStateFile(path, data, error)) << error;
+  EXPECT_EQ(data.stateValues.size(), 2u);
+  EXPECT_EQ(data.stateValues["a"], "lower|with bar");
+  EXPECT_EQ(data.stateValues["B"], "upper");
+  EXPECT_EQ(data.folderLocations,
+            (std::list<std::string>{"folderA" + S1 + "/home/u/a", "folderB" + S1 + "/home/u/b"}));
+  EXPECT_EQ(data.filesWithConnection.size(), 2u);
+
+  ASSERT_TRUE(kv::WriteStateFile(path, data, error)) << error;
+  EXPECT_EQ(ReadBytes(path),
+            "B|upper\r\n"
+            "a|lower|with bar\r\n"
+            "folderA" + S1 + "/home/u/a\r\n"
+            "folderB" + S1 + "/home/u/b\r\n"
+            "/q/one.sql" + S2 + "Cap1" + S2 + "DSN=x\r\n"
+            "/q/two.sql" + S2 + "Cap2" + S2 + "DSN=y\r\n");
+  struct stat st {};
+  ASSERT_EQ(::stat(path.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+  // No temporary file is left beside it.
+  int entries = 0;
+  for (auto& e : fs::directory_iterator(fs::path(path).parent_path())) (void)e, ++entries;
+  EXPECT_EQ(entries, 1);
+}
+
+TEST(StateFile, SurplusLinesAreSkippedWithoutLosingLaterLines) {
+  std::string path = kvtest::MakeTempDir("state") + "/ooefs.dat";
+  std::string text;
+  for (int i = 0; i < 600; ++i) text += "key" + std::to_string(i) + S1 + "/f/" + std::to_string(i) + "\r\n";
+  for (int i = 0; i < 1030; ++i) text += "/q/" + std::to_string(i) + ".sql" + S2 + "C" + S2 + "DSN=d\r\n";
+  text += "filter|after the surplus\r\n";
+  WriteBytes(path, text);
+
+  kv::StateData data;
+  std::string error;
+  ASSERT_TRUE(kv::LoadStateFile(path, data, error)) << error;
+  ASSERT_EQ(data.folderLocations.size(), 512u);
+  EXPECT_EQ(data.folderLocations.front(), "key0" + S1 + "/f/0");
+  EXPECT_EQ(data.folderLocations.back(), "key511" + S1 + "/f/511");
+  // Files are appended as they are used, so the newest are the last ones.
+  ASSERT_EQ(data.filesWithConnection.size(), 1024u);
+  EXPECT_EQ(data.filesWithConnection.front(), "/q/6.sql" + S2 + "C" + S2 + "DSN=d");
+  EXPECT_EQ(data.filesWithConnection.back(), "/q/1029.sql" + S2 + "C" + S2 + "DSN=d");
+  EXPECT_EQ(data.stateValues["filter"], "after the surplus");
+
+  // In memory the lists may grow past the limits; the file keeps the limits.
+  for (int i = 0; i < 10; ++i) {
+    data.folderLocations.push_front("new" + std::to_string(i) + S1 + "/n");
+    data.filesWithConnection.push_back("/q/new" + std::to_string(i) + ".sql" + S2 + "C" + S2 + "DSN=d");
+  }
+  ASSERT_TRUE(kv::WriteStateFile(path, data, error)) << error;
+  kv::StateData again;
+  ASSERT_TRUE(kv::LoadStateFile(path, again, error)) << error;
+  ASSERT_EQ(again.folderLocations.size(), 512u);
+  EXPECT_EQ(again.folderLocations.front(), "new9" + S1 + "/n");
+  ASSERT_EQ(again.filesWithConnection.size(), 1024u);
+  EXPECT_EQ(again.filesWithConnection.back(), "/q/new9.sql" + S2 + "C" + S2 + "DSN=d");
+}
+
+TEST(StateFile, DuplicateRulesOfReadingAndWriting) {
+  std::string path = kvtest::MakeTempDir("state") + "/ooefs.dat";
+  // Reading compares path (any case) and connection string; writing compares path and caption.
+  WriteBytes(path,
+             "/q/a.sql" + S2 + "Cap" + S2 + "DSN=one\r\n"
+             "/Q/A.SQL" + S2 + "Cap" + S2 + "DSN=one\r\n"
+             "/q/a.sql" + S2 + "Cap" + S2 + "DSN=two\r\n"
+             "/q/b.sql" + S2 + "Other\r\n"
+             "/Q/B.sql" + S2 + "Different\r\n");
+  kv::StateData data;
+  std::string error;
+  ASSERT_TRUE(kv::LoadStateFile(path, data, error)) << error;
+  EXPECT_EQ(data.filesWithConnection.size(), 3u);  // the path-only key of b matches both b lines
+
+  data.folderLocations = {"conn" + S1 + "/Data/Dir", "conn" + S1 + "/data/dir", "conn" + S1 + "/other",
+                          "no separator", "no separator"};
+  ASSERT_TRUE(kv::WriteStateFile(path, data, error)) << error;
+  EXPECT_EQ(ReadBytes(path),
+            "conn" + S1 + "/Data/Dir\r\n"
+            "conn" + S1 + "/other\r\n"
+            "no separator\r\n"
+            "/q/a.sql" + S2 + "Cap" + S2 + "DSN=one\r\n"
+            "/q/b.sql" + S2 + "Other\r\n");
+}
+
+TEST(StateFile, UnreadableFileIsReportedAndLeavesTheStateAlone) {
+  std::string path = kvtest::MakeTempDir("state") + "/ooefs.dat";
+  WriteBytes(path, "k|v\r\n");
+  ::chmod(path.c_str(), 0);
+  kv::StateData data;
+  data.stateValues["mine"] = "1";
+  std::string error;
+  {
+    kvtest::ScopedFilePermissionsEnforced enforced;
+    EXPECT_FALSE(kv::LoadStateFile(path, data, error));
+  }
+  EXPECT_EQ(error.rfind("'" + path + "'\n", 0), 0u) << error;
+  EXPECT_EQ(data.stateValues, (std::map<std::string, std::string>{{"mine", "1"}}));
+  ::chmod(path.c_str(), 0600);
+  EXPECT_EQ(ReadBytes(path), "k|v\r\n");
+
+  // A directory in its place opens but cannot be read: also not loaded.
+  std::string dir = kvtest::MakeTempDir("state") + "/ooefs.dat";
+  fs::create_directories(dir);
+  EXPECT_FALSE(kv::LoadStateFile(dir, data, error));
+  EXPECT_EQ(data.stateValues.size(), 1u);
+}
+
+TEST(StateFile, FailedWriteKeepsTheOldFile) {
+  std::string folder = kvtest::MakeTempDir("state");
+  std::string path = folder + "/ooefs.dat";
+  WriteBytes(path, "k|old\r\n");
+  kv::StateData data;
+  data.stateValues["k"] = "new";
+  std::string error;
+  ::chmod(folder.c_str(), 0500);
+  {
+    kvtest::ScopedFilePermissionsEnforced enforced;
+    EXPECT_FALSE(kv::WriteStateFile(path, data, error));
+  }
+  ::chmod(folder.c_str(), 0700);
+  EXPECT_FALSE(error.empty());
+  EXPECT_EQ(ReadBytes(path), "k|old\r\n");
+}
