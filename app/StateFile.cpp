@@ -1,5 +1,7 @@
 #include "app/StateFile.h"
 
+#include "common/ErrorText.h"
+
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -61,7 +63,7 @@ std::string FileKeyOnSave(const std::string& line, const std::string& sep) {
 }  // namespace
 
 std::string StateFileErrorText(const std::string& path, int err) {
-  return "'" + path + "'\n" + std::strerror(err);
+  return "'" + path + "'\n" + GetFileExceptionMessage(FileErrorCauseFromErrno(err));
 }
 
 bool LoadStateFile(const std::string& path, StateData& data, std::string& error) {
