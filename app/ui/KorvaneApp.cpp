@@ -1,11 +1,360 @@
 #include "app/ui/KorvaneApp.h"
 
+#include <wx/stdpaths.h>
+#include <wx/utils.h>
+
+#include <cstdlib>
+#include <sys/stat.h>
+
+#include "app/StateFile.h"
+#include "app/WindowPlacement.h"
+#include "app/ui/AboutDlg.h"
 #include "app/ui/MainFrame.h"
+#include "app/ui/WindowPlacementWx.h"
+#include "common/ui/MessageBox.h"
+#include "platform/fs/AtomicFile.h"
+#include "platform/paths/UserFolders.h"
+#include "platform/registry/Profile.h"
+#include "resources/CommandIds.h"
+
+namespace {
+
+constexpr const char* kProductKey6 = "Software\\Marlowen\\Korvane (using ODBC) 6.1";
+constexpr const char* kProductKey5 = "Software\\Marlowen\\Korvane (using ODBC) 5.0";
+
+bool FolderExists(const wxString& path) {
+  struct stat st {};
+  return ::stat(path.utf8_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool FileExists(const wxString& path) {
+  struct stat st {};
+  return ::stat(path.utf8_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+std::string Utf8(const wxString& s) { return s.ToStdString(wxConvUTF8); }
+
+}  // namespace
+
+CKorvaneApp* KorvaneApp() { return dynamic_cast<CKorvaneApp*>(wxTheApp); }
+
+CKorvaneApp::CKorvaneApp() = default;
+
+CKorvaneApp::~CKorvaneApp() { StopInstanceServer(); }
 
 bool CKorvaneApp::OnInit() {
-  SetAppName("Korvane (using ODBC) 6.1");
+  SetAppName("KVODBC61");
+  SetAppDisplayName(kProductCaption);
+  wxArrayString args;
+  for (int i = 1; i < argc; ++i) args.push_back(argv[i]);
+  return InitInstance(args);
+}
+
+int CKorvaneApp::OnExit() {
+  ExitInstance();
+  return wxApp::OnExit();
+}
+
+bool CKorvaneApp::InitInstance(const wxArrayString& args) {
+  wxBusyCursor wait;
+
+  if (!CheckComponents()) {
+    DoMessageBox(
+        "The application components may have been corrupted. Please re-run the installer package and then "
+        "try again.",
+        wxOK | wxICON_ERROR);
+    return false;
+  }
+
+  // Asked before the settings root exists: only the older version's settings are there.
+  bool onlyV5 = IsOnlyV5SettingsPresent();
+
+  kv::SetProfileRegistryKey("Marlowen");
+  kv::SetProfileName(kProductCaption);
+
+  SetStateFilePaths();
+  if (onlyV5) OfferV5SettingsImport();
+
+  wxString error;
+  m_bStateFileLoaded = LoadStateFile(error) ? 1 : 0;
+
+  // Folders remembered in the settings by older builds move into the state file once.
+  if (m_bStateFileLoaded && kv::GetProfileInt("General", "FLT", 0) == 0) {
+    if (m_folderLocations.empty()) MigrateFolderLocations();
+    kv::WriteProfileInt("General", "FLT", 1);
+  }
+
+  m_bExplorerTheme = kv::GetProfileInt("Options\\Environment\\Other", "Explorer Theme", m_bVistaOrLater ? 1 : 0);
+
   auto* frame = new CMainFrame();
-  frame->Show();
+  if (!frame->Create()) {
+    delete frame;
+    return false;
+  }
+  m_pMainFrame = frame;
   SetTopWindow(frame);
+
+  // A start without arguments or with one file listens for the open commands of later starts.
+  if (args.empty() || (args.size() == 1 && !args[0].StartsWith("-"))) StartInstanceServer();
+
+  if (!args.empty()) return ProcessCommandLine(args);
+
+  LoadWindowPlacement(kv::SW_SHOWNORMAL, frame);
+  OpenStartupItem();
   return true;
+}
+
+int CKorvaneApp::ExitInstance() {
+  StopInstanceServer();
+  try {
+    if (!m_bLowMemory && !m_bCmdLineExecute) {
+      wxString error;
+      SaveStateFile(error);
+    }
+  } catch (...) {
+  }
+  try {
+    if (m_bRestartAfterImport) {
+      m_bRestartAfterImport = false;
+      wxString program = GetModuleFolder() + "/KVODBC61";
+      const char* argvRestart[] = {nullptr, nullptr};
+      std::string programUtf8 = Utf8(program);
+      argvRestart[0] = programUtf8.c_str();
+      if (wxExecute(const_cast<char**>(argvRestart), wxEXEC_ASYNC) <= 0)
+        DoMessageBox("'" + program + "' could not be started.", wxOK | wxICON_ERROR);
+    }
+  } catch (...) {
+  }
+  m_pMainFrame = nullptr;
+  return 0;
+}
+
+bool CKorvaneApp::CheckComponents() {
+  // The files the build puts beside the program; the first missing one fails the check.
+  for (const char* name : {"KVODBC61", "readme.htm"})
+    if (!FileExists(GetModuleFolder() + "/" + name)) return false;
+  return true;
+}
+
+bool CKorvaneApp::IsOnlyV5SettingsPresent() {
+  auto& store = kv::reg::RegistryStore::CurrentUser();
+  return !store.KeyExists(kProductKey6) && store.KeyExists(kProductKey5);
+}
+
+void CKorvaneApp::OfferV5SettingsImport() {
+  try {
+    wxString headline = "Korvane (using ODBC) 5.0 settings found.";
+    wxString footer =
+        "Alternatively, from within the application, choose Tools > Settings > Import v5.0 Settings... from the "
+        "main menu.";
+    int answer = DoMessageBox(headline + "\n\nDo you want to import them now?\n\n[" + footer + "]",
+                              wxYES_NO | wxICON_QUESTION);
+    // The import itself comes with the settings-import dialog.
+    (void)answer;
+  } catch (...) {
+  }
+}
+
+void CKorvaneApp::OpenStartupItem() {
+  int item = kv::GetProfileInt("Customize\\Application Startup", "Startup Item", 0);
+  int command = 0;
+  switch (item) {
+    case 0:
+      command = kvid::kNewQueryDataSources;
+      break;
+    case 1:
+      // The saved "DSN-less" string opens through its driver's dialog.
+      m_pMainFrame->m_strRequestedConnect = wxString::FromUTF8(
+          kv::GetProfileString("Customize\\Application Startup", "Startup \"DSN-less\" String", ""));
+      command = kvid::kNewQueryDataSources;
+      break;
+    case 2:
+      command = kvid::kNewQueryConnectionString;
+      break;
+    case 4:
+      command = kvid::kFilesWithConnection;
+      break;
+    default:
+      return;
+  }
+  wxCommandEvent event(wxEVT_MENU, command);
+  event.SetEventObject(m_pMainFrame);
+  m_pMainFrame->ProcessWindowEvent(event);
+}
+
+bool CKorvaneApp::ProcessCommandLine(const wxArrayString& args) {
+  // The command line's options and runs come with command-line mode; a start that names
+  // a file shows the main window and opens the file as the shell's open command does.
+  LoadWindowPlacement(kv::SW_SHOWNORMAL, m_pMainFrame);
+  if (args.size() == 1 && !args[0].StartsWith("-") && FileExists(args[0])) {
+    char resolved[PATH_MAX];
+    if (::realpath(args[0].utf8_str(), resolved)) OnDDECommand(wxString::FromUTF8(kv::MakeOpenCommand(resolved)));
+  }
+  return true;
+}
+
+int CKorvaneApp::DoMessageBox(const wxString& text, long style, unsigned) {
+  try {
+    wxWindow* parent = m_pMainFrame && m_pMainFrame->IsShown() ? m_pMainFrame : nullptr;
+    int answer = KvMessageBox(text, style, parent);
+    return answer;
+  } catch (...) {
+    return wxCANCEL;
+  }
+}
+
+bool CKorvaneApp::OnExceptionInMainLoop() { return true; }
+
+void CKorvaneApp::OnUnhandledException() {}
+
+void CKorvaneApp::HandleEvent(wxEvtHandler* handler, wxEventFunction func, wxEvent& event) const {
+  // A failing command shows nothing and the program goes on.
+  try {
+    wxApp::HandleEvent(handler, func, event);
+  } catch (...) {
+  }
+}
+
+// --- folders
+
+wxString CKorvaneApp::GetModuleFolder() {
+  if (m_strModuleFolder.empty()) m_strModuleFolder = wxString::FromUTF8(kv::paths::ProgramFolder());
+  return m_strModuleFolder;
+}
+
+wxString CKorvaneApp::GetTempFolder() {
+  if (m_strTempFolder.empty()) {
+    m_strTempFolder = wxString::FromUTF8(kv::paths::TempFolder());
+    if (!m_strTempFolder.EndsWith("/")) m_strTempFolder += "/";
+  }
+  return m_strTempFolder;
+}
+
+wxString CKorvaneApp::GetDocumentsFolder() {
+  if (!m_strDocumentsFolder.empty()) return m_strDocumentsFolder;
+  wxString docs;
+  if (const char* env = std::getenv("XDG_DOCUMENTS_DIR"); env && *env == '/') docs = wxString::FromUTF8(env);
+  else docs = wxStandardPaths::Get().GetDocumentsDir();
+  if (docs.empty()) return {};
+  wxString folder = docs + "/KVODBC61";
+  if (FolderExists(folder) || kv::fs::MakeFolders(Utf8(folder), 0700)) m_strDocumentsFolder = folder;
+  return m_strDocumentsFolder;
+}
+
+wxString CKorvaneApp::GetAppDataFolder() {
+  if (!m_strAppDataFolder.empty()) return m_strAppDataFolder;
+  std::string data = kv::paths::DataHome();
+  if (data.empty()) return {};
+  wxString folder = wxString::FromUTF8(data) + "/Marlowen/KVODBC61";
+  if (FolderExists(folder) || kv::fs::MakeFolders(Utf8(folder), 0700)) m_strAppDataFolder = folder;
+  return m_strAppDataFolder;
+}
+
+wxString CKorvaneApp::GetDesktopFolder() {
+  if (m_strDesktopFolder.empty()) m_strDesktopFolder = wxStandardPaths::Get().GetUserDir(wxStandardPaths::Dir_Desktop);
+  return m_strDesktopFolder;
+}
+
+void CKorvaneApp::GetDefaultFileFolder(wxString& folder) {
+  if (!folder.empty()) return;
+  folder = GetDocumentsFolder();
+  if (folder.empty()) folder = GetDesktopFolder();
+  if (folder.empty()) folder = GetTempFolder();
+}
+
+// --- state file
+
+void CKorvaneApp::SetStateFilePaths() {
+  wxString folder = GetAppDataFolder();
+  if (folder.empty()) folder = GetModuleFolder();
+  m_strStateFile = folder + "/ooefs.dat";
+}
+
+bool CKorvaneApp::LoadStateFile(wxString& error) {
+  wxBusyCursor wait;
+  kv::StateData data;
+  data.folderLocations = m_folderLocations;
+  data.filesWithConnection = m_filesWithConnection;
+  data.stateValues = m_stateValues;
+  std::string text;
+  bool ok = kv::LoadStateFile(Utf8(m_strStateFile), data, text);
+  error = wxString::FromUTF8(text);
+  if (ok) {
+    m_folderLocations = std::move(data.folderLocations);
+    m_filesWithConnection = std::move(data.filesWithConnection);
+    m_stateValues = std::move(data.stateValues);
+  }
+  return ok;
+}
+
+bool CKorvaneApp::SaveStateFile(wxString& error) {
+  error.clear();
+  if (m_bLowMemory || m_bCmdLineExecute) return true;
+  // A file that was not read whole at start is never replaced.
+  if (!m_bStateFileLoaded) return true;
+  wxBusyCursor wait;
+  kv::StateData data;
+  data.folderLocations = m_folderLocations;
+  data.filesWithConnection = m_filesWithConnection;
+  data.stateValues = m_stateValues;
+  std::string text;
+  bool ok = kv::WriteStateFile(Utf8(m_strStateFile), data, text);
+  error = wxString::FromUTF8(text);
+  return ok;
+}
+
+void CKorvaneApp::WriteAllRecentLists() {
+  // The recent lists write themselves here once they exist.
+}
+
+bool CKorvaneApp::SaveProfileState(wxString& error) {
+  error.clear();
+  if (m_bLowMemory || m_bCmdLineExecute) return true;
+  WriteAllRecentLists();
+  bool ok = SaveStateFile(error);
+  SaveWindowPlacement(m_pMainFrame);
+  return ok;
+}
+
+void CKorvaneApp::MigrateFolderLocations() {
+  try {
+    m_folderLocations.clear();
+    const std::string section = "General\\Folder Locations";
+    for (const std::string& name : kv::ProfileEntryNames(section)) {
+      if (m_folderLocations.size() >= 512) break;
+      m_folderLocations.push_back(name + kv::kFolderLocationSeparator + kv::GetProfileString(section, name, ""));
+    }
+    kv::DeleteProfileSection(section);
+  } catch (...) {
+  }
+}
+
+// --- about
+
+void CKorvaneApp::OnAppAbout() {
+  CAboutDlg dlg(m_pMainFrame);
+  dlg.ShowModal();
+}
+
+// --- single instance
+
+void CKorvaneApp::StartInstanceServer() {
+  if (m_instanceServer) return;
+  std::string path = kv::InstanceSocketPath();
+  if (path.empty()) return;
+  auto server = std::make_unique<kv::InstanceServer>();
+  // The listener's thread only queues the command; the UI thread carries it out.
+  if (server->Start(path, [this](const std::string& command) {
+        CallAfter([this, command] { OnInstanceCommand(command); });
+      }))
+    m_instanceServer = std::move(server);
+}
+
+void CKorvaneApp::StopInstanceServer() {
+  if (m_instanceServer) m_instanceServer->Stop();
+  m_instanceServer.reset();
+}
+
+void CKorvaneApp::OnInstanceCommand(const std::string& command) {
+  if (m_pMainFrame) m_pMainFrame->OnDDEExecute(wxString::FromUTF8(command));
 }

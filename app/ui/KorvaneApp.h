@@ -1,12 +1,126 @@
 #pragma once
+#include <sql.h>
+#include <sqlext.h>
+
 #include <wx/app.h>
+#include <wx/string.h>
+
+#include <list>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "app/SingleInstance.h"
 
 class CMainFrame;
 
-// The application object: starts the program and owns the main frame.
+// The product's caption, the text of every message box and of the main window.
+inline constexpr const char* kProductCaption = "Korvane (using ODBC) 6.1";
+// The version text of the About box.
+inline constexpr const char* kProductVersionText = "Korvane (using ODBC) 6.1.9.76";
+
+// The application object: starts the program (component check, settings root, state
+// file, main frame, start-up item), gives every message box the product caption, saves
+// the state file at exit and owns the process-wide flags and containers other parts read.
+// Everything here runs on the UI thread.
 class CKorvaneApp : public wxApp {
  public:
+  CKorvaneApp();
+  ~CKorvaneApp() override;
+
+  // The start-up sequence; false ends the program.
   bool OnInit() override;
+  int OnExit() override;
+  // No exception leaves the event loop: handlers that fail show nothing and the program goes on.
+  bool OnExceptionInMainLoop() override;
+  void OnUnhandledException() override;
+  void HandleEvent(wxEvtHandler* handler, wxEventFunction func, wxEvent& event) const override;
+
+  // The start-up sequence on a command line (the program's arguments without its name);
+  // false ends the program. OnInit runs it; tests run it themselves.
+  bool InitInstance(const wxArrayString& args);
+  // The work of the program's end: the state file, and the restart after a settings import.
+  int ExitInstance();
+
+  // Every message box of the program: the product caption, and the exclamation icon for
+  // OK and OK/Cancel boxes or the question icon for Yes/No(/Cancel) boxes that name no icon.
+  // Styles and answers are wx's (wxOK, wxYES_NO, wxCANCEL, wxICON_*). Tests answer boxes
+  // through SetMessageBoxAnswerer. Any failure answers wxCANCEL.
+  int DoMessageBox(const wxString& text, long style = wxOK, unsigned helpId = 0);
+
+  // The program's folders (no trailing "/", except the temporary folder, which keeps it).
+  wxString GetModuleFolder();
+  wxString GetTempFolder();
+  wxString GetDocumentsFolder();
+  wxString GetAppDataFolder();
+  wxString GetDesktopFolder();
+  void GetDefaultFileFolder(wxString& folder);
+
+  // State file.
+  void SetStateFilePaths();
+  bool LoadStateFile(wxString& error);
+  bool SaveStateFile(wxString& error);
+  // Before a settings export: the recent lists, the state file and the window placement.
+  bool SaveProfileState(wxString& error);
+  void WriteAllRecentLists();
+  void MigrateFolderLocations();
+
+  // The shell's open command ("[open("path")]"), from a later start or a drop: shows the
+  // main window and opens the file. False for a command of another form.
+  virtual bool OnDDECommand(const wxString& command);
+  void OpenDdeFile(const wxString& path);
+
+  // About box (Help > About).
+  void OnAppAbout();
+
+  // The single-instance listener: open commands of later starts arrive here.
+  void StartInstanceServer();
+  void StopInstanceServer();
+
+  // --- members other parts read and write (UI thread only)
+  bool m_bRestartAfterImport = false;
+  bool m_bCmdLineExecute = false;
+  bool m_bLogOpen = false;
+  bool m_bAppendStartTime = false;
+  bool m_bLowMemory = false;
+  bool m_bConnectNoPrompt = false;
+  int m_bExplorerTheme = 0;
+  int m_nConnections = 0;
+  std::map<int, wxString> m_isolationNames;
+  wxString m_strStateFile;
+  bool m_bVistaOrLater = true;
+  bool m_bConnectRetryFailed = false;
+  std::list<std::string> m_folderLocations;       // newest first
+  std::list<std::string> m_filesWithConnection;   // oldest first
+  std::map<std::string, std::string> m_stateValues;
+  int m_bFindDone = 0;
+  int m_bFindInFilesActive = 0;
+  wxString m_strOdbcVersion;
+  int m_bUseTaskDialog = 0;
+  wxString m_strModuleFolder;
+  wxString m_strTempFolder;
+  wxString m_strDocumentsFolder;
+  wxString m_strAppDataFolder;
+  wxString m_strDesktopFolder;
+  int m_nUserHandleQuota = 10000;
+  int m_nGdiHandleQuota = 10000;
+  int m_bStateFileLoaded = 0;
+
+  CMainFrame* GetMainFrame() const { return m_pMainFrame; }
+
+ private:
+  bool CheckComponents();
+  bool IsOnlyV5SettingsPresent();
+  void OfferV5SettingsImport();
+  void OpenStartupItem();
+  bool ProcessCommandLine(const wxArrayString& args);
+  void OnInstanceCommand(const std::string& command);
+
+  CMainFrame* m_pMainFrame = nullptr;
+  std::unique_ptr<kv::InstanceServer> m_instanceServer;
 };
 
 wxDECLARE_APP(CKorvaneApp);
+
+// The application object, or null while another wxApp runs (the GUI tests).
+CKorvaneApp* KorvaneApp();

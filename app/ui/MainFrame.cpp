@@ -1,10 +1,502 @@
 #include "app/ui/MainFrame.h"
 
-#include <wx/statusbr.h>
+#include <wx/dcbuffer.h>
+#include <wx/dcclient.h>
+#include <wx/dcmemory.h>
+#include <wx/display.h>
+#include <wx/fontenum.h>
+#include <wx/graphics.h>
+#include <wx/menu.h>
+#include <wx/settings.h>
+#include <wx/utils.h>
 
-CMainFrame::CMainFrame()
-    : wxAuiMDIParentFrame(nullptr, wxID_ANY, "Korvane (using ODBC) 6.1", wxDefaultPosition,
-                          wxSize(1024, 768)) {
-  CreateStatusBar(4);
-  SetStatusText("Ready", 0);
+#include "app/SingleInstance.h"
+#include "app/ui/KorvaneApp.h"
+#include "app/ui/WindowPlacementWx.h"
+#include "common/ui/LogFontWx.h"
+#include "common/ui/StatusBar.h"
+#include "platform/registry/Profile.h"
+#include "resources/CommandIds.h"
+
+namespace {
+
+constexpr const char* kConnectionsPaneSample = "Connections: 8888; Windows: 8888";
+
+// The client area's background behind the query windows.
+const wxColour kClientBackground(128, 128, 128);
+
+// The product logo of the client area's bottom-right corner, drawn for the screen's density.
+wxBitmap DrawLogo(bool highDpi) {
+  const int scale = highDpi ? 2 : 1;
+  const wxSize size(150 * scale, 44 * scale);
+  wxBitmap bmp(size, 24);
+  wxMemoryDC dc(bmp);
+  dc.SetBackground(wxBrush(kClientBackground));
+  dc.Clear();
+  dc.SetPen(wxPen(wxColour(96, 96, 96), scale));
+  dc.SetBrush(wxBrush(wxColour(112, 112, 112)));
+  dc.DrawRoundedRectangle(0, 0, size.x, size.y, 6 * scale);
+  wxFont font = wxSystemSettings::GetFont(wxSYS_DEFAULT_GUI_FONT);
+  font.SetPointSize(font.GetPointSize() * scale + 4 * scale);
+  font.MakeBold();
+  dc.SetFont(font);
+  dc.SetTextForeground(wxColour(200, 200, 200));
+  wxString text = "Korvane 6.1";
+  wxSize extent = dc.GetTextExtent(text);
+  dc.DrawText(text, (size.x - extent.x) / 2, (size.y - extent.y) / 2);
+  dc.SelectObject(wxNullBitmap);
+  return bmp;
+}
+
+bool FaceInstalled(const wxString& face) {
+  for (const wxString& f : wxFontEnumerator::GetFacenames())
+    if (f.CmpNoCase(face) == 0) return true;
+  return false;
+}
+
+wxMenu* DriverSubmenu() {
+  auto* menu = new wxMenu;
+  menu->Append(kvid::kDsnLessLoginsEmpty, "(Empty)")->Enable(false);
+  return menu;
+}
+
+wxMenu* EmptyRecentMenu(int firstId) {
+  auto* menu = new wxMenu;
+  menu->Append(firstId, "(Empty)")->Enable(false);
+  return menu;
+}
+
+}  // namespace
+
+CMainFrame::CMainFrame() {
+  // Options read once here and rewritten by the Environment options command.
+  m_bDisplayOpenConnections = kv::GetProfileInt("Options\\Environment\\Connections", "Display OC in CM", 0);
+  m_bDisplayDisconnectPrompt =
+      kv::GetProfileInt("Options\\Environment\\Connections", "Display Disconnect Prompt", 1);
+  m_bPopulateFindWhat = kv::GetProfileInt("Options\\Environment\\Find and Replace", "Populate Find What", 1);
+  m_bCloseFindDialog = kv::GetProfileInt("Options\\Environment\\Find and Replace", "Close Find Dialog", 0);
+  m_bDisplayInfoMessages =
+      kv::GetProfileInt("Options\\Environment\\Find and Replace", "Display Info Messages", 1);
+
+  m_strFindWhat = wxString::FromUTF8(kv::GetProfileString("General\\Find", "Find_0", ""));
+  m_bFindMatchCase = kv::GetProfileInt("General\\Find", "Match Case", 0);
+  m_bFindWholeWord = kv::GetProfileInt("General\\Find", "Match Whole Word Only", 0);
+  m_strGridFindWhat = wxString::FromUTF8(kv::GetProfileString("Options\\Results\\Grid\\Find", "Find_0", ""));
+  m_bGridFindMatchCase = kv::GetProfileInt("Options\\Results\\Grid\\Find", "Match Case", 0);
+  m_bGridFindEntireCell = kv::GetProfileInt("Options\\Results\\Grid\\Find", "Match Entire Cell Contents", 0);
+  m_bGridFindByRows = kv::GetProfileInt("Options\\Results\\Grid\\Find", "Search by Rows", 1);
+  m_strExplorerFindWhat =
+      wxString::FromUTF8(kv::GetProfileString("Options\\Object Explorer\\Find", "Find_0", ""));
+  m_bExplorerFindWholeWord = kv::GetProfileInt("Options\\Object Explorer\\Find", "Match Whole Word Only", 0);
+  m_bExplorerFindMatchCase = kv::GetProfileInt("Options\\Object Explorer\\Find", "Match Case", 0);
+  m_bExplorerFindColumns =
+      kv::GetProfileInt("Options\\Object Explorer\\Find", "Include Columns and Parameters", 0);
+
+  m_strCommitPrompt =
+      "Do you want to commit all pending transactions (if there are any) before performing the "
+      "requested operation?";
+  m_strNewDriverPrompt = "Establish a new connection using this driver";
+  m_strOpenDriverPrompt = "Open an existing file in a new window with new connection using this driver";
+  m_nConnectionsPaneWidth = 173;
+  m_bActivationSettled = 1;
+}
+
+CMainFrame::~CMainFrame() { RegisterMainStatusSink(nullptr); }
+
+bool CMainFrame::Create() {
+  if (!wxAuiMDIParentFrame::Create(nullptr, wxID_ANY, kProductCaption, wxDefaultPosition, wxDefaultSize,
+                                   wxDEFAULT_FRAME_STYLE | wxFRAME_NO_WINDOW_MENU))
+    return false;
+
+  // Status bar: pane 0 for texts, pane 1 the connection count, then CAP, NUM and SCRL.
+  m_pStatusBar = new CKVStatusBar(this, wxID_ANY);
+  SetStatusBar(m_pStatusBar);
+  int id = 0, style = 0;
+  int width = MeasureStatusPaneText(m_pStatusBar, 1, id, style, kConnectionsPaneSample);
+  if (width > 0) m_nConnectionsPaneWidth = width + 16;
+  int capWidth = 0, numWidth = 0, scrlWidth = 0;
+  capWidth = MeasureStatusPaneText(m_pStatusBar, 2, id, style, "CAP") + 16;
+  numWidth = MeasureStatusPaneText(m_pStatusBar, 3, id, style, "NUM") + 16;
+  scrlWidth = MeasureStatusPaneText(m_pStatusBar, 4, id, style, "SCRL") + 16;
+  const int widths[] = {-1, m_nConnectionsPaneWidth, capWidth, numWidth, scrlWidth};
+  m_pStatusBar->SetFieldsCount(5, widths);
+  SetStatusBarPane(0);
+  RegisterMainStatusSink([this](const wxString& text) {
+    SetMainStatusText(text);
+    return true;
+  });
+
+  // Client area: grey with the logo in its bottom-right corner.
+  int ppi = wxGetDisplayPPI().x;
+  m_bHighDpi = ppi > 96;
+  m_logo = DrawLogo(m_bHighDpi);
+  if (wxWindow* client = GetClientWindow()) {
+    client->SetBackgroundColour(kClientBackground);
+    client->Bind(wxEVT_PAINT, &CMainFrame::OnClientPaint, this);
+    client->Bind(wxEVT_SIZE, [client](wxSizeEvent& e) {
+      client->Refresh();
+      e.Skip();
+    });
+    client->Bind(wxEVT_RIGHT_UP, &CMainFrame::OnClientRightUp, this);
+    client->Bind(wxEVT_KEY_DOWN, &CMainFrame::OnClientKey, this);
+  }
+
+  ReadGridFont();
+  ProbeClearTypeFont();
+
+  SetMenuBar(CreateMainMenuBar());
+  DragAcceptFiles(true);
+
+  Bind(wxEVT_CLOSE_WINDOW, &CMainFrame::OnClose, this);
+  Bind(wxEVT_SIZE, [this](wxSizeEvent& e) { OnSizeOrMove(e); });
+  Bind(wxEVT_MOVE, [this](wxMoveEvent& e) { OnSizeOrMove(e); });
+  Bind(wxEVT_IDLE, &CMainFrame::OnIdleUpdate, this);
+  Bind(wxEVT_MENU_OPEN, &CMainFrame::OnMenuOpen, this);
+  Bind(wxEVT_MENU_HIGHLIGHT, &CMainFrame::OnMenuHighlight, this);
+  Bind(wxEVT_DROP_FILES, &CMainFrame::OnDropFiles, this);
+  Bind(wxEVT_MENU, &CMainFrame::OnAbout, this, kvid::kAppAbout);
+  Bind(wxEVT_MENU, &CMainFrame::OnExit, this, kvid::kAppExit);
+  for (int cmd : {kvid::kWindowArrangeIcons, kvid::kWindowCascade, kvid::kWindowTileHorizontally,
+                  kvid::kWindowTileVertically, kvid::kGoToLine, kvid::kFileOpen, kvid::kFocusCatalogCombo})
+    Bind(wxEVT_UPDATE_UI, &CMainFrame::OnUpdateNeedsQueryWindow, this, cmd);
+  for (int cmd : {kvid::kWindowNext, kvid::kWindowPrevious})
+    Bind(wxEVT_UPDATE_UI, &CMainFrame::OnUpdateNeedsTwoQueryWindows, this, cmd);
+  for (int cmd : {kvid::kSettingsImport, kvid::kSettingsExport, kvid::kSettingsImportV5})
+    Bind(wxEVT_UPDATE_UI, &CMainFrame::OnUpdateSettingsTransfer, this, cmd);
+
+  m_normalRect = GetRect();
+  ShowConnectionCount();
+  return true;
+}
+
+wxMenuBar* CMainFrame::CreateMainMenuBar() {
+  auto* file = new wxMenu;
+  auto* fileNew = new wxMenu;
+  auto* newWithConnection = new wxMenu;
+  newWithConnection->Append(kvid::kNewQueryDataSources, "&Data Sources...\tCtrl+T");
+  newWithConnection->AppendSubMenu(DriverSubmenu(), "\"DSN-less\" Lo&gins");
+  newWithConnection->Append(kvid::kNewQueryConnectionString, "Connection &String...\tCtrl+Alt+G");
+  fileNew->AppendSubMenu(newWithConnection, "Query with New &Connection");
+  fileNew->Append(kvid::kNewQueryDisconnected, "Query &Disconnected\tCtrl+Shift+D");
+  file->AppendSubMenu(fileNew, "&New");
+
+  auto* fileOpen = new wxMenu;
+  fileOpen->Append(kvid::kFileOpen, "&File...\tCtrl+O");
+  fileOpen->Append(kvid::kFilesWithConnection, "Files &with Connection...\tCtrl+Shift+O");
+  fileOpen->AppendSeparator();
+  auto* openWithConnection = new wxMenu;
+  openWithConnection->Append(kvid::kFileOpenWithDataSources, "&Data Sources...");
+  openWithConnection->AppendSubMenu(DriverSubmenu(), "\"DSN-less\" Lo&gins");
+  openWithConnection->Append(kvid::kFileOpenWithConnectionString, "Connection &String...");
+  fileOpen->AppendSubMenu(openWithConnection, "File with &New Connection");
+  fileOpen->Append(kvid::kFileOpenDisconnected, "File &Disconnected...");
+  file->AppendSubMenu(fileOpen, "&Open");
+  file->AppendSeparator();
+  file->Append(kvid::kFilePrintSetup, "Print Set&up...");
+  file->AppendSeparator();
+  file->AppendSubMenu(EmptyRecentMenu(kvid::kRecentFileFirst), "Recent &Files");
+  file->AppendSubMenu(EmptyRecentMenu(kvid::kRecentDataSourceFirst), "Recent &Data Sources");
+  file->AppendSubMenu(EmptyRecentMenu(kvid::kRecentDsnLessFirst), "Recent \"DSN-less\" Lo&gins");
+  file->AppendSeparator();
+  file->Append(kvid::kAppExit, "E&xit");
+
+  auto* tools = new wxMenu;
+  tools->Append(kvid::kToolOdbcAdministrator, "&ODBC Data Source Administrator");
+  tools->Append(kvid::kToolServices, "S&ervices");
+  tools->Append(kvid::kToolRemoteDesktop, "&Remote Desktop Connection");
+  tools->Append(kvid::kToolTaskScheduler, "Tas&k Scheduler");
+  tools->Append(kvid::kToolSystemInformation, "&System Information");
+  tools->Append(kvid::kToolCommandPrompt, "&KVODBC 6.1 Command Prompt");
+  tools->AppendSeparator();
+  auto* settings = new wxMenu;
+  settings->Append(kvid::kSettingsImport, "&Import...");
+  settings->Append(kvid::kSettingsExport, "&Export...");
+  settings->Append(kvid::kSettingsImportV5, "Import v&5.0 Settings...");
+  tools->AppendSubMenu(settings, "&Settings");
+  auto* customize = new wxMenu;
+  customize->Append(kvid::kCustomizeApplicationStartup, "&Application Startup...",
+                    "Customize application startup settings");
+  tools->AppendSubMenu(customize, "&Customize");
+  auto* options = new wxMenu;
+  options->Append(kvid::kOptionsEnvironment, "En&vironment...");
+  options->Append(kvid::kOptionsNewConnections, "&New Connections...");
+  options->Append(kvid::kOptionsObjectExplorer, "Ob&ject Explorer...");
+  options->Append(kvid::kOptionsEditor, "&Editor...");
+  options->Append(kvid::kOptionsResults, "&Results...");
+  options->Append(kvid::kOptionsRecentlyUsedLists, "Recently &Used Lists...");
+  tools->AppendSubMenu(options, "&Options");
+
+  auto* help = new wxMenu;
+  help->Append(kvid::kHelpReadme, "&Readme\tF1");
+  help->Append(kvid::kHelpFeedback, "&Comments and Feedback");
+  auto* resources = new wxMenu;
+  resources->Append(kvid::kHelpOrganizeResources, "&Organize...");
+  help->AppendSubMenu(resources, "Reso&urces");
+  help->AppendSeparator();
+  help->Append(kvid::kAppAbout, wxString("&About ") + kProductCaption);
+
+  auto* bar = new wxMenuBar;
+  bar->Append(file, "&File");
+  bar->Append(tools, "&Tools");
+  bar->Append(help, "&Help");
+  return bar;
+}
+
+void CMainFrame::ReadGridFont() {
+  m_gridFont = kv::LogFont{};
+  m_nGridFontBold = 0;
+  m_nGridFontSize = 0;
+  const std::string section = "Options\\Results\\Grid\\Font";
+  m_gridFont.height = kv::GetProfileInt(section, "Height", 0);
+  if (m_gridFont.height != 0) kv::ReadLogFont(section, m_gridFont, true, &m_nGridFontBold, &m_nGridFontSize);
+  m_strGridFontName = wxString::FromUTF8(m_gridFont.faceName);
+}
+
+void CMainFrame::ProbeClearTypeFont() {
+  // The editors' default face: the fixed-pitch face the desktop uses, when installed.
+  wxFont mono = wxSystemSettings::GetFont(wxSYS_ANSI_FIXED_FONT);
+  if (mono.IsOk() && FaceInstalled(mono.GetFaceName())) m_strClearTypeFace = mono.GetFaceName();
+  else if (FaceInstalled("DejaVu Sans Mono")) m_strClearTypeFace = "DejaVu Sans Mono";
+  else m_strClearTypeFace.clear();
+}
+
+void CMainFrame::ChooseUIFont(wxWindow* paneWindow) {
+  if (m_nGridFontSize != 0 || m_dGridFontSize != 0 || paneWindow == nullptr) return;
+  kv::LogFont lf = kv::LogFontFromFont(paneWindow->GetFont());
+  m_strGridFontFace = wxString::FromUTF8(lf.faceName);
+  if (m_strGridFontFace.CmpNoCase("System") != 0) {
+    int ppi = wxGetDisplayPPI().y > 0 ? wxGetDisplayPPI().y : 96;
+    m_dGridFontSize = -static_cast<double>(lf.height) * 72.0 / ppi;
+  } else {
+    m_strGridFontFace.clear();
+  }
+  if (m_strGridFontFace.empty()) {
+    wxFont gui = wxSystemSettings::GetFont(wxSYS_DEFAULT_GUI_FONT);
+    if (FaceInstalled(gui.GetFaceName())) m_strGridFontFace = gui.GetFaceName();
+  }
+  if (!m_strGridFontFace.empty() && m_dGridFontSize != 0) m_dGridFontSize *= 10000;
+}
+
+void CMainFrame::SetMainStatusText(const wxString& text) {
+  m_strMainStatusText = text;
+  SetStatusPaneText(0, m_pStatusBar, text);
+}
+
+int CMainFrame::QueryWindowCount() const {
+  const wxAuiNotebook* book = const_cast<CMainFrame*>(this)->GetNotebook();
+  return book ? static_cast<int>(book->GetPageCount()) : 0;
+}
+
+int CMainFrame::ConnectedWindowCount() const {
+  CKorvaneApp* app = KorvaneApp();
+  return app ? app->m_nConnections : 0;
+}
+
+void CMainFrame::ShowConnectionCount() {
+  wxString text = wxString::Format("Connections: %d; Windows: %d", ConnectedWindowCount(), QueryWindowCount());
+  if (!m_pStatusBar) return;
+  // The pane widens for a longer text and never narrows.
+  int id = 0, style = 0;
+  int width = MeasureStatusPaneText(m_pStatusBar, 1, id, style, text) + 16;
+  if (width > m_nConnectionsPaneWidth) {
+    m_nConnectionsPaneWidth = width;
+    int widths[5];
+    for (int i = 0; i < 5; ++i) widths[i] = m_pStatusBar->GetStatusWidth(i);
+    widths[1] = width;
+    m_pStatusBar->SetStatusWidths(5, widths);
+  }
+  if (text != m_strConnectionsPane || m_pStatusBar->GetStatusText(1) != text) {
+    m_strConnectionsPane = text;
+    SetStatusPaneText(1, m_pStatusBar, text);
+  }
+}
+
+void CMainFrame::UpdateKeyIndicators() {
+  if (!m_pStatusBar) return;
+  bool caps = wxGetKeyState(WXK_CAPITAL);
+  bool num = wxGetKeyState(WXK_NUMLOCK);
+  bool scroll = wxGetKeyState(WXK_SCROLL);
+  wxString state = wxString::Format("%d%d%d", caps, num, scroll);
+  if (state == m_lastIndicators) return;
+  m_lastIndicators = state;
+  SetStatusPaneText(2, m_pStatusBar, caps ? "CAP" : "");
+  SetStatusPaneText(3, m_pStatusBar, num ? "NUM" : "");
+  SetStatusPaneText(4, m_pStatusBar, scroll ? "SCRL" : "");
+}
+
+void CMainFrame::OnUpdateFrameTitle() {
+  wxString caption = kProductCaption;
+  if (wxAuiMDIChildFrame* child = GetActiveChild()) {
+    wxString title = child->GetTitle();
+    if (!title.empty()) caption = title + " - " + kProductCaption;
+  }
+  if (GetTitle() != caption) SetTitle(caption);
+}
+
+void CMainFrame::OnIdleUpdate(wxIdleEvent& event) {
+  event.Skip();
+  try {
+    ShowConnectionCount();
+    UpdateKeyIndicators();
+    OnUpdateFrameTitle();
+  } catch (...) {
+  }
+}
+
+void CMainFrame::OnSizeOrMove(wxEvent& event) {
+  event.Skip();
+  if (!IsMaximized() && !IsIconized() && !IsFullScreen() && IsShown()) m_normalRect = GetRect();
+  if (m_pStatusBar) m_pStatusBar->Refresh();
+}
+
+void CMainFrame::OnMenuOpen(wxMenuEvent& event) {
+  // The driver and recent submenus fill themselves as their owners (driver menus, recent
+  // lists, resource links) land; the base handling runs last.
+  event.Skip();
+}
+
+void CMainFrame::OnMenuHighlight(wxMenuEvent& event) {
+  int id = event.GetMenuId();
+  if (id >= kvid::kNewDriverFirst && id <= kvid::kNewDriverLast) {
+    SetStatusPaneText(0, m_pStatusBar, m_strNewDriverPrompt);
+    return;
+  }
+  if (id >= kvid::kOpenDriverFirst && id <= kvid::kOpenDriverLast) {
+    SetStatusPaneText(0, m_pStatusBar, m_strOpenDriverPrompt);
+    return;
+  }
+  event.Skip();
+}
+
+void CMainFrame::OnDropFiles(wxDropFilesEvent& event) {
+  // Each dropped file opens in its own new query window (the query window list handles the
+  // open command); the first through the data-source dialogs, the others with its connection.
+  Raise();
+  for (int i = 0; i < event.GetNumberOfFiles(); ++i) {
+    wxString path = event.GetFiles()[i];
+    CKorvaneApp* app = KorvaneApp();
+    if (!app || !app->OnDDECommand(kv::MakeOpenCommand(path.ToStdString(wxConvUTF8)))) break;
+  }
+}
+
+void CMainFrame::OnAbout(wxCommandEvent&) {
+  if (CKorvaneApp* app = KorvaneApp()) app->OnAppAbout();
+}
+
+void CMainFrame::OnExit(wxCommandEvent&) { Close(); }
+
+void CMainFrame::OnUpdateNeedsQueryWindow(wxUpdateUIEvent& event) { event.Enable(QueryWindowCount() > 0); }
+
+void CMainFrame::OnUpdateNeedsTwoQueryWindows(wxUpdateUIEvent& event) { event.Enable(QueryWindowCount() > 1); }
+
+void CMainFrame::OnUpdateSettingsTransfer(wxUpdateUIEvent& event) {
+  CKorvaneApp* app = KorvaneApp();
+  event.Enable(!app || (!app->m_bLowMemory && !app->m_bCmdLineExecute));
+}
+
+void CMainFrame::OnDDEExecute(const wxString& command) {
+  // The sender has its answer already; a modal dialog keeps the command from running.
+  if (!IsEnabled()) return;
+  if (CKorvaneApp* app = KorvaneApp()) app->OnDDECommand(command);
+}
+
+void CMainFrame::OnClose(wxCloseEvent& event) {
+  CKorvaneApp* app = KorvaneApp();
+  try {
+    if (!(IsIconized() && app && app->m_bCmdLineExecute && QueryWindowCount() == 0)) {
+      if (IsIconized()) Iconize(false);
+      Raise();
+    }
+    // Close every query window; a window may refuse (a running batch, a cancelled save).
+    while (wxAuiMDIChildFrame* child = GetActiveChild()) {
+      if (!child->Close()) break;
+      wxTheApp->ProcessPendingEvents();
+      if (GetActiveChild() == child) break;
+    }
+  } catch (...) {
+  }
+  if (QueryWindowCount() > 0 && event.CanVeto()) {
+    if (app) app->m_bRestartAfterImport = false;
+    event.Veto();
+    return;
+  }
+  SaveWindowPlacement(this);
+  event.Skip();
+}
+
+void CMainFrame::OnClientPaint(wxPaintEvent& event) {
+  wxWindow* client = GetClientWindow();
+  wxPaintDC dc(client);
+  wxSize size = client->GetClientSize();
+  dc.SetBackground(wxBrush(kClientBackground));
+  dc.Clear();
+  int margin = m_bHighDpi ? 16 : 14;
+  if (m_logo.IsOk())
+    dc.DrawBitmap(m_logo, size.x - margin - m_logo.GetWidth(), size.y - margin - m_logo.GetHeight());
+}
+
+void CMainFrame::OnClientRightUp(wxMouseEvent& event) {
+  event.Skip();
+  ShowClientContextMenu(event.GetPosition());
+}
+
+void CMainFrame::OnClientKey(wxKeyEvent& event) {
+  bool menuKey = event.GetKeyCode() == WXK_WINDOWS_MENU ||
+                 (event.GetKeyCode() == WXK_F10 && event.GetModifiers() == wxMOD_SHIFT);
+  if (menuKey) {
+    ShowClientContextMenu(GetClientWindow()->ScreenToClient(wxGetMousePosition()));
+    return;
+  }
+  if (event.GetKeyCode() == 'O' && event.GetModifiers() == (wxMOD_CONTROL | wxMOD_SHIFT)) {
+    wxCommandEvent cmd(wxEVT_MENU, kvid::kFilesWithConnection);
+    ProcessWindowEvent(cmd);
+    return;
+  }
+  event.Skip();
+}
+
+void CMainFrame::ShowClientContextMenu(const wxPoint& clientPoint) {
+  bool active = GetActiveChild() != nullptr;
+  wxMenu menu;
+  auto* fileNew = new wxMenu;
+  if (active) {
+    fileNew->Append(kvid::kNewQueryWithCurrentConnection, "&Query with Current Connection");
+    fileNew->Append(kvid::kNewQueryWithChangedConnection, "Query with Chan&ged Connection...");
+    fileNew->AppendSeparator();
+  }
+  auto* newWithConnection = new wxMenu;
+  newWithConnection->Append(kvid::kNewQueryDataSources, "&Data Sources...");
+  newWithConnection->AppendSubMenu(DriverSubmenu(), "\"DSN-less\" Lo&gins");
+  newWithConnection->Append(kvid::kNewQueryConnectionString, "Connection &String...");
+  fileNew->AppendSubMenu(newWithConnection, "Query with New &Connection");
+  fileNew->Append(kvid::kNewQueryDisconnected, "Query &Disconnected");
+  menu.AppendSubMenu(fileNew, "&New");
+
+  auto* fileOpen = new wxMenu;
+  if (active) {
+    fileOpen->Append(kvid::kFileOpen, "&File...");
+    fileOpen->Append(kvid::kFileOpenWithCurrentConnection, "File with &Current Connection...");
+    fileOpen->Append(kvid::kFileOpenWithChangedConnection, "File with Chan&ged Connection...");
+    fileOpen->AppendSeparator();
+  }
+  fileOpen->Append(kvid::kFilesWithConnection, "Files &with Connection...");
+  fileOpen->AppendSeparator();
+  auto* openWithConnection = new wxMenu;
+  openWithConnection->Append(kvid::kFileOpenWithDataSources, "&Data Sources...");
+  openWithConnection->AppendSubMenu(DriverSubmenu(), "\"DSN-less\" Lo&gins");
+  openWithConnection->Append(kvid::kFileOpenWithConnectionString, "Connection &String...");
+  fileOpen->AppendSubMenu(openWithConnection, "File with &New Connection");
+  fileOpen->Append(kvid::kFileOpenDisconnected, "File &Disconnected...");
+  menu.AppendSubMenu(fileOpen, "&Open");
+  menu.AppendSeparator();
+  menu.AppendSubMenu(EmptyRecentMenu(kvid::kRecentDataSourceFirst), "Recent &Data Sources");
+  menu.AppendSubMenu(EmptyRecentMenu(kvid::kRecentDsnLessFirst), "Recent \"DSN-less\" Lo&gins");
+
+  wxWindow* client = GetClientWindow();
+  int chosen = client->GetPopupMenuSelectionFromUser(menu, clientPoint);
+  if (chosen == wxID_NONE) return;
+  // The frame's own handlers carry the command out, as from the menu bar.
+  wxCommandEvent cmd(wxEVT_MENU, chosen);
+  cmd.SetEventObject(this);
+  ProcessWindowEvent(cmd);
 }

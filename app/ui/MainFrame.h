@@ -1,8 +1,122 @@
 #pragma once
-#include <wx/aui/aui.h>
+#include <sql.h>
+#include <sqlext.h>
 
-// The program's main window: query windows are tabs of its notebook.
+#include <wx/aui/aui.h>
+#include <wx/font.h>
+
+#include <map>
+#include <string>
+
+#include "common/LogFont.h"
+
+class CKVStatusBar;
+class wxMenu;
+class wxMenuBar;
+
+// The program's main window: query windows are tabs of its notebook. It owns the main status
+// bar, the shared fonts and per-driver caches of the query windows, the menus of the commands
+// that need no query window, the captions, and the program's close. The members of the query
+// window list and their creation live in their own source files.
 class CMainFrame : public wxAuiMDIParentFrame {
  public:
   CMainFrame();
+  ~CMainFrame() override;
+
+  // Creates the window: status bar, client area, grid font, default faces, menus.
+  bool Create();
+
+  // --- members other parts read and write (UI thread only)
+  bool m_bCreatingWindow = false;
+  wxString m_strCreateError;
+  bool m_bNextConnectNoPrompt = false;
+  int m_bOpenFailed = 0;
+  int m_bDisplayOpenConnections = 0;
+  int m_bDisplayDisconnectPrompt = 1;
+  int m_bPopulateFindWhat = 1;
+  int m_bCloseFindDialog = 0;
+  int m_bDisplayInfoMessages = 1;
+  double m_dGridFontSize = 0;
+  wxString m_strGridFontFace;
+  wxString m_strClearTypeFace;
+  wxString m_strMainStatusText;
+  int m_bActivationSettled = 1;
+  std::map<std::string, std::map<int, std::string>> m_typeInfoCache;
+  std::map<std::string, std::vector<std::string>> m_binaryLiteralCache;
+  wxString m_strFindWhat;
+  int m_bFindMatchCase = 0;
+  int m_bFindWholeWord = 0;
+  wxString m_strGridFindWhat;
+  int m_bGridFindMatchCase = 0;
+  int m_bGridFindEntireCell = 0;
+  int m_bGridFindByRows = 1;
+  wxString m_strExplorerFindWhat;
+  int m_bExplorerFindWholeWord = 0;
+  int m_bExplorerFindMatchCase = 0;
+  int m_bExplorerFindColumns = 0;
+  wxString m_strRequestedConnect;
+  std::map<int, wxString> m_newDriverIds;
+  std::map<int, wxString> m_openDriverIds;
+  CKVStatusBar* m_pStatusBar = nullptr;
+  wxFont m_explorerFont;
+  wxFont m_editorFont;
+  wxFont m_resultTextFont;
+  kv::LogFont m_gridFont;
+  int m_nGridFontBold = 0;
+  wxString m_strGridFontName;
+  int m_nGridFontSize = 0;
+  bool m_bClosePosted = false;
+  wxString m_strCommitPrompt;
+  wxString m_strNewDriverPrompt;
+  wxString m_strOpenDriverPrompt;
+  int m_nConnectionsPaneWidth = 173;
+  wxString m_strConnectionsPane;
+
+  // Status texts: pane 0 (remembered for the update of id 104) and pane 1.
+  void SetMainStatusText(const wxString& text);
+  void ShowConnectionCount();
+  // Number of open query windows and of those with an open connection.
+  int QueryWindowCount() const;
+  int ConnectedWindowCount() const;
+
+  // The caption: the active query window's document title and the product caption.
+  void OnUpdateFrameTitle();
+
+  // The shell's open command (a later start's file, Part of the single-instance hand-over):
+  // acknowledged by the listener already; carried out only while no modal dialog is open.
+  void OnDDEExecute(const wxString& command);
+
+  // The window's normal (not maximised, not minimised) rectangle, kept as it changes.
+  wxRect GetNormalRect() const { return m_normalRect; }
+
+  // Default grid face and size, from the font of a query window's pane.
+  void ChooseUIFont(wxWindow* paneWindow);
+
+  // Builds the menu bar shown while no query window is open (File, Tools, Help).
+  static wxMenuBar* CreateMainMenuBar();
+
+ private:
+  void ReadGridFont();
+  void ProbeClearTypeFont();
+  void OnClose(wxCloseEvent& event);
+  void OnSizeOrMove(wxEvent& event);
+  void OnIdleUpdate(wxIdleEvent& event);
+  void OnMenuOpen(wxMenuEvent& event);
+  void OnMenuHighlight(wxMenuEvent& event);
+  void OnDropFiles(wxDropFilesEvent& event);
+  void OnAbout(wxCommandEvent& event);
+  void OnExit(wxCommandEvent& event);
+  void OnUpdateNeedsQueryWindow(wxUpdateUIEvent& event);
+  void OnUpdateNeedsTwoQueryWindows(wxUpdateUIEvent& event);
+  void OnUpdateSettingsTransfer(wxUpdateUIEvent& event);
+  void OnClientPaint(wxPaintEvent& event);
+  void OnClientRightUp(wxMouseEvent& event);
+  void OnClientKey(wxKeyEvent& event);
+  void ShowClientContextMenu(const wxPoint& clientPoint);
+  void UpdateKeyIndicators();
+
+  wxRect m_normalRect;
+  wxBitmap m_logo;
+  bool m_bHighDpi = false;
+  wxString m_lastIndicators;
 };

@@ -1,0 +1,44 @@
+#include "app/ui/WindowPlacementWx.h"
+
+#include <wx/display.h>
+
+#include "app/WindowPlacement.h"
+#include "app/ui/MainFrame.h"
+
+void LoadWindowPlacement(unsigned showCmd, CMainFrame* frame) {
+  if (!frame) return;
+  kv::WindowPlacement wp;
+  if (kv::ReadWindowPlacement(wp)) {
+    if (showCmd != kv::SW_SHOWNORMAL) wp.showCmd = showCmd;
+    // A stored place is applied as it is, even off the current screens.
+    frame->SetSize(wp.left, wp.top, wp.right - wp.left, wp.bottom - wp.top, wxSIZE_ALLOW_MINUS_ONE);
+    showCmd = wp.showCmd;
+    if (showCmd == kv::SW_SHOWMAXIMIZED || (wp.flags & kv::WPF_RESTORETOMAXIMIZED && showCmd == kv::SW_RESTORE))
+      frame->Maximize(true);
+  } else {
+    int index = wxDisplay::GetFromWindow(frame);
+    wxDisplay display(index == wxNOT_FOUND ? 0u : static_cast<unsigned>(index));
+    wxRect screen = display.GetGeometry();
+    frame->SetSize(screen.x, screen.y, screen.width * 3 / 4, screen.height * 3 / 4);
+    frame->Centre();
+    if (showCmd == kv::SW_SHOWMAXIMIZED) frame->Maximize(true);
+  }
+  if (showCmd == kv::SW_SHOWMINIMIZED || showCmd == kv::SW_MINIMIZE) frame->Iconize(true);
+  frame->Show(showCmd != kv::SW_HIDE);
+  frame->Update();
+}
+
+void SaveWindowPlacement(CMainFrame* frame) {
+  if (!frame || frame->IsIconized()) return;
+  kv::WindowPlacement wp;
+  bool maximized = frame->IsMaximized();
+  wp.flags = maximized ? kv::WPF_RESTORETOMAXIMIZED : 0;
+  wp.showCmd = maximized ? kv::SW_SHOWMAXIMIZED : kv::SW_SHOWNORMAL;
+  wxRect normal = frame->GetNormalRect();
+  if (normal.IsEmpty()) normal = frame->GetRect();
+  wp.left = normal.x;
+  wp.top = normal.y;
+  wp.right = normal.x + normal.width;
+  wp.bottom = normal.y + normal.height;
+  kv::WriteWindowPlacement(wp);
+}
