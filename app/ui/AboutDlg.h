@@ -23,6 +23,7 @@ class CAboutDlg : public wxDialog {
   wxString GetOdbcVersionText() const;
   wxString GetPageFileUsageText() const;
   bool IsRefreshing() const { return m_timer.IsRunning(); }
+  int GetRefreshInterval() const { return m_timer.GetInterval(); }
 
  private:
   void OnTimer(wxTimerEvent& event);

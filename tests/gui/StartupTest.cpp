@@ -1,0 +1,189 @@
+#include <gtest/gtest.h>
+
+#include <wx/app.h>
+#include <wx/aui/aui.h>
+#include <wx/menu.h>
+#include <wx/statusbr.h>
+#include <wx/utils.h>
+
+#include <filesystem>
+#include <fstream>
+#include <future>
+#include <sstream>
+#include <sys/stat.h>
+
+#include "app/SingleInstance.h"
+#include "app/ui/KorvaneApp.h"
+#include "app/ui/MainFrame.h"
+#include "platform/registry/Profile.h"
+#include "resources/CommandIds.h"
+#include "support/FileAccess.h"
+#include "support/TestEnv.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string DataHome() { return std::getenv("XDG_DATA_HOME"); }
+std::string ConfigHome() { return std::getenv("XDG_CONFIG_HOME"); }
+std::string StateFilePath() { return DataHome() + "/Marlowen/KVODBC61/ooefs.dat"; }
+
+std::string ReadBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+unsigned Mode(const std::string& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0 ? (st.st_mode & 0777) : 0xFFFF;
+}
+
+void Settle() {
+  for (int i = 0; i < 5; ++i) {
+    wxTheApp->ProcessPendingEvents();
+    wxTheApp->Yield(true);
+    wxTheApp->ProcessIdle();
+  }
+}
+
+// Runs the program's start-up (no command line) and returns its main frame.
+CMainFrame* StartProgram() {
+  CKorvaneApp* app = KorvaneApp();
+  EXPECT_NE(app, nullptr);
+  EXPECT_TRUE(app->InitInstance(wxArrayString()));
+  Settle();
+  return app->GetMainFrame();
+}
+
+// Closes the main frame as the user does and runs the program's end.
+void CloseProgram(CMainFrame* frame) {
+  if (frame) {
+    frame->Close();
+    Settle();
+  }
+  KorvaneApp()->ExitInstance();
+}
+
+}  // namespace
+
+TEST(Startup, FirstStartCreatesSettingsAndPrivateStateFileAndSavesStateAtExit) {
+  ASSERT_FALSE(fs::exists(StateFilePath()));
+  CMainFrame* frame = StartProgram();
+  ASSERT_NE(frame, nullptr);
+  EXPECT_TRUE(frame->IsShown());
+  EXPECT_EQ(frame->GetTitle(), "Korvane (using ODBC) 6.1");
+
+  // The state file exists at once (empty), private to the user; so does the settings store.
+  EXPECT_TRUE(fs::exists(StateFilePath()));
+  EXPECT_EQ(Mode(StateFilePath()), 0600u);
+  EXPECT_EQ(Mode(ConfigHome() + "/Marlowen/user.reg"), 0600u);
+  EXPECT_EQ(KorvaneApp()->m_bStateFileLoaded, 1);
+  EXPECT_EQ(kv::GetProfileInt("General", "FLT", 0), 1);
+
+  // Status bar: texts, connection count, CAP, NUM, SCRL.
+  wxStatusBar* bar = frame->GetStatusBar();
+  ASSERT_NE(bar, nullptr);
+  EXPECT_EQ(bar->GetFieldsCount(), 5);
+  EXPECT_EQ(bar->GetStatusText(1), "Connections: 0; Windows: 0");
+
+  KorvaneApp()->m_stateValues["Zeta"] = "last";
+  KorvaneApp()->m_stateValues["Alpha"] = "a|b";
+  CloseProgram(frame);
+  EXPECT_EQ(ReadBytes(StateFilePath()), "Alpha|a|b\r\nZeta|last\r\n");
+  EXPECT_EQ(Mode(StateFilePath()), 0600u);
+}
+
+TEST(Startup, UnreadableStateFileIsLeftByteIdenticalAfterStartAndClose) {
+  fs::create_directories(DataHome() + "/Marlowen/KVODBC61");
+  const std::string original = "Filter|kept\r\nweird line\r\n";
+  std::ofstream(StateFilePath(), std::ios::binary) << original;
+  ::chmod(StateFilePath().c_str(), 0);
+  struct stat before {};
+  ::stat(StateFilePath().c_str(), &before);
+  {
+    kvtest::ScopedFilePermissionsEnforced enforced;
+    CMainFrame* frame = StartProgram();
+    ASSERT_NE(frame, nullptr);
+    EXPECT_EQ(KorvaneApp()->m_bStateFileLoaded, 0);
+    EXPECT_TRUE(KorvaneApp()->m_stateValues.empty());
+    // The state still works in memory; it is simply not written over the file.
+    KorvaneApp()->m_stateValues["new"] = "value";
+    CloseProgram(frame);
+  }
+  struct stat after {};
+  ::stat(StateFilePath().c_str(), &after);
+  EXPECT_EQ(after.st_mtim.tv_sec, before.st_mtim.tv_sec);
+  EXPECT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
+  EXPECT_EQ(after.st_ino, before.st_ino);
+  ::chmod(StateFilePath().c_str(), 0600);
+  EXPECT_EQ(ReadBytes(StateFilePath()), original);
+}
+
+TEST(Startup, LowMemoryAndCommandLineRunsWriteNoStateAtExit) {
+  for (int mode = 0; mode < 2; ++mode) {
+    CMainFrame* frame = StartProgram();
+    ASSERT_NE(frame, nullptr);
+    std::string before = ReadBytes(StateFilePath());
+    KorvaneApp()->m_stateValues["changed"] = std::to_string(mode);
+    if (mode == 0) KorvaneApp()->m_bLowMemory = true;
+    else KorvaneApp()->m_bCmdLineExecute = true;
+    CloseProgram(frame);
+    EXPECT_EQ(ReadBytes(StateFilePath()), before) << mode;
+    KorvaneApp()->m_bLowMemory = false;
+    KorvaneApp()->m_bCmdLineExecute = false;
+    KorvaneApp()->m_stateValues.clear();
+  }
+}
+
+TEST(Startup, OlderFolderSettingsMoveIntoTheStateFileOnce) {
+  kv::SetProfileRegistryKey("Marlowen");
+  kv::SetProfileName("Korvane (using ODBC) 6.1");
+  kv::WriteProfileString("General\\Folder Locations", "Server_A", "/srv/a");
+  kv::WriteProfileString("General\\Folder Locations", "Server_B", "/srv/b");
+  CMainFrame* frame = StartProgram();
+  const std::string sep = "BA989919-4439-47B3-8C25-D133335C5804";
+  EXPECT_EQ(KorvaneApp()->m_folderLocations, (std::list<std::string>{"Server_A" + sep + "/srv/a",
+                                                                      "Server_B" + sep + "/srv/b"}));
+  EXPECT_TRUE(kv::ProfileEntryNames("General\\Folder Locations").empty());
+  EXPECT_EQ(kv::GetProfileInt("General", "FLT", 0), 1);
+  CloseProgram(frame);
+  EXPECT_NE(ReadBytes(StateFilePath()).find("Server_B" + sep + "/srv/b\r\n"), std::string::npos);
+}
+
+TEST(Startup, WindowPlaceAndGridFontAreRememberedAcrossRuns) {
+  CMainFrame* frame = StartProgram();
+  ASSERT_NE(frame, nullptr);
+  frame->SetSize(120, 90, 700, 500);
+  Settle();
+  wxRect placed = frame->GetRect();
+  // The grid font command stores its font in this section.
+  kv::WriteProfileInt("Options\\Results\\Grid\\Font", "Height", -15);
+  kv::WriteProfileString("Options\\Results\\Grid\\Font", "FaceName", "DejaVu Sans");
+  kv::WriteProfileInt("Options\\Results\\Grid\\Font", "Size", 110000);
+  CloseProgram(frame);
+  EXPECT_EQ(kv::GetProfileString("Settings", "WindowPos"),
+            wxString::Format("0,1,-1,-1,-1,-1,%d,%d,%d,%d", placed.x, placed.y, placed.GetRight() + 1,
+                             placed.GetBottom() + 1)
+                .ToStdString());
+
+  frame = StartProgram();
+  ASSERT_NE(frame, nullptr);
+  EXPECT_EQ(frame->GetRect(), placed);
+  EXPECT_EQ(frame->m_gridFont.height, -15);
+  EXPECT_EQ(frame->m_strGridFontName, "DejaVu Sans");
+  EXPECT_EQ(frame->m_nGridFontSize, 110000);
+  CloseProgram(frame);
+}
+
+TEST(Startup, DamagedPlacementOpensAtThreeQuartersOfTheScreen) {
+  kv::SetProfileRegistryKey("Marlowen");
+  kv::SetProfileName("Korvane (using ODBC) 6.1");
+  kv::WriteProfileString("Settings", "WindowPos", "0,1,-1,-1,-1,-1,10,10,500");
+  CMainFrame* frame = StartProgram();
+  ASSERT_NE(frame, nullptr);
+  wxSize screen = wxGetDisplaySize();
+  EXPECT_EQ(frame->GetSize(), wxSize(screen.x * 3 / 4, screen.y * 3 / 4));
+  CloseProgram(frame);
+}
