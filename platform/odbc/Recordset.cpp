@@ -34,12 +34,17 @@ CRecordset::~CRecordset() {
 }
 
 void CRecordset::DeclareTextField(std::string* pField, size_t maxChars, bool bGuarded) {
-  m_fields.push_back({pField, true, maxChars, bGuarded, false});
+  m_fields.push_back({pField, 0, maxChars, bGuarded, false});
   m_nFields = int(m_fields.size());
 }
 
 void CRecordset::DeclareIntField(int* pField) {
-  m_fields.push_back({pField, false, 0, false, false});
+  m_fields.push_back({pField, 1, 0, false, false});
+  m_nFields = int(m_fields.size());
+}
+
+void CRecordset::DeclareLongField(long* pField) {
+  m_fields.push_back({pField, 2, 0, false, false});
   m_nFields = int(m_fields.size());
 }
 
@@ -135,7 +140,7 @@ void CRecordset::FetchDeclaredRow() {
     DeclaredField& f = m_fields[i];
     SQLUSMALLINT col = SQLUSMALLINT(i + 1);
     SQLLEN ind = 0;
-    if (f.bText) {
+    if (f.kind == 0) {
       std::string buf(f.maxChars * 4 + 1, '\0');
       do {
         rc = SQLGetData(h, col, SQL_C_CHAR, buf.data(), SQLLEN(buf.size()), &ind);
@@ -157,16 +162,20 @@ void CRecordset::FetchDeclaredRow() {
         *s = std::move(buf);
       }
     } else {
-      SQLINTEGER v = 0;
+      SQLBIGINT v = 0;
       do {
-        rc = SQLGetData(h, col, SQL_C_SLONG, &v, sizeof v, &ind);
+        rc = SQLGetData(h, col, SQL_C_SBIGINT, &v, sizeof v, &ind);
       } while (rc == SQL_STILL_EXECUTING);
       if (!SQL_SUCCEEDED(rc)) {
         if (f.bGuarded) continue;
         ThrowDBException(rc, h);
       }
       f.bNull = ind == SQL_NULL_DATA;
-      *static_cast<int*>(f.pField) = f.bNull ? 0 : int(v);
+      if (f.bNull) v = 0;
+      if (f.kind == 1)
+        *static_cast<int*>(f.pField) = int(v);
+      else
+        *static_cast<long*>(f.pField) = long(v);
     }
   }
 }

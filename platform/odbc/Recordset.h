@@ -88,6 +88,8 @@ class CRecordset {
   // Text fields keep at most maxChars characters.
   void DeclareTextField(std::string* pField, size_t maxChars = 255, bool bGuarded = false);
   void DeclareIntField(int* pField);
+  // Read as a 64-bit integer, so that sizes beyond 32 bits (4 GiB text types) fit.
+  void DeclareLongField(long* pField);
 
   // State caching and statement allocation; FALSE when no statement could be allocated.
   bool AllocStatement(unsigned nOpenType, const char* lpszSQL, unsigned dwOptions);
@@ -101,7 +103,7 @@ class CRecordset {
  private:
   struct DeclaredField {
     void* pField;
-    bool bText;
+    int kind;  // 0 text, 1 int, 2 long
     size_t maxChars;
     bool bGuarded;
     bool bNull;

@@ -43,6 +43,14 @@ struct DriverCase {
   const char* twoResultsConnect;
   // A statement that runs for a minute unless canceled; null where the driver has none.
   const char* longSql;
+  // Creating and dropping a procedure "%s" with one integer parameter a; null where the
+  // database has none.
+  const char* createProcSql;
+  const char* dropProcSql;
+  // The catalog list names this catalog (null: the driver lists none).
+  const char* catalogName;
+  // A catalog function the driver lacks (an SQL_API_ id), or 0 where it has them all.
+  SQLUSMALLINT missingFunction;
 };
 
 inline std::string SqliteConnect() {
@@ -53,15 +61,19 @@ inline std::string SqliteConnect() {
 inline const DriverCase kDrivers[] = {
     {"SQLite", &SqliteConnect, "", "text", "blob", "x'0102ff'",
      "with recursive r(i) as (select 1 union all select i+1 from r where i < %d) select i from r",
-     "varchar(3)", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr},
+     "varchar(3)", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+     SQL_API_SQLCOLUMNPRIVILEGES},
     {"PostgreSQL", &kvtest::PgConnectString, "", "text", "bytea", "'\\x0102ff'::bytea",
      "select i from generate_series(1, %d) i", nullptr, "select repeat('y', 2000)::varchar as v",
      "do $$ begin raise notice 'kv first notice'; raise warning 'kv second notice'; end $$", "kv first notice",
-     "select 1 as a; select 'x' as b, 2 as c", "", "select pg_sleep(60)"},
+     "select 1 as a; select 'x' as b, 2 as c", "", "select pg_sleep(60)",
+     "create function %s(a integer) returns integer language sql as 'select a'", "drop function %s", "postgres",
+     SQL_API_SQLCOLUMNPRIVILEGES},
     {"MariaDB", &kvtest::MariaDbConnectString, " character set utf8mb4", "longtext", "longblob", "x'0102ff'",
      // The MariaDB driver reports server warnings with SQL_SUCCESS, never with information.
      "select seq as i from seq_1_to_%d", nullptr, nullptr, nullptr, nullptr,
-     "select 1 as a; select 'x' as b, 2 as c", ";OPTION=67108864", "select sleep(60)"},
+     "select 1 as a; select 'x' as b, 2 as c", ";OPTION=67108864", "select sleep(60)",
+     "create procedure %s(in a int) select a", "drop procedure %s", "kvtest", 0},
 };
 
 inline void PrintTo(const DriverCase& d, std::ostream* os) { *os << d.name; }

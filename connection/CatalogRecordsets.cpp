@@ -1,0 +1,268 @@
+#include "connection/CatalogRecordsets.h"
+
+namespace {
+
+constexpr unsigned kListOptions = CRecordset::readOnly | CRecordset::noDirtyFieldCheck;  // 0x24
+constexpr unsigned kKeyOptions = CRecordset::readOnly;                                  // 0x04
+
+// The argument as the driver gets it: null for an empty one.
+SQLCHAR* Arg(const std::string& s) { return s.empty() ? nullptr : (SQLCHAR*)s.c_str(); }
+SQLSMALLINT Len(const std::string& s) { return s.empty() ? 0 : SQL_NTS; }
+
+}  // namespace
+
+CCatalogRecordset::CCatalogRecordset(CKVDatabase* pDatabase) : CRecordset(pDatabase) {}
+
+bool CCatalogRecordset::OpenCatalog(SQLUSMALLINT functionId, unsigned dwOptions,
+                                    const std::function<SQLRETURN(SQLHSTMT)>& call) {
+  SQLUSMALLINT supported = SQL_FALSE;
+  SQLRETURN rc = SQLGetFunctions(m_pDatabase->m_hdbc, functionId, &supported);
+  if (!m_pDatabase->Check(rc)) ThrowDBException(rc, m_hstmt);
+  if (supported != SQL_TRUE) throw kDriverNotCapableText;
+  if (!AllocStatement(forwardOnly, nullptr, dwOptions)) return false;
+  try {
+    SQLHSTMT h = m_hstmt;
+    OnSetOptions(h);
+    do {
+      rc = call(h);
+    } while (rc == SQL_STILL_EXECUTING);
+    if (!Check(rc)) ThrowDBException(rc, h);
+    DescribeResult();
+    FetchDeclaredRow();
+    m_bBOF = m_bEOF;
+  } catch (...) {
+    Close();
+    throw;
+  }
+  return true;
+}
+
+std::string CCatalogRecordset::EscapePattern(const std::string& name) const {
+  char esc[16] = {};
+  SQLSMALLINT len = 0;
+  if (name.empty() || !SQL_SUCCEEDED(SQLGetInfo(m_pDatabase->m_hdbc, SQL_SEARCH_PATTERN_ESCAPE, esc, sizeof esc, &len)) ||
+      esc[0] == 0)
+    return name;
+  std::string e(esc);
+  std::string out;
+  out.reserve(name.size() + 8);
+  for (size_t i = 0; i < name.size();) {
+    if (name.compare(i, e.size(), e) == 0) {
+      out += e + e;
+      i += e.size();
+      continue;
+    }
+    if (name[i] == '_' || name[i] == '%') out += e;
+    out += name[i++];
+  }
+  return out;
+}
+
+CColumns::CColumns(CKVDatabase* pDatabase) : CCatalogRecordset(pDatabase) {
+  DeclareTextField(&m_strTableCat);
+  DeclareTextField(&m_strTableSchem);
+  DeclareTextField(&m_strTableName);
+  DeclareTextField(&m_strColumnName);
+  DeclareIntField(&m_nDataType);
+  DeclareTextField(&m_strTypeName);
+  DeclareLongField(&m_nColumnSize);
+  DeclareLongField(&m_nBufferLength);
+  DeclareIntField(&m_nDecimalDigits);
+  DeclareIntField(&m_nNumPrecRadix);
+  DeclareIntField(&m_nNullable);
+  DeclareTextField(&m_strRemarks);
+}
+
+bool CColumns::Open() {
+  std::string schema = EscapePattern(m_strFilterSchema), table = EscapePattern(m_strFilterTable);
+  return OpenCatalog(SQL_API_SQLCOLUMNS, kListOptions, [&](SQLHSTMT h) {
+    return SQLColumns(h, Arg(m_strFilterCatalog), Len(m_strFilterCatalog), Arg(schema), Len(schema), Arg(table),
+                      Len(table), nullptr, 0);
+  });
+}
+
+CTableList::CTableList(CKVDatabase* pDatabase) : CCatalogRecordset(pDatabase) {
+  DeclareTextField(&m_strTableCat);
+  DeclareTextField(&m_strTableSchem);
+  DeclareTextField(&m_strTableName);
+  DeclareTextField(&m_strTableType);
+  DeclareTextField(&m_strRemarks);
+}
+
+CDatabases::CDatabases(CKVDatabase* pDatabase) : CTableList(pDatabase) {}
+
+bool CDatabases::Open(const std::string& catalogPattern) {
+  return OpenCatalog(SQL_API_SQLTABLES, kListOptions, [&](SQLHSTMT h) {
+    return SQLTables(h, Arg(catalogPattern), Len(catalogPattern), (SQLCHAR*)"", 0, (SQLCHAR*)"", 0, nullptr, 0);
+  });
+}
+
+CTables::CTables(CKVDatabase* pDatabase) : CTableList(pDatabase) {}
+
+bool CTables::Open(const std::string& tableTypes) {
+  return OpenCatalog(SQL_API_SQLTABLES, kListOptions, [&](SQLHSTMT h) {
+    return SQLTables(h, nullptr, 0, nullptr, 0, nullptr, 0, Arg(tableTypes), Len(tableTypes));
+  });
+}
+
+CStoredProcedures::CStoredProcedures(CKVDatabase* pDatabase) : CCatalogRecordset(pDatabase) {
+  DeclareTextField(&m_strProcedureCat);
+  DeclareTextField(&m_strProcedureSchem);
+  DeclareTextField(&m_strProcedureName);
+  DeclareIntField(&m_nNumInputParams);
+  DeclareIntField(&m_nNumOutputParams);
+  DeclareIntField(&m_nNumResultSets);
+  DeclareTextField(&m_strRemarks);
+  DeclareIntField(&m_nProcedureType);
+}
+
+bool CStoredProcedures::Open() {
+  return OpenCatalog(SQL_API_SQLPROCEDURES, kListOptions,
+                     [](SQLHSTMT h) { return SQLProcedures(h, nullptr, 0, nullptr, 0, nullptr, 0); });
+}
+
+CStoredProcedureColumns::CStoredProcedureColumns(CKVDatabase* pDatabase) : CCatalogRecordset(pDatabase) {
+  DeclareTextField(&m_strProcedureCat);
+  DeclareTextField(&m_strProcedureSchem);
+  DeclareTextField(&m_strProcedureName);
+  DeclareTextField(&m_strColumnName);
+  DeclareIntField(&m_nColumnType);
+  DeclareIntField(&m_nDataType);
+  DeclareTextField(&m_strTypeName);
+  DeclareLongField(&m_nColumnSize);
+  DeclareLongField(&m_nBufferLength);
+  DeclareIntField(&m_nDecimalDigits);
+  DeclareIntField(&m_nNumPrecRadix);
+  DeclareIntField(&m_nNullable);
+  DeclareTextField(&m_strRemarks);
+}
+
+bool CStoredProcedureColumns::Open() {
+  std::string schema = EscapePattern(m_strFilterSchema), proc = EscapePattern(m_strFilterProcedure);
+  return OpenCatalog(SQL_API_SQLPROCEDURECOLUMNS, kListOptions, [&](SQLHSTMT h) {
+    return SQLProcedureColumns(h, Arg(m_strFilterCatalog), Len(m_strFilterCatalog), Arg(schema), Len(schema),
+                               Arg(proc), Len(proc), nullptr, 0);
+  });
+}
+
+CPrimaryKeys::CPrimaryKeys(CKVDatabase* pDatabase) : CCatalogRecordset(pDatabase) {
+  DeclareTextField(&m_strTableQualifier);
+  DeclareTextField(&m_strTableOwner);
+  DeclareTextField(&m_strTableName);
+  DeclareTextField(&m_strColumnName);
+  DeclareIntField(&m_nKeySeq);
+  DeclareTextField(&m_strPkName);
+}
+
+bool CPrimaryKeys::Open(const std::string& catalog, const std::string& schema, const std::string& table) {
+  return OpenCatalog(SQL_API_SQLPRIMARYKEYS, kKeyOptions, [&](SQLHSTMT h) {
+    return SQLPrimaryKeys(h, Arg(catalog), Len(catalog), Arg(schema), Len(schema), Arg(table), Len(table));
+  });
+}
+
+CForeignKeys::CForeignKeys(CKVDatabase* pDatabase) : CCatalogRecordset(pDatabase) {
+  DeclareTextField(&m_strPkTableQualifier);
+  DeclareTextField(&m_strPkTableOwner);
+  DeclareTextField(&m_strPkTableName);
+  DeclareTextField(&m_strPkColumnName);
+  DeclareTextField(&m_strFkTableQualifier);
+  DeclareTextField(&m_strFkTableOwner);
+  DeclareTextField(&m_strFkTableName);
+  DeclareTextField(&m_strFkColumnName);
+  DeclareIntField(&m_nKeySeq);
+  DeclareIntField(&m_nUpdateRule);
+  DeclareIntField(&m_nDeleteRule);
+  DeclareTextField(&m_strFkName);
+  DeclareTextField(&m_strPkName);
+}
+
+bool CForeignKeys::Open(const std::string& pkCatalog, const std::string& pkSchema, const std::string& pkTable,
+                        const std::string& fkCatalog, const std::string& fkSchema, const std::string& fkTable) {
+  return OpenCatalog(SQL_API_SQLFOREIGNKEYS, kKeyOptions, [&](SQLHSTMT h) {
+    return SQLForeignKeys(h, Arg(pkCatalog), Len(pkCatalog), Arg(pkSchema), Len(pkSchema), Arg(pkTable),
+                          Len(pkTable), Arg(fkCatalog), Len(fkCatalog), Arg(fkSchema), Len(fkSchema), Arg(fkTable),
+                          Len(fkTable));
+  });
+}
+
+CStatistics::CStatistics(CKVDatabase* pDatabase) : CCatalogRecordset(pDatabase) {
+  DeclareTextField(&m_strTableQualifier);
+  DeclareTextField(&m_strTableOwner);
+  DeclareTextField(&m_strTableName);
+  DeclareIntField(&m_nNonUnique);
+  DeclareTextField(&m_strIndexQualifier);
+  DeclareTextField(&m_strIndexName);
+  DeclareIntField(&m_nType);
+  DeclareIntField(&m_nSeqInIndex);
+  DeclareTextField(&m_strColumnName);
+  DeclareTextField(&m_strCollation);
+  DeclareLongField(&m_nCardinality);
+  DeclareLongField(&m_nPages);
+  DeclareTextField(&m_strFilterCondition);
+}
+
+bool CStatistics::Open(const std::string& catalog, const std::string& schema, const std::string& table) {
+  return OpenCatalog(SQL_API_SQLSTATISTICS, kKeyOptions, [&](SQLHSTMT h) {
+    return SQLStatistics(h, Arg(catalog), Len(catalog), Arg(schema), Len(schema), Arg(table), Len(table),
+                         SQL_INDEX_ALL, SQL_ENSURE);
+  });
+}
+
+CTablePrivileges::CTablePrivileges(CKVDatabase* pDatabase) : CCatalogRecordset(pDatabase) {
+  DeclareTextField(&m_strTableQualifier);
+  DeclareTextField(&m_strTableOwner);
+  DeclareTextField(&m_strTableName);
+  DeclareTextField(&m_strGrantor);
+  DeclareTextField(&m_strGrantee);
+  DeclareTextField(&m_strPrivilege);
+  DeclareTextField(&m_strIsGrantable);
+}
+
+bool CTablePrivileges::Open(const std::string& catalog, const std::string& schema, const std::string& table) {
+  std::string s = EscapePattern(schema), t = EscapePattern(table);
+  return OpenCatalog(SQL_API_SQLTABLEPRIVILEGES, kKeyOptions, [&](SQLHSTMT h) {
+    return SQLTablePrivileges(h, Arg(catalog), Len(catalog), Arg(s), Len(s), Arg(t), Len(t));
+  });
+}
+
+CColumnPrivileges::CColumnPrivileges(CKVDatabase* pDatabase) : CCatalogRecordset(pDatabase) {
+  DeclareTextField(&m_strTableQualifier);
+  DeclareTextField(&m_strTableOwner);
+  DeclareTextField(&m_strTableName);
+  DeclareTextField(&m_strColumnName);
+  DeclareTextField(&m_strGrantor);
+  DeclareTextField(&m_strGrantee);
+  DeclareTextField(&m_strPrivilege);
+  DeclareTextField(&m_strIsGrantable);
+}
+
+bool CColumnPrivileges::Open(const std::string& catalog, const std::string& schema, const std::string& table,
+                             const std::string& column) {
+  std::string c = EscapePattern(column);
+  return OpenCatalog(SQL_API_SQLCOLUMNPRIVILEGES, kKeyOptions, [&](SQLHSTMT h) {
+    return SQLColumnPrivileges(h, Arg(catalog), Len(catalog), Arg(schema), Len(schema), Arg(table), Len(table),
+                               Arg(c), Len(c));
+  });
+}
+
+CGetTypeInfo::CGetTypeInfo(CKVDatabase* pDatabase) : CCatalogRecordset(pDatabase) {
+  DeclareTextField(&m_strTypeName);
+  DeclareIntField(&m_nDataType);
+  DeclareLongField(&m_nPrecision);
+  DeclareTextField(&m_strLiteralPrefix, 255, true);
+  DeclareTextField(&m_strLiteralSuffix, 255, true);
+  DeclareTextField(&m_strCreateParams);
+  DeclareIntField(&m_nNullable);
+  DeclareIntField(&m_nCaseSensitive);
+  DeclareIntField(&m_nSearchable);
+  DeclareIntField(&m_nUnsignedAttribute);
+  DeclareIntField(&m_nMoney);
+  DeclareIntField(&m_nAutoIncrement);
+  DeclareTextField(&m_strLocalTypeName);
+  DeclareIntField(&m_nMinimumScale);
+  DeclareIntField(&m_nMaximumScale);
+}
+
+bool CGetTypeInfo::Open() {
+  return OpenCatalog(SQL_API_SQLGETTYPEINFO, kKeyOptions, [](SQLHSTMT h) { return SQLGetTypeInfo(h, SQL_ALL_TYPES); });
+}
