@@ -9,11 +9,8 @@
 
 namespace {
 
-// Bound buffers are used for columns of at most this many characters (or bytes).
+// A bound buffer holds at most this many bytes; a longer value is read again whole.
 constexpr SQLULEN kMaxBoundSize = 8192;
-// A block of rows takes at most this many bytes of bound buffers, and at most kMaxRowset rows.
-constexpr size_t kBlockBytes = 1 << 20;
-constexpr SQLULEN kMaxRowset = 256;
 
 bool IsBinaryType(SQLSMALLINT t) { return t == SQL_BINARY || t == SQL_VARBINARY || t == SQL_LONGVARBINARY; }
 
@@ -80,7 +77,7 @@ bool CRecordsetEx::OpenQuery(const std::string& sql, int nMaxRows) {
 bool CRecordsetEx::Open(unsigned nOpenType, const char* lpszSQL, unsigned dwOptions) {
   m_plan.clear();
   m_bBound = false;
-  m_nRowsFetched = 0;
+  m_bOnRow = false;
   if (!AllocStatement(nOpenType, lpszSQL, dwOptions)) return false;
   try {
     SQLHSTMT h = m_hstmt;
@@ -113,7 +110,7 @@ bool CRecordsetEx::Open(unsigned nOpenType, const char* lpszSQL, unsigned dwOpti
 bool CRecordsetEx::Prepare(const std::string& sql) {
   m_plan.clear();
   m_bBound = false;
-  m_nRowsFetched = 0;
+  m_bOnRow = false;
   if (!AllocStatement(forwardOnly, sql.c_str(), noDirtyFieldCheck | readOnly)) return false;
   try {
     SQLHSTMT h = m_hstmt;
@@ -134,8 +131,7 @@ void CRecordsetEx::Close() {
   CRecordset::Close();
   m_plan.clear();
   m_bBound = false;
-  m_nRowsFetched = 0;
-  m_nRow = 0;
+  m_bOnRow = false;
 }
 
 void CRecordsetEx::OnSetOptions(SQLHSTMT hstmt) {
@@ -164,16 +160,12 @@ bool CRecordsetEx::Check(SQLRETURN nRetCode) const {
 void CRecordsetEx::ReadDriverCapabilities() {
   if (m_bCapsKnown) return;
   m_bCapsKnown = true;
-  SQLUINTEGER gd = 0, fwd = 0;
+  SQLUINTEGER gd = 0;
   if (!SQL_SUCCEEDED(SQLGetInfo(m_pDatabase->m_hdbc, SQL_GETDATA_EXTENSIONS, &gd, sizeof gd, nullptr))) gd = 0;
-  if (!SQL_SUCCEEDED(SQLGetInfo(m_pDatabase->m_hdbc, SQL_FORWARD_ONLY_CURSOR_ATTRIBUTES1, &fwd, sizeof fwd, nullptr)))
-    fwd = 0;
   m_bAnyOrder = (gd & SQL_GD_ANY_ORDER) != 0;
   // A bound value that the driver had to cut is read again with SQLGetData on its bound
   // column; without that, and without SQLGetData in any column order, nothing is bound.
   m_bCanBind = (gd & SQL_GD_BOUND) && (gd & SQL_GD_ANY_COLUMN) && (gd & SQL_GD_ANY_ORDER);
-  // Within a block of rows, that re-read needs the row positioned first.
-  m_bCanBlock = m_bCanBind && (gd & SQL_GD_BLOCK) && (fwd & SQL_CA1_POS_POSITION);
 }
 
 void CRecordsetEx::DescribeColumns() {
@@ -181,8 +173,7 @@ void CRecordsetEx::DescribeColumns() {
   if (h != SQL_NULL_HSTMT && m_bBound) SQLFreeStmt(h, SQL_UNBIND);
   m_bBound = false;
   m_plan.clear();
-  m_nRowsFetched = 0;
-  m_nRow = 0;
+  m_bOnRow = false;
   DescribeResult();
   BuildPlan();
 }
@@ -193,52 +184,38 @@ void CRecordsetEx::BuildPlan() {
   m_plan.assign(n, ColumnPlan());
   m_cells.assign(n, std::string());
   m_cellStamp.assign(n, 0);
-  size_t rowBytes = 0;
-  bool allBound = true;
   for (size_t i = 0; i < n; ++i) {
     const CODBCFieldInfo& fi = m_rgODBCFieldInfos[i];
     ColumnPlan& c = m_plan[i];
     SQLSMALLINT type = WidenedType(fi.m_nSQLType, fi.m_nPrecision);
     c.binary = IsBinaryType(type);
-    SQLULEN p = fi.m_nPrecision;
-    c.bound = m_bCanBind && p > 0 && p <= kMaxBoundSize && type != -152;
-    if (!c.bound) {
-      allBound = false;
-      continue;
-    }
+    // Long and unbounded columns are bound too, to a buffer of moderate size: most values
+    // fit, and one that does not is read again whole.
+    SQLULEN p = std::min(fi.m_nPrecision == 0 ? kMaxBoundSize : fi.m_nPrecision, kMaxBoundSize);
+    c.bound = m_bCanBind;
+    if (!c.bound) continue;
+    SQLULEN width;
     if (c.binary)
-      c.width = SQLLEN(p);
+      width = p;
     else if (IsCharType(type))
-      c.width = SQLLEN(4 * p + 1);  // UTF-8 takes up to four bytes a character
+      width = 4 * p + 1;  // UTF-8 takes up to four bytes a character
     else if (IsNumericType(type))
-      c.width = SQLLEN(p + 72);  // sign, point and exponent around the digits
+      width = p + 72;  // sign, point and exponent around the digits
     else
-      c.width = SQLLEN(std::max<SQLULEN>(4 * p + 1, 72));
-    rowBytes += size_t(c.width) + sizeof(SQLLEN);
+      width = std::max<SQLULEN>(4 * p + 1, 72);
+    c.width = SQLLEN(std::min(width, kMaxBoundSize));
   }
-  m_nRowset = 1;
-  if (m_bCanBlock && allBound && rowBytes > 0)
-    m_nRowset = std::clamp<SQLULEN>(SQLULEN(kBlockBytes / rowBytes), 1, kMaxRowset);
 }
 
 void CRecordsetEx::BindPlan() {
   SQLHSTMT h = m_hstmt;
-  m_rowStatus.assign(m_nRowset, SQL_ROW_SUCCESS);
-  SQLSetStmtAttr(h, SQL_ATTR_ROW_BIND_TYPE, reinterpret_cast<SQLPOINTER>(SQL_BIND_BY_COLUMN), 0);
-  SQLRETURN rc = SQLSetStmtAttr(h, SQL_ATTR_ROW_ARRAY_SIZE, reinterpret_cast<SQLPOINTER>(m_nRowset), 0);
-  if (!SQL_SUCCEEDED(rc) && m_nRowset != 1) {
-    m_nRowset = 1;
-    SQLSetStmtAttr(h, SQL_ATTR_ROW_ARRAY_SIZE, reinterpret_cast<SQLPOINTER>(SQLULEN(1)), 0);
-  }
-  SQLSetStmtAttr(h, SQL_ATTR_ROWS_FETCHED_PTR, &m_nRowsFetched, 0);
-  SQLSetStmtAttr(h, SQL_ATTR_ROW_STATUS_PTR, m_rowStatus.data(), 0);
   for (size_t i = 0; i < m_plan.size(); ++i) {
     ColumnPlan& c = m_plan[i];
     if (!c.bound) continue;
-    c.data.assign(size_t(c.width) * m_nRowset, 0);
-    c.ind.assign(m_nRowset, 0);
-    rc = SQLBindCol(h, SQLUSMALLINT(i + 1), c.binary ? SQL_C_BINARY : SQL_C_CHAR, c.data.data(), c.width,
-                    c.ind.data());
+    c.data.assign(size_t(c.width), 0);
+    c.ind = 0;
+    SQLRETURN rc = SQLBindCol(h, SQLUSMALLINT(i + 1), c.binary ? SQL_C_BINARY : SQL_C_CHAR, c.data.data(), c.width,
+                              &c.ind);
     if (!SQL_SUCCEEDED(rc)) ThrowDBException(rc, h);
   }
   m_bBound = true;
@@ -248,35 +225,20 @@ void CRecordsetEx::Fetch() {
   SQLHSTMT h = m_hstmt;
   ++m_rowStamp;
   m_nLastRead = -1;
-  if (m_nRowsFetched > 0 && m_nRow + 1 < m_nRowsFetched) {
-    ++m_nRow;
-    ThrowIfRowError();
-    return;
-  }
   if (!m_bBound) BindPlan();
-  m_nRowsFetched = 0;
-  m_nRow = 0;
+  m_bOnRow = false;
   SQLRETURN rc;
   do {
     rc = SQLFetch(h);
   } while (rc == SQL_STILL_EXECUTING);
   if (rc == SQL_NO_DATA) {
-    m_nRowsFetched = 0;
     Check(rc);
     m_bEOF = true;
     return;
   }
-  if (!Check(rc)) {
-    m_nRowsFetched = 0;
-    ThrowDBException(rc, h);
-  }
-  if (m_nRowsFetched == 0) m_nRowsFetched = 1;
+  if (!Check(rc)) ThrowDBException(rc, h);
+  m_bOnRow = true;
   m_bEOF = false;
-  ThrowIfRowError();
-}
-
-void CRecordsetEx::ThrowIfRowError() {
-  if (m_nRowset > 1 && m_rowStatus[m_nRow] == SQL_ROW_ERROR) ThrowDBException(SQL_ERROR, m_hstmt);
 }
 
 void CRecordsetEx::MoveNext() {
@@ -289,7 +251,7 @@ bool CRecordsetEx::FlushResultSet() {
   if (h == SQL_NULL_HSTMT) return false;
   if (m_bBound) SQLFreeStmt(h, SQL_UNBIND);
   m_bBound = false;
-  m_nRowsFetched = 0;
+  m_bOnRow = false;
   return CRecordset::FlushResultSet();
 }
 
@@ -302,16 +264,16 @@ void CRecordsetEx::GetFieldValue(short nIndex, std::string& value) {
     fi.m_nSQLType = WidenedType(fi.m_nSQLType, fi.m_nPrecision);
     c.described = true;
   }
-  if (c.bound && m_nRowsFetched > 0) {
-    SQLLEN ind = c.ind[m_nRow];
-    const char* p = c.data.data() + size_t(c.width) * m_nRow;
+  if (c.bound && m_bOnRow) {
+    SQLLEN ind = c.ind;
+    const char* p = c.data.data();
     bool cut = ind == SQL_NO_TOTAL || (c.binary ? ind > c.width : ind >= c.width);
     if (ind == SQL_NULL_DATA) {
       value.clear();
       return;
     }
     if (cut) {
-      value = ReadCell(nIndex);
+      value = ReadCell(nIndex, ind == SQL_NO_TOTAL ? 0 : size_t(ind));
     } else if (c.binary) {
       value.clear();
       AppendHex(value, reinterpret_cast<const unsigned char*>(p), size_t(ind));
@@ -353,38 +315,35 @@ void CRecordsetEx::GetFieldValueByName(const std::string& name, std::string& val
   ThrowDBException(KV_SQL_ERROR_FIELD_NOT_FOUND);
 }
 
-const std::string& CRecordsetEx::ReadCell(short nIndex) {
+const std::string& CRecordsetEx::ReadCell(short nIndex, size_t sizeHint) {
   size_t i = size_t(nIndex);
   if (m_cellStamp[i] == m_rowStamp) return m_cells[i];
-  SQLHSTMT h = m_hstmt;
-  if (m_nRowset > 1 && m_nRowsFetched > 0) {
-    // A cut value inside a block: position on its row, then read the column again.
-    SQLRETURN rc = SQLSetPos(h, SQLSETPOSIROW(m_nRow + 1), SQL_POSITION, SQL_LOCK_NO_CHANGE);
-    if (!SQL_SUCCEEDED(rc)) ThrowDBException(rc, h);
-  }
   // A driver that reads columns only in ascending order gets every unbound column before
   // this one read (and kept) first.
   if (!m_bAnyOrder) {
     for (int k = m_nLastRead + 1; k < nIndex; ++k) {
       if (m_plan[size_t(k)].bound || m_cellStamp[size_t(k)] == m_rowStamp) continue;
-      ReadWhole(SQLUSMALLINT(k + 1), m_plan[size_t(k)].binary, m_cells[size_t(k)]);
+      ReadWhole(SQLUSMALLINT(k + 1), m_plan[size_t(k)].binary, 0, m_cells[size_t(k)]);
       m_cellStamp[size_t(k)] = m_rowStamp;
     }
   }
-  ReadWhole(SQLUSMALLINT(nIndex + 1), m_plan[i].binary, m_cells[i]);
+  ReadWhole(SQLUSMALLINT(nIndex + 1), m_plan[i].binary, sizeHint, m_cells[i]);
   m_cellStamp[i] = m_rowStamp;
   m_nLastRead = std::max<int>(m_nLastRead, nIndex);
   return m_cells[i];
 }
 
-void CRecordsetEx::ReadWhole(SQLUSMALLINT column, bool binary, std::string& out) {
+void CRecordsetEx::ReadWhole(SQLUSMALLINT column, bool binary, size_t sizeHint, std::string& out) {
   SQLHSTMT h = m_hstmt;
   const SQLSMALLINT ctype = binary ? SQL_C_BINARY : SQL_C_CHAR;
   const CODBCFieldInfo& fi = m_rgODBCFieldInfos[column - 1];
-  // First piece sized from the description, within sensible bounds; the rest in one more
-  // call once the driver reports the total.
+  // The first piece is sized from the length the bound buffer reported, else from the
+  // description within sensible bounds; the rest comes in one more call once the driver
+  // reports the total.
   SQLULEN p = fi.m_nPrecision;
-  size_t avail = (p > 0 && p <= kMaxBoundSize) ? size_t(4 * p + 72) : size_t(kMaxBoundSize);
+  size_t avail = sizeHint > 0                         ? sizeHint + 1
+                 : (p > 0 && p <= kMaxBoundSize) ? size_t(4 * p + 72)
+                                                 : size_t(kMaxBoundSize);
   size_t len = 0;
   bool first = true;
   for (;;) {

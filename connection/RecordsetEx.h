@@ -5,11 +5,13 @@
 // return codes of the driver add the driver's messages to the window's messages; values of
 // binary columns carry the driver's literal prefix and suffix.
 //
-// Values are fetched the way drivers are fastest: columns of a known, moderate size are bound
-// to character buffers (binary columns to byte buffers, hex-encoded when read), over a block
-// of rows where the driver can still re-read a cut value of a row in the block; long and
-// unbounded columns, and any bound value the driver had to cut, are read with SQLGetData
-// until the value is complete.
+// Values are fetched the way drivers are fastest: every column is bound to a character buffer
+// of moderate size (binary columns to byte buffers, hex-encoded when read); a value longer than
+// its buffer is read again with SQLGetData on its bound column until it is complete. A driver
+// that cannot read a bound column again gets no bindings: every value is then read with
+// SQLGetData. Rows are fetched one at a time: re-reading a cut value inside a block of rows
+// needs the row positioned first, which drivers do unreliably (MariaDB's reads the block's
+// first row), and a block gains only a few per cent over bound single rows.
 #include <sql.h>
 #include <sqlext.h>
 
@@ -64,24 +66,20 @@ class CRecordsetEx : public CRecordset {
     bool described = false;  // widened type written back into the description
     SQLLEN width = 0;        // bytes per row in the bound buffer
     std::vector<char> data;
-    std::vector<SQLLEN> ind;
+    SQLLEN ind = 0;
   };
 
   void ReadDriverCapabilities();
   void BuildPlan();
   void BindPlan();
   void Fetch();
-  void ThrowIfRowError();
-  const std::string& ReadCell(short nIndex);
-  void ReadWhole(SQLUSMALLINT column, bool binary, std::string& out);
+  const std::string& ReadCell(short nIndex, size_t sizeHint = 0);
+  void ReadWhole(SQLUSMALLINT column, bool binary, size_t sizeHint, std::string& out);
   void ApplyBinaryAffixes(SQLSMALLINT type, std::string& value) const;
 
   std::vector<ColumnPlan> m_plan;
   bool m_bBound = false;
-  SQLULEN m_nRowset = 1;
-  SQLULEN m_nRowsFetched = 0;
-  SQLULEN m_nRow = 0;
-  std::vector<SQLUSMALLINT> m_rowStatus;
+  bool m_bOnRow = false;  // the bound buffers hold the current row
 
   // Values read with SQLGetData for the current row.
   std::vector<std::string> m_cells;
@@ -92,6 +90,5 @@ class CRecordsetEx : public CRecordset {
 
   bool m_bCapsKnown = false;
   bool m_bCanBind = false;
-  bool m_bCanBlock = false;
   bool m_bAnyOrder = false;
 };

@@ -129,6 +129,36 @@ TEST_P(RecordsetLive, ValueLongerThanItsDescriptionIsComplete) {
   }
 }
 
+TEST_P(RecordsetLive, LongValuesAmongShortOnesInOneResult) {
+  const DriverCase& d = GetParam();
+  KV_CONNECT_CASE(db, d);
+  std::string t = Table("mixed");
+  Exec(db, "create table " + t + " (id int, t " + std::string(d.textType) + ", b " + d.blobType + ")" + d.tableOptions);
+  auto text = [](int i) { return i % 7 == 0 ? std::string(9000 + i, char('a' + i % 26)) : "v" + std::to_string(i); };
+  ASSERT_TRUE(db.BeginTrans());
+  for (int i = 1; i <= 300; ++i) {
+    std::string blob = i % 11 == 0 ? std::string(d.binaryLiteral) : "null";
+    Exec(db, "insert into " + t + " values (" + std::to_string(i) + ", '" + text(i) + "', " + blob + ")");
+  }
+  ASSERT_TRUE(db.CommitTrans());
+  CRecordsetEx rs(&db);
+  ASSERT_TRUE(rs.OpenQuery("select id, t, b from " + t + " order by id", 0));
+  int i = 0;
+  std::string id, v, b;
+  while (!rs.IsEOF()) {
+    ++i;
+    // Read out of column order, the long column last.
+    rs.GetFieldValue(2, b);
+    rs.GetFieldValue(0, id);
+    rs.GetFieldValue(1, v);
+    ASSERT_EQ(id, std::to_string(i));
+    ASSERT_EQ(v, text(i)) << "row " << i;
+    ASSERT_EQ(b, i % 11 == 0 ? "0102FF" : "") << "row " << i;
+    rs.MoveNext();
+  }
+  EXPECT_EQ(i, 300);
+}
+
 TEST_P(RecordsetLive, RowLimitStopsTheRows) {
   KV_CONNECT_CASE(db, GetParam());
   EXPECT_EQ(Column0(db, Rows(1000), 10).size(), 10u);

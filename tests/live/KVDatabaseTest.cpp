@@ -1,0 +1,135 @@
+// The connection class on the three live drivers: the completed connect string, the current
+// catalog, native SQL, transactions and isolation, failures and the safe close.
+#include <sql.h>
+#include <sqlext.h>
+
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <stdexcept>
+
+#include "OdbcLiveCases.h"
+#include "common/ConnectString.h"
+
+using namespace kvlive;
+
+namespace {
+
+class ConnectionLive : public ::testing::TestWithParam<DriverCase> {
+ protected:
+  void TearDown() override { SafeCloseDatabase(db); }
+  CKVDatabase db;
+};
+
+struct CountingScope : CKVDatabase::ConnectScope {
+  static inline int open = 0, made = 0;
+  CountingScope() { ++open, ++made; }
+  ~CountingScope() override { --open; }
+};
+
+}  // namespace
+
+TEST_P(ConnectionLive, CompletedStringConnectsAgain) {
+  const DriverCase& d = GetParam();
+  KV_CONNECT_CASE(db, d);
+  ASSERT_TRUE(db.IsOpen());
+  EXPECT_EQ(db.GetConnect().rfind("ODBC;", 0), 0u) << db.GetConnect();
+  // SQLite leaves DRIVER= out of its completed string; the input's is kept.
+  EXPECT_TRUE(HasConnectStringKey(StripOdbcPrefix(db.GetConnect()), "DRIVER")) << db.GetConnect();
+  EXPECT_TRUE(db.CanTransact());
+
+  CKVDatabase again;
+  ASSERT_TRUE(again.OpenEx(StripOdbcPrefix(db.GetConnect()).c_str(), CDatabase::noOdbcDialog));
+  EXPECT_EQ(Column0(again, "select 6*7"), std::vector<std::string>{"42"});
+  SafeCloseDatabase(again);
+}
+
+TEST_P(ConnectionLive, CurrentCatalogAndNativeSql) {
+  const DriverCase& d = GetParam();
+  KV_CONNECT_CASE(db, d);
+  EXPECT_EQ(db.GetCurrentCatalog(), d.catalogName ? d.catalogName : "");
+  std::string native = "untouched";
+  ASSERT_TRUE(db.GetNativeSql("select 'abc' as v  \n", native));
+  EXPECT_EQ(native, "select 'abc' as v");
+}
+
+TEST_P(ConnectionLive, RollbackDropsAndCommitKeeps) {
+  const DriverCase& d = GetParam();
+  KV_CONNECT_CASE(db, d);
+  std::string t = UniqueName("txn");
+  Exec(db, "create table " + t + " (a int)" + d.tableOptions);
+  ASSERT_TRUE(db.BeginTrans());
+  Exec(db, "insert into " + t + " values (1)");
+  ASSERT_TRUE(db.Rollback());
+  EXPECT_EQ(Column0(db, "select count(*) from " + t), std::vector<std::string>{"0"});
+  ASSERT_TRUE(db.BeginTrans());
+  Exec(db, "insert into " + t + " values (2)");
+  ASSERT_TRUE(db.CommitTrans());
+  // Autocommit is back on: a second connection sees the row and the next insert at once.
+  Exec(db, "insert into " + t + " values (3)");
+  CKVDatabase other;
+  ASSERT_TRUE(other.OpenEx(StripOdbcPrefix(db.GetConnect()).c_str(), CDatabase::noOdbcDialog));
+  EXPECT_EQ(Column0(other, "select a from " + t + " order by a"), (std::vector<std::string>{"2", "3"}));
+  SafeCloseDatabase(other);
+
+  // The isolation levels the driver offers are accepted.
+  SQLUINTEGER levels = 0;
+  SQLGetInfo(db.m_hdbc, SQL_TXN_ISOLATION_OPTION, &levels, sizeof levels, nullptr);
+  for (SQLUINTEGER level : {SQL_TXN_READ_COMMITTED, SQL_TXN_SERIALIZABLE})
+    if (levels & level) EXPECT_TRUE(db.SetIsolationLevel(level));
+
+  Exec(db, "drop table " + t);
+  // A connection without transactions refuses them without a driver call.
+  db.m_bTransactions = false;
+  EXPECT_FALSE(db.BeginTrans());
+  EXPECT_FALSE(db.CommitTrans());
+  EXPECT_FALSE(db.Rollback());
+}
+
+TEST_P(ConnectionLive, SafeCloseResetsEverything) {
+  KV_CONNECT_CASE(db, GetParam());
+  db.m_dwQueryTimeout = 99;
+  db.m_dwLoginTimeout = 7;
+  SafeCloseDatabase(db);
+  EXPECT_FALSE(db.IsOpen());
+  EXPECT_TRUE(db.GetConnect().empty());
+  EXPECT_FALSE(db.CanTransact());
+  EXPECT_FALSE(db.CanUpdate());
+  EXPECT_EQ(db.m_dwQueryTimeout, 15);
+  EXPECT_EQ(db.m_dwLoginTimeout, 15);
+  SafeCloseDatabase(db);  // a closed object only resets
+  EXPECT_FALSE(db.IsOpen());
+  // The object connects again.
+  KV_CONNECT_CASE(db, GetParam());
+  EXPECT_EQ(Column0(db, "select 1"), std::vector<std::string>{"1"});
+}
+
+INSTANTIATE_TEST_SUITE_P(Drivers, ConnectionLive, ::testing::ValuesIn(kDrivers), CaseName);
+
+TEST(ConnectionFailures, FailedConnectLeavesNoHandleAndReleasesTheScope) {
+  CKVDatabase::SetConnectScopeFactory([] { return std::make_unique<CountingScope>(); });
+  CKVDatabase db;
+  try {
+    db.OpenEx("DRIVER={No Such Driver Here};Database=x", CDatabase::noOdbcDialog);
+    ADD_FAILURE() << "no exception";
+  } catch (CDBException& e) {
+    EXPECT_EQ(e.m_strStateNativeOrigin.rfind("State:", 0), 0u) << e.m_strStateNativeOrigin;
+    EXPECT_NE(e.m_strError.find("No Such Driver Here"), std::string::npos) << e.m_strError;
+    EXPECT_FALSE(e.m_strError.empty());
+  }
+  EXPECT_FALSE(db.IsOpen());
+  EXPECT_EQ(CountingScope::made, 1);
+  EXPECT_EQ(CountingScope::open, 0);
+
+  // A connect that succeeds holds the scope only around the driver manager's call.
+  ASSERT_TRUE(db.OpenEx(SqliteConnect().c_str(), CDatabase::noOdbcDialog));
+  EXPECT_EQ(CountingScope::made, 2);
+  EXPECT_EQ(CountingScope::open, 0);
+  CKVDatabase::SetConnectScopeFactory(nullptr);
+  SafeCloseDatabase(db);
+
+  // Contradicting options are refused before any driver call.
+  EXPECT_THROW(db.OpenEx(SqliteConnect().c_str(), CDatabase::noOdbcDialog | CDatabase::forceOdbcDialog),
+               std::invalid_argument);
+  EXPECT_FALSE(db.IsOpen());
+}
