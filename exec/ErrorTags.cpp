@@ -42,3 +42,12 @@ void WaitForCancelAck(QueryRunData* frame) {
   while (!frame->m_bCanceled.load() && !frame->IsClosing())
     frame->m_changed.wait_for(lock, std::chrono::milliseconds(250));
 }
+
+bool IsCancelEcho(const std::string& stateText) {
+  for (const char* state : {"S1010", "HY010", "HY008", "S1008"}) {
+    for (const char* form : {"State: ", "State:"}) {
+      if (stateText.find(std::string(form) + state) != std::string::npos) return true;
+    }
+  }
+  return false;
+}

@@ -15,3 +15,9 @@ std::string TagErrorText(std::string& text, QueryRunData* frame, int batchStart)
 // Returns at once when no cancel is pending; otherwise when the run has been marked canceled
 // (or the window is closing).
 void WaitForCancelAck(QueryRunData* frame);
+
+// True when a tidied state text ("State: X; Native: ...") reports one of the states with
+// which drivers answer a statement that was cancelled: S1010 and HY010 (function sequence
+// error), HY008 and S1008 (operation canceled). Callers treat such an error as the cancel
+// itself while a cancel is pending.
+bool IsCancelEcho(const std::string& stateText);

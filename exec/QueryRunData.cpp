@@ -4,6 +4,8 @@
 #include <thread>
 
 #include "common/ErrorText.h"
+#include "connection/KVDatabase.h"
+#include "connection/RecordsetEx.h"
 
 QueryRunData::QueryRunData(std::shared_ptr<IExecHost> host) : m_host(std::move(host)) {
   ResetExecParams();
@@ -99,6 +101,24 @@ void QueryRunData::SetCurrentStatement(std::shared_ptr<CRecordsetEx> statement) 
     m_pRecordset = std::move(statement);
   }
   // `old` is released here, outside the lock: freeing a statement calls the driver.
+}
+
+void QueryRunData::CloseStatement() {
+  std::shared_ptr<CRecordsetEx> statement = CurrentStatement();
+  if (!statement || !statement->IsOpen()) return;
+  try {
+    if (!m_bFetching.load()) statement->Cancel();
+  } catch (...) {
+  }
+  try {
+    statement->Close();
+  } catch (...) {
+  }
+}
+
+void QueryRunData::EditMessageTarget(const std::function<void(std::string&)>& edit) {
+  Guard guard(m_lock);
+  edit(m_bResultsInText.load() ? m_strTextResults : m_strMessages);
 }
 
 bool QueryRunData::StartThread(std::function<void()> body) {

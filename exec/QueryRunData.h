@@ -21,13 +21,14 @@
 #include <string>
 #include <utility>
 
+#include "connection/RecordsetOwner.h"
 #include "exec/ExecBlocks.h"
 #include "exec/ExecHost.h"
 
 class CRecordsetEx;
 class CKVDatabase;
 
-class QueryRunData : public std::enable_shared_from_this<QueryRunData> {
+class QueryRunData : public std::enable_shared_from_this<QueryRunData>, public IRecordsetOwner {
  public:
   explicit QueryRunData(std::shared_ptr<IExecHost> host);
   ~QueryRunData();
@@ -106,9 +107,25 @@ class QueryRunData : public std::enable_shared_from_this<QueryRunData> {
   // takes a reference under the lock before it calls the driver, so the statement cannot
   // be freed under it; only the worker that runs it closes it.
   CKVDatabase* m_pDatabase = nullptr;
+  std::unique_ptr<CKVDatabase> m_database2;  // per-batch second connection (FileMaker)
   std::shared_ptr<CRecordsetEx> m_pRecordset;  // under m_lock
   std::shared_ptr<CRecordsetEx> CurrentStatement() const;
   void SetCurrentStatement(std::shared_ptr<CRecordsetEx> statement);
+  // Closes the current statement's cursor and forgets its handle (cancelling it first while
+  // no result set is being fetched); the recordset stays and can be opened again. Called by
+  // the worker that ran the statement, or on the UI thread while no worker runs.
+  void CloseStatement();
+  // The driver's binary literal affixes (set with the connection, while no run is active).
+  BinaryLiteralAffixes m_binaryLiterals;
+
+  // --- what the statement recordset needs of its owner
+  bool IsExecuting() const override { return m_bExecuting.load(); }
+  bool IsRunErrorShown() const override { return m_queryContext.bErrorShown.load(); }
+  bool IsCancelPending() const override { return m_bCancelPending.load(); }
+  bool TrimsMessageWhitespace() const override { return m_bTrimTrailingWsc.load(); }
+  void EditMessageTarget(const std::function<void(std::string&)>& edit) override;
+  void SetInfoMessagesAdded() override { m_bInfoMessages = true; }
+  const BinaryLiteralAffixes& GetBinaryLiterals() const override { return m_binaryLiterals; }
 
   // --- threads of the run
   // Starts `body` on a new thread that keeps this run data alive; false when the thread could
