@@ -4,8 +4,8 @@
 struct CancelParams;
 class QueryRunData;
 
-// Cancels the window's current statement (SQLCancel; only when the driver supports it), then
-// marks the run canceled, then posts WM_CANCELDONE. The statement is neither closed nor freed
+// Cancels the window's current statement while it executes (SQLCancel; only when the driver
+// supports it), then marks the run canceled, then posts WM_CANCELDONE. The statement is neither closed nor freed
 // here: the worker that runs it notices the canceled flag and closes it itself.
 void CancelThreadProc(CancelParams* params);
 // Starts CancelThreadProc on its own thread; false when the thread could not be created.

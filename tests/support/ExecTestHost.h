@@ -3,6 +3,7 @@
 // plays the UI thread (posted messages and sent requests run there, in order), every message
 // and grid request is recorded as a line such as "WM_SETGRIDROWS(7001,0)", and the handlers
 // are functions a test sets. Header-only so that any test program can use it.
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -34,6 +35,8 @@ class ExecTestHost : public IExecHost {
   int pixelsPerChar = 8;
 
   // --- the UI loop: runs queued work until `done` holds; false on time-out.
+  // `done` is also tested every few milliseconds while nothing arrives, as a UI thread's
+  // idle time would.
   bool RunUntil(const std::function<bool()>& done,
                 std::chrono::milliseconds timeout = std::chrono::seconds(120)) {
     const auto end = std::chrono::steady_clock::now() + timeout;
@@ -42,7 +45,12 @@ class ExecTestHost : public IExecHost {
       std::function<void()> task;
       {
         std::unique_lock<std::mutex> lock(m_mutex);
-        if (!m_cv.wait_until(lock, end, [this] { return !m_tasks.empty(); })) return done();
+        const auto wake = std::min(end, std::chrono::steady_clock::now() + std::chrono::milliseconds(5));
+        m_cv.wait_until(lock, wake, [this] { return !m_tasks.empty(); });
+        if (m_tasks.empty()) {
+          if (std::chrono::steady_clock::now() >= end) return done();
+          continue;
+        }
         task = std::move(m_tasks.front());
         m_tasks.pop_front();
       }
