@@ -86,6 +86,7 @@ TEST_P(CatalogLive, ColumnsOfOneTable) {
       EXPECT_TRUE(rs.m_nDataType == SQL_VARCHAR || rs.m_nDataType == SQL_WVARCHAR) << rs.m_nDataType;
       EXPECT_EQ(rs.m_nColumnSize, 20);
       EXPECT_EQ(rs.m_nNullable, SQL_NULLABLE);
+      EXPECT_FALSE(rs.IsFieldNull(&rs.m_nColumnSize));
     }
     if (rs.m_strColumnName == "id") EXPECT_EQ(rs.m_nDataType, SQL_INTEGER);
     rs.MoveNext();

@@ -106,6 +106,10 @@ TEST_P(RecordsetLive, ValuesReadWholeAsText) {
     rs.MoveNext();
     EXPECT_TRUE(rs.IsEOF());
   }
+  // Values longer than their buffers were read again whole: no truncation warning became a
+  // message of the executing owner.
+  EXPECT_EQ(owner.messages, "");
+  EXPECT_FALSE(owner.infoMessages);
 }
 
 TEST_P(RecordsetLive, ValueLongerThanItsDescriptionIsComplete) {
@@ -123,6 +127,13 @@ TEST_P(RecordsetLive, ValueLongerThanItsDescriptionIsComplete) {
     GTEST_SKIP() << d.name << " describes its values truthfully";
   }
   EXPECT_EQ(Column0(db, sql), std::vector<std::string>{std::string(2000, 'y')});
+  TestOwner owner;
+  CRecordsetEx rs(&db, &owner);
+  ASSERT_TRUE(rs.OpenQuery(sql, 0));
+  std::string v;
+  rs.GetFieldValue(0, v);
+  EXPECT_EQ(v.size(), 2000u);
+  EXPECT_EQ(owner.messages, "");  // the driver's truncation warning is no message
   if (std::string(d.name) == "PostgreSQL") {
     // psqlODBC describes an unbounded varchar as 255 characters long.
     EXPECT_EQ(Column0(db, "select repeat('z', 300)::varchar"), std::vector<std::string>{std::string(300, 'z')});
