@@ -8,7 +8,7 @@
 #include <wx/stattext.h>
 
 #include "app/ui/KorvaneApp.h"
-#include "platform/sysinfo/SystemResources.h"
+#include "common/ResourceGuard.h"
 
 namespace {
 
@@ -17,14 +17,6 @@ constexpr int kLinkId = 1035;
 constexpr int kOdbcVersionId = 1039;
 constexpr int kUsageId = 1124;
 constexpr int kRefreshTimerId = 1;
-
-// The share of memory and swap in use, in whole percent; -1 when it cannot be read.
-int PageFileUsagePercent() {
-  auto info = kv::sysinfo::ReadMemInfo(kv::sysinfo::MemInfoPath());
-  if (!info) return -1;
-  auto fraction = kv::sysinfo::PageFileUsageFraction(*info);
-  return fraction ? static_cast<int>(*fraction * 100.0) : -1;
-}
 
 CAboutDlg::UsageSource& Source() {
   static CAboutDlg::UsageSource source;
@@ -80,7 +72,7 @@ CAboutDlg::CAboutDlg(wxWindow* parent)
 CAboutDlg::~CAboutDlg() { m_timer.Stop(); }
 
 void CAboutDlg::RefreshPageFileUsage() {
-  int usage = Source() ? Source()() : PageFileUsagePercent();
+  int usage = Source() ? Source()() : GetPageFileUsage();
   m_pUsage->SetLabel(usage == -1 ? wxString("<Unknown>") : wxString::Format("%d%%", usage));
 }
 

@@ -11,7 +11,10 @@
 #include "app/ui/AboutDlg.h"
 #include "app/ui/MainFrame.h"
 #include "app/ui/WindowPlacementWx.h"
+#include "common/ResourceGuard.h"
+#include "common/TaskDialogModel.h"
 #include "common/ui/MessageBox.h"
+#include "common/ui/TaskDialog.h"
 #include "platform/fs/AtomicFile.h"
 #include "platform/paths/UserFolders.h"
 #include "platform/registry/Profile.h"
@@ -84,6 +87,10 @@ bool CKorvaneApp::InitInstance(const wxArrayString& args) {
     kv::WriteProfileInt("General", "FLT", 1);
   }
 
+  // The handle quotas of the guards: open descriptors against their limit, live windows
+  // against the window quota.
+  SetGuiHandleQuotas(GuiHandleQuotas{0, static_cast<uint32_t>(m_nUserHandleQuota)});
+
   m_bExplorerTheme = kv::GetProfileInt("Options\\Environment\\Other", "Explorer Theme", m_bVistaOrLater ? 1 : 0);
 
   auto* frame = new CMainFrame();
@@ -142,15 +149,26 @@ bool CKorvaneApp::IsOnlyV5SettingsPresent() {
 }
 
 void CKorvaneApp::OfferV5SettingsImport() {
+  // Offered only where the import can run.
+  if (!m_importV5Settings) return;
   try {
-    wxString headline = "Korvane (using ODBC) 5.0 settings found.";
-    wxString footer =
+    std::string headline = "Korvane (using ODBC) 5.0 settings found.";
+    std::string footer =
         "Alternatively, from within the application, choose Tools > Settings > Import v5.0 Settings... from the "
         "main menu.";
-    int answer = DoMessageBox(headline + "\n\nDo you want to import them now?\n\n[" + footer + "]",
-                              wxYES_NO | wxICON_QUESTION);
-    // The import itself comes with the settings-import dialog.
-    (void)answer;
+    int answer = 0;
+    if (CanUseTaskDialog()) {
+      CKVTaskDialog dlg("", headline, kProductCaption, TDCBF_CANCEL_BUTTON, footer);
+      dlg.SetMainIcon(TD_INFORMATION_ICON);
+      dlg.AddButton("&Import Now", TDID_YES);
+      dlg.SetDefaultButton(TDID_CANCEL);
+      dlg.SetDialogWidth(280);
+      answer = dlg.DoModal() == TDID_YES ? wxYES : wxCANCEL;
+    } else {
+      answer = DoMessageBox(headline + "\n\nDo you want to import them now?\n\n[" + footer + "]",
+                            wxYES_NO | wxICON_QUESTION);
+    }
+    if (answer == wxYES) m_importV5Settings();
   } catch (...) {
   }
 }

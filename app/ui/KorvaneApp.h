@@ -5,6 +5,7 @@
 #include <wx/app.h>
 #include <wx/string.h>
 
+#include <functional>
 #include <list>
 #include <map>
 #include <memory>
@@ -105,6 +106,10 @@ class CKorvaneApp : public wxApp {
   int m_nUserHandleQuota = 10000;
   int m_nGdiHandleQuota = 10000;
   int m_bStateFileLoaded = 0;
+
+  // The import of the older version's settings, installed by its dialog; start-up offers
+  // it when only those settings exist.
+  std::function<void()> m_importV5Settings;
 
   CMainFrame* GetMainFrame() const { return m_pMainFrame; }
 

@@ -15,7 +15,9 @@
 #include "app/SingleInstance.h"
 #include "app/ui/KorvaneApp.h"
 #include "app/ui/MainFrame.h"
+#include "common/ui/TaskDialog.h"
 #include "platform/registry/Profile.h"
+#include "platform/registry/RegistryStore.h"
 #include "resources/CommandIds.h"
 #include "support/FileAccess.h"
 #include "support/TestEnv.h"
@@ -186,4 +188,31 @@ TEST(Startup, DamagedPlacementOpensAtThreeQuartersOfTheScreen) {
   wxSize screen = wxGetDisplaySize();
   EXPECT_EQ(frame->GetSize(), wxSize(screen.x * 3 / 4, screen.y * 3 / 4));
   CloseProgram(frame);
+}
+
+TEST(Startup, OnlyOlderVersionSettingsOfferTheirImportOnce) {
+  auto& store = kv::reg::RegistryStore::CurrentUser();
+  ASSERT_TRUE(store.SetValue("Software\\Marlowen\\Korvane (using ODBC) 5.0\\General", "FLT",
+                             kv::reg::Value::Dword(1)));
+  int imports = 0;
+  KorvaneApp()->m_importV5Settings = [&] { ++imports; };
+  std::string instruction, footer;
+  CKVTaskDialog::SetTestAnswerer([&](CKVTaskDialog& dlg) {
+    TaskDialogConfig config = dlg.BuildConfig();
+    instruction = config.mainInstruction;
+    footer = config.footer;
+    dlg.ClickButton(TDID_YES);
+  });
+  CMainFrame* frame = StartProgram();
+  EXPECT_EQ(imports, 1);
+  EXPECT_EQ(instruction, "Korvane (using ODBC) 5.0 settings found.");
+  EXPECT_NE(footer.find("Tools > Settings > Import v5.0 Settings..."), std::string::npos);
+  CloseProgram(frame);
+
+  // Once this version has settings of its own, nothing is offered.
+  frame = StartProgram();
+  EXPECT_EQ(imports, 1);
+  CloseProgram(frame);
+  CKVTaskDialog::SetTestAnswerer(nullptr);
+  KorvaneApp()->m_importV5Settings = nullptr;
 }
