@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <sys/stat.h>
 
+#include "app/DefaultEditor.h"
 #include "app/StateFile.h"
 #include "app/WindowPlacement.h"
 #include "app/ui/AboutDlg.h"
@@ -100,6 +101,10 @@ bool CKorvaneApp::InitInstance(const wxArrayString& args) {
   }
   m_pMainFrame = frame;
   SetTopWindow(frame);
+
+  // The desktop opens SQL files with this program when the editor option asks for it.
+  if (kv::GetProfileInt("Options\\Editor", "Default Editor", 0) != 0)
+    kv::SetDefaultEditor(true, Utf8(GetModuleFolder() + "/KVODBC61"));
 
   // A start without arguments or with one file listens for the open commands of later starts.
   if (args.empty() || (args.size() == 1 && !args[0].StartsWith("-"))) StartInstanceServer();
