@@ -152,7 +152,8 @@ TEST(SingleInstance, ConnectionFromAnotherUserIsRefused) {
     std::snprintf(addr.sun_path, sizeof addr.sun_path, "%s", socketPath.c_str());
     if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) ::_exit(4);
     std::string command = kv::MakeOpenCommand(file);
-    if (::write(fd, command.data(), command.size()) < 0) ::_exit(5);
+    // The listener may drop the connection before the command is written: not taken.
+    if (::send(fd, command.data(), command.size(), MSG_NOSIGNAL) < 0) ::_exit(0);
     ::shutdown(fd, SHUT_WR);
     char reply = 0;
     ::_exit(::read(fd, &reply, 1) == 1 && reply == '1' ? 1 : 0);
