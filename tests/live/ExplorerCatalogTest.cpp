@@ -1,0 +1,286 @@
+// The explorer's tree filled from the catalog of the three live drivers: labels and kinds of a
+// fixture schema, no catalog call when a filled node opens again, a name holding "_" that
+// matches only itself, and the generated row SELECTs run against the server.
+#include <sql.h>
+#include <sqlext.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "OdbcLiveCases.h"
+#include "common/StringHelpers.h"
+#include "connection/CatalogRecordsets.h"
+#include "explorer/RowSql.h"
+#include "explorer/SchemaCatalog.h"
+
+using namespace kvlive;
+
+namespace {
+
+std::string InfoText(CKVDatabase& db, SQLUSMALLINT what) {
+  char buf[256] = {};
+  SQLSMALLINT len = 0;
+  if (!SQL_SUCCEEDED(SQLGetInfo(db.m_hdbc, what, buf, sizeof buf, &len))) return {};
+  return buf;
+}
+
+// What the connect code gives the explorer for these drivers.
+ExplorerConnectionInfo InfoFor(CKVDatabase& db, const std::string& driver) {
+  ExplorerConnectionInfo info;
+  info.m_bDbmsPostgreSql = driver == "PostgreSQL";
+  info.m_bDbmsMySql = driver == "MariaDB";
+  info.m_strQuotePrefix = info.m_strQuoteSuffix = Trim(InfoText(db, SQL_IDENTIFIER_QUOTE_CHAR));
+  info.m_strIdentifierQuoteChar = info.m_strQuotePrefix;
+  info.m_strCurrentCatalog = db.GetCurrentCatalog();
+  info.m_strDbmsName = InfoText(db, SQL_DBMS_NAME);
+  info.m_strDbmsNameUpper = ToLowerAscii(info.m_strDbmsName);
+  info.m_strDbmsVersion = InfoText(db, SQL_DBMS_VER);
+  info.m_strDriverName = InfoText(db, SQL_DRIVER_NAME);
+  info.m_strDriverVersion = InfoText(db, SQL_DRIVER_VER);
+  return info;
+}
+
+class ExplorerCatalogLive : public ::testing::TestWithParam<DriverCase> {
+ protected:
+  void SetUp() override {
+    const DriverCase& d = GetParam();
+    KV_CONNECT_CASE(db, d);
+    prefix = UniqueName("ex");
+    parent = prefix + "_parent";
+    child = prefix + "_child";
+    view = prefix + "_view";
+    underscored = prefix + "_u_b";
+    lookalike = prefix + "_uxb";
+    const std::string opts = d.tableOptions;
+    Exec(db, "create table " + parent + " (id int primary key, name varchar(20))" + opts);
+    Exec(db, "create table " + child + " (id int primary key, parent_id int references " + parent +
+                 " (id), amount decimal(10,2) not null)" + opts);
+    Exec(db, "create view " + view + " as select id, name from " + parent);
+    Exec(db, "create table " + underscored + " (a int)" + opts);
+    Exec(db, "create table " + lookalike + " (z int)" + opts);
+    info = InfoFor(db, d.name);
+  }
+  void TearDown() override {
+    if (db.IsOpen()) {
+      for (const std::string& sql : {"drop view " + view, "drop table " + child, "drop table " + parent,
+                                     "drop table " + underscored, "drop table " + lookalike}) {
+        try {
+          Exec(db, sql);
+        } catch (...) {
+        }
+      }
+      for (const std::string& t : dropLater) {
+        try {
+          Exec(db, "drop table " + t);
+        } catch (...) {
+        }
+      }
+    }
+    SafeCloseDatabase(db);
+  }
+
+  // Only this test's objects pass, so parallel tests' tables stay out of the golden text.
+  SchemaFolderFilter OwnObjects() const {
+    std::string p = prefix;
+    return [p](int, const std::string& name, const std::string&) { return name.rfind(p, 0) == 0; };
+  }
+
+  SchemaNode* Folder(SchemaTreeModel& model, int kind) {
+    for (auto& f : model.Root()->children)
+      if (f->kind == kind) return f.get();
+    return nullptr;
+  }
+
+  SchemaNode* Child(SchemaNode* node, const std::string& labelStart) {
+    for (auto& c : node->children)
+      if (c->label.rfind(labelStart, 0) == 0) return c.get();
+    return nullptr;
+  }
+
+  std::string Replaced(std::string text) const { return ReplaceAll(text, prefix, "P"); }
+
+  CKVDatabase db;
+  ExplorerConnectionInfo info;
+  std::string prefix, parent, child, view, underscored, lookalike;
+  std::vector<std::string> dropLater;
+};
+
+TEST_P(ExplorerCatalogLive, FixtureTreeLabelsAndKinds) {
+  const std::string driver = GetParam().name;
+  SchemaTypeInfo types;
+  LoadTypeInfo(db, info, types);
+  ASSERT_TRUE(types.bLoaded);
+
+  SchemaTreeModel model;
+  SchemaNode* root = model.BuildRoot("caption");
+  SchemaCatalogReader reader(db, info, types, OwnObjects());
+  std::string error;
+  ASSERT_TRUE(ExpandSchemaNode(model, root, reader, &error));
+  SchemaNode* tables = Folder(model, kKindTablesFolder);
+  SchemaNode* views = Folder(model, kKindViewsFolder);
+  ASSERT_TRUE(ExpandSchemaNode(model, tables, reader, &error)) << error;
+  ASSERT_TRUE(ExpandSchemaNode(model, views, reader, &error)) << error;
+  ASSERT_TRUE(ExpandSchemaNode(model, Folder(model, kKindTempTablesFolder), reader, &error)) << error;
+  const std::string schema = driver == "PostgreSQL" ? " (public)" : "";
+  SchemaNode* childNode = Child(tables, child);
+  SchemaNode* viewNode = Child(views, view);
+  ASSERT_NE(childNode, nullptr);
+  ASSERT_NE(viewNode, nullptr);
+  ASSERT_TRUE(ExpandSchemaNode(model, childNode, reader, &error)) << error;
+  ASSERT_TRUE(ExpandSchemaNode(model, viewNode, reader, &error)) << error;
+
+  std::string expected;
+  if (driver == "SQLite") {
+    expected =
+        "1 caption\n"
+        "  2 Tables\n"
+        "    3 P_child\n"
+        "      16 id [INT NULL]\n"
+        "      17 parent_id [INT NULL]\n"
+        "      4 amount [decimal(10,2) NOT NULL]\n"
+        "    3 P_parent\n"
+        "    3 P_u_b\n"
+        "    3 P_uxb\n"
+        "  5 Views\n"
+        "    6 P_view\n"
+        "      4 id [INT NULL]\n"
+        "      4 name [varchar(20) NULL]\n"
+        "  9 System Tables\n"
+        "  11 Aliases/Synonyms\n"
+        "  13 Temporary Tables\n"
+        "    0 <No Data>\n"
+        "  7 Packages/Procedures/Functions\n";
+  } else if (driver == "PostgreSQL") {
+    expected =
+        "1 caption\n"
+        "  2 Tables\n"
+        "    3 P_child (public)\n"
+        "      16 id [int4 NOT NULL]\n"
+        "      17 parent_id [int4 NULL]\n"
+        "      4 amount [numeric(10,2) NOT NULL]\n"
+        "    3 P_parent (public)\n"
+        "    3 P_u_b (public)\n"
+        "    3 P_uxb (public)\n"
+        "  5 Views\n"
+        "    6 P_view (public)\n"
+        "      4 id [int4 NULL]\n"
+        "      4 name [varchar(20) NULL]\n"
+        "  9 System Tables\n"
+        "  11 Aliases/Synonyms\n"
+        "  13 Temporary Tables\n"
+        "    0 <No Data>\n"
+        "  7 Packages/Procedures/Functions\n";
+  } else {
+    expected =
+        "1 caption\n"
+        "  2 Tables\n"
+        "    3 P_child\n"
+        "      16 id [INT NOT NULL]\n"
+        "      17 parent_id [INT NULL]\n"
+        "      4 amount [DECIMAL(10,2) NOT NULL]\n"
+        "    3 P_parent\n"
+        "    3 P_u_b\n"
+        "    3 P_uxb\n"
+        "  5 Views\n"
+        "    6 P_view\n"
+        "      4 id [INT NOT NULL]\n"
+        "      4 name [VARCHAR(20) NULL]\n"
+        "  9 System Tables\n"
+        "  11 Aliases/Synonyms\n"
+        "  13 Temporary Tables\n"
+        "    0 <No Data>\n"
+        "  7 Packages/Procedures/Functions\n";
+  }
+  EXPECT_EQ(Replaced(DumpSchemaTree(root)), expected);
+
+  // A filled node opens again without a catalog call.
+  const int calls = reader.CatalogCalls();
+  EXPECT_TRUE(ExpandSchemaNode(model, tables, reader, &error));
+  EXPECT_TRUE(ExpandSchemaNode(model, childNode, reader, &error));
+  EXPECT_EQ(reader.CatalogCalls(), calls);
+  EXPECT_EQ(childNode->children.size(), 3u);
+
+  // The item data behind the nodes.
+  ASSERT_NE(childNode->pObject, nullptr);
+  EXPECT_EQ(childNode->pObject->m_strName, child);
+  EXPECT_EQ(childNode->pObject->m_nKind, kKindTable);
+  const CSchemaColumnItem* amount = childNode->children[2]->pColumn;
+  ASSERT_NE(amount, nullptr);
+  EXPECT_EQ(amount->m_strName, "amount");
+  if (driver != "SQLite") {  // the SQLite driver reports the declared type as it stands
+    EXPECT_EQ(amount->m_strPrecision, "10");
+    EXPECT_EQ(amount->m_strScale, "2");
+  }
+  EXPECT_EQ(amount->m_strNullable, "No");
+}
+
+TEST_P(ExplorerCatalogLive, UnderscoreNameMatchesOnlyItself) {
+  SchemaTypeInfo types;
+  SchemaTreeModel model;
+  SchemaNode* root = model.BuildRoot("c");
+  SchemaCatalogReader reader(db, info, types, OwnObjects());
+  std::string error;
+  ASSERT_TRUE(ExpandSchemaNode(model, root, reader, &error));
+  SchemaNode* tables = Folder(model, kKindTablesFolder);
+  ASSERT_TRUE(ExpandSchemaNode(model, tables, reader, &error)) << error;
+  SchemaNode* node = Child(tables, underscored);
+  ASSERT_NE(node, nullptr);
+  ASSERT_TRUE(ExpandSchemaNode(model, node, reader, &error)) << error;
+  // Without type information the labels are the bare names.
+  EXPECT_EQ(DumpSchemaTree(node, 0).substr(DumpSchemaTree(node, 0).find('\n') + 1), "  4 a\n");
+}
+
+TEST_P(ExplorerCatalogLive, ReturnTopAndTopZeroRunOnTheServer) {
+  const std::string driver = GetParam().name;
+  // A table whose name holds a single quote, a double quote and "_".
+  const std::string rawName = prefix + "_q'\"t";
+  CSchemaObjectItem table(rawName, "TABLE", driver == "MariaDB" ? info.m_strCurrentCatalog : "",
+                          driver == "PostgreSQL" ? "public" : "", "", kKindTable);
+  const std::string quoted = QuoteObjectName(info, table);
+  Exec(db, "create table " + quoted + " (id int, " + QuoteColumnName(info, "v") + " int)" + std::string(GetParam().tableOptions));
+  dropLater.push_back(quoted);
+  for (int i = 1; i <= 15; ++i) Exec(db, "insert into " + quoted + " values (" + std::to_string(i) + ", 0)");
+
+  // Its columns from the catalog, as the SELECT lists them.
+  SchemaTypeInfo types;
+  SchemaCatalogReader reader(db, info, types);
+  SchemaFillResult cols = reader.FillColumns(table);
+  ASSERT_TRUE(cols.bOk) << cols.error;
+  RowSelectSource source;
+  source.pObject = &table;
+  for (auto& e : cols.entries) source.objectColumns.push_back(e.column->m_strName);
+  ASSERT_EQ(source.objectColumns.size(), 2u);
+
+  const std::string top10 = BuildSelectStatement(info, source, 10);
+  const std::string top0 = BuildSelectStatement(info, source, 0);
+  const std::string q = info.m_strQuotePrefix;
+  const std::string p = ReplaceAll(rawName, q, q + q);
+  if (driver == "MariaDB") {
+    EXPECT_EQ(top10, "SELECT `id`, `v` FROM `" + p + "` LIMIT 10");
+    EXPECT_EQ(top0, "SELECT `id`, `v` FROM `" + p + "` LIMIT 0");
+  } else if (driver == "PostgreSQL") {
+    EXPECT_EQ(top10, "SELECT \"id\", \"v\" FROM \"public\".\"" + p + "\"");
+    EXPECT_EQ(top0, "SELECT \"id\", \"v\" FROM \"public\".\"" + p + "\" WHERE 1 = 2");
+  } else {
+    EXPECT_EQ(top10, "SELECT \"id\", \"v\" FROM \"" + p + "\"");
+    EXPECT_EQ(top0, "SELECT \"id\", \"v\" FROM \"" + p + "\" WHERE 1 = 2");
+  }
+
+  // Where the SQL carries no limit the run's row limit does, as the window sets it. (The
+  // MariaDB driver writes a row limit as a LIMIT clause of its own, which would clash.)
+  const int runLimit = info.m_bDbmsMySql ? 0 : 10;
+  CRecordsetEx rs(&db);
+  ASSERT_TRUE(rs.OpenQuery(top10, runLimit));
+  int rows = 0;
+  for (; !rs.IsEOF(); rs.MoveNext()) ++rows;
+  EXPECT_EQ(rows, 10);
+  rs.Close();
+  ASSERT_TRUE(rs.OpenQuery(top0, runLimit));
+  EXPECT_TRUE(rs.IsEOF());
+  EXPECT_EQ(rs.GetODBCFieldCount(), 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(Drivers, ExplorerCatalogLive, ::testing::ValuesIn(kDrivers), CaseName);
+
+}  // namespace
