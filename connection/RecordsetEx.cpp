@@ -136,7 +136,9 @@ void CRecordsetEx::Close() {
 
 void CRecordsetEx::OnSetOptions(SQLHSTMT hstmt) {
   CRecordset::OnSetOptions(hstmt);
-  if (m_nMaxRows != 0)
+  // A negative limit (the engine's choice for the MySQL family) sets nothing: MariaDB's driver
+  // turns any SQL_MAX_ROWS into a LIMIT clause, and "LIMIT -1" fails every statement.
+  if (m_nMaxRows > 0)
     SQLSetStmtAttr(hstmt, SQL_ATTR_MAX_ROWS, reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(m_nMaxRows)), 0);
 }
 

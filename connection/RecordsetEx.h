@@ -29,7 +29,7 @@ class CRecordsetEx : public CRecordset {
   CRecordsetEx(CKVDatabase* pDatabase, IRecordsetOwner* pOwner = nullptr);
   ~CRecordsetEx() override;
 
-  // Sets the row limit (0 for none) and opens the SQL text forward-only, read-only, executed
+  // Sets the row limit (0 or negative for none) and opens the SQL text forward-only, read-only, executed
   // directly; positioned on the first row of the first result set (or at its end). FALSE when
   // no statement could be allocated; throws CDBException with the recordset closed.
   bool OpenQuery(const std::string& sql, int nMaxRows);

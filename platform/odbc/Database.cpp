@@ -22,7 +22,7 @@ bool CDatabase::Open(const char* lpszDSN, bool bExclusive, bool bReadOnly, const
     connect += ";DSN=";
     connect += lpszDSN;
   }
-  unsigned options = noOdbcDialog;
+  unsigned options = 0;
   if (bExclusive) options |= openExclusive;
   if (bReadOnly) options |= openReadOnly;
   if (bUseCursorLib) options |= useCursorLib;

@@ -173,6 +173,16 @@ TEST_P(RecordsetLive, LongValuesAmongShortOnesInOneResult) {
 TEST_P(RecordsetLive, RowLimitStopsTheRows) {
   KV_CONNECT_CASE(db, GetParam());
   EXPECT_EQ(Column0(db, Rows(1000), 10).size(), 10u);
+  EXPECT_EQ(Column0(db, Rows(1000), -1).size(), 1000u);  // the engine's "no limit" for MySQL
+  // Statements without rows run under a limit too. MariaDB's driver writes a limit into every
+  // statement as a LIMIT clause, so the MySQL family gets -1 from the engine.
+  const int limit = std::string(GetParam().name) == "MariaDB" ? -1 : 10;
+  std::string t = Table("limited");
+  CRecordsetEx rs(&db);
+  ASSERT_TRUE(rs.OpenQuery("create table " + t + " (a int)", limit));
+  ASSERT_TRUE(rs.OpenQuery("insert into " + t + " values (1)", limit));
+  rs.Close();
+  EXPECT_EQ(Column0(db, "select a from " + t, limit), std::vector<std::string>{"1"});
   std::vector<std::string> all = Column0(db, Rows(1000), 0);
   ASSERT_EQ(all.size(), 1000u);
   for (int i = 0; i < 1000; ++i) ASSERT_EQ(all[size_t(i)], std::to_string(i + 1));
