@@ -1,0 +1,183 @@
+#include "querywin/SqlFile.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+namespace kv::sqlfile {
+namespace {
+
+std::string ErrnoText(int err) { return std::strerror(err); }
+
+std::string FolderOf(const std::string& path) {
+  const auto slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  if (slash == 0) return "/";
+  return path.substr(0, slash);
+}
+
+// The file a path finally names, following links; the path itself when it does not exist.
+std::string ResolveTarget(const std::string& path) {
+  struct stat st {};
+  if (lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
+    char buf[PATH_MAX];
+    if (realpath(path.c_str(), buf) != nullptr) return buf;
+  }
+  return path;
+}
+
+bool WriteAll(int fd, const char* data, size_t size, int& err) {
+  while (size > 0) {
+    const ssize_t n = ::write(fd, data, size);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      err = errno;
+      return false;
+    }
+    data += n;
+    size -= static_cast<size_t>(n);
+  }
+  return true;
+}
+
+}  // namespace
+
+FileStatus GetFileStatus(const std::string& path) {
+  FileStatus fs;
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) return fs;
+  fs.valid = true;
+  fs.mtimeNs = static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec;
+  fs.size = static_cast<std::uint64_t>(st.st_size);
+  return fs;
+}
+
+bool IsUnchanged(const FileStatus& remembered, const FileStatus& now) {
+  return remembered.valid && now.valid && remembered.mtimeNs == now.mtimeNs &&
+         remembered.size == now.size;
+}
+
+LoadedFile ReadSqlFile(const std::string& path) {
+  LoadedFile lf;
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) {
+    lf.result = errno == ENOENT || errno == ENOTDIR ? ReadResult::NotFound : ReadResult::Failed;
+    lf.error = ErrnoText(errno);
+    return lf;
+  }
+  if (S_ISDIR(st.st_mode)) {
+    lf.result = ReadResult::Failed;
+    lf.error = ErrnoText(EISDIR);
+    return lf;
+  }
+  if (static_cast<std::uint64_t>(st.st_size) >= kMaxFileSize) {
+    lf.result = ReadResult::TooLarge;
+    return lf;
+  }
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    lf.result = errno == ENOENT ? ReadResult::NotFound : ReadResult::Failed;
+    lf.error = ErrnoText(errno);
+    return lf;
+  }
+  std::string bytes;
+  bytes.reserve(static_cast<size_t>(st.st_size));
+  std::vector<char> buf(1 << 16);
+  for (;;) {
+    const ssize_t n = ::read(fd, buf.data(), buf.size());
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      lf.result = ReadResult::Failed;
+      lf.error = ErrnoText(errno);
+      ::close(fd);
+      return lf;
+    }
+    if (n == 0) break;
+    bytes.append(buf.data(), static_cast<size_t>(n));
+    // The file may have grown since it was examined.
+    if (bytes.size() >= kMaxFileSize) {
+      ::close(fd);
+      lf.result = ReadResult::TooLarge;
+      return lf;
+    }
+  }
+  ::close(fd);
+  lf.text = sqltext::DecodeFileBytes(bytes, lf.encoding);
+  lf.lineEnd = sqltext::DetectLineEnd(lf.text);
+  lf.status = GetFileStatus(path);
+  lf.result = ReadResult::Ok;
+  return lf;
+}
+
+std::string WriteFileSafely(const std::string& path, const std::string& bytes) {
+  const std::string target = ResolveTarget(path);
+  const std::string folder = FolderOf(target);
+  const auto slash = target.rfind('/');
+  const std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
+
+  mode_t mode = 0666;
+  bool keepMode = false;
+  struct stat st {};
+  if (::stat(target.c_str(), &st) == 0) {
+    if (S_ISDIR(st.st_mode)) return ErrnoText(EISDIR);
+    mode = st.st_mode & 07777;
+    keepMode = true;
+  }
+
+  std::string tmpl = folder + "/." + name + ".kvsave-XXXXXX";
+  std::vector<char> tmpPath(tmpl.begin(), tmpl.end());
+  tmpPath.push_back('\0');
+  const int fd = ::mkstemp(tmpPath.data());
+  if (fd < 0) return ErrnoText(errno);
+  const std::string tmp(tmpPath.data());
+
+  auto fail = [&](int err) {
+    ::close(fd);
+    ::unlink(tmp.c_str());
+    return ErrnoText(err);
+  };
+
+  int err = 0;
+  if (!WriteAll(fd, bytes.data(), bytes.size(), err)) return fail(err);
+  if (keepMode) {
+    if (::fchmod(fd, mode) != 0) return fail(errno);
+  } else {
+    // A new file gets the usual permissions under the process's umask.
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    if (::fchmod(fd, 0666 & ~mask) != 0) return fail(errno);
+  }
+  if (::fsync(fd) != 0) return fail(errno);
+  if (::close(fd) != 0) {
+    err = errno;
+    ::unlink(tmp.c_str());
+    return ErrnoText(err);
+  }
+  if (::rename(tmp.c_str(), target.c_str()) != 0) {
+    err = errno;
+    ::unlink(tmp.c_str());
+    return ErrnoText(err);
+  }
+  const int dfd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dfd >= 0) {
+    ::fsync(dfd);
+    ::close(dfd);
+  }
+  return {};
+}
+
+std::string NotFoundMessage(const std::string& path) {
+  return "'" + path + "'\nCannot open file. File not found.";
+}
+
+std::string TooLargeMessage(const std::string& path) {
+  return "'" + path + "'\nThe file size is too large to open.";
+}
+
+}  // namespace kv::sqlfile

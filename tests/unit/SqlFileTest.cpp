@@ -1,0 +1,152 @@
+// SQL documents keep their bytes: encoding and line ends survive a read and a write, large
+// files are refused, and a failed write leaves the target as it was.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "querywin/SqlFile.h"
+#include "querywin/SqlText.h"
+#include "support/TestEnv.h"
+
+using namespace kv;
+
+namespace {
+
+void WriteBytes(const std::string& path, const std::string& bytes) {
+  std::ofstream(path, std::ios::binary) << bytes;
+}
+
+std::string ReadBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+}  // namespace
+
+TEST(SqlFile, RoundTripKeepsBytes) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+    sqltext::Encoding encoding;
+    sqltext::LineEnd lineEnd;
+  };
+  const Case cases[] = {
+      {"crlf.sql", "select 1\r\nfrom t\r\n", sqltext::Encoding::Utf8, sqltext::LineEnd::CrLf},
+      {"lf.sql", "select 'é'\nfrom t\n", sqltext::Encoding::Utf8, sqltext::LineEnd::Lf},
+      {"cr.sql", "a\rb\r", sqltext::Encoding::Utf8, sqltext::LineEnd::Cr},
+      // "café – €" in Windows-1252, with the undefined byte 0x81 and a NUL kept too.
+      {"cp1252.sql", std::string("select 'caf\xE9 \x96 \x80\x81'\r\n", 20) + std::string(1, '\0'),
+       sqltext::Encoding::Windows1252, sqltext::LineEnd::CrLf},
+      // A byte-order mark that was there stays; none is ever added.
+      {"bom.sql", "\xEF\xBB\xBFselect 1", sqltext::Encoding::Utf8, sqltext::LineEnd::Lf},
+  };
+  const std::string dir = kvtest::MakeTempDir("roundtrip");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = dir + "/" + c.name;
+    WriteBytes(path, c.bytes);
+    const auto lf = sqlfile::ReadSqlFile(path);
+    ASSERT_EQ(lf.result, sqlfile::ReadResult::Ok);
+    EXPECT_EQ(lf.encoding, c.encoding);
+    EXPECT_EQ(lf.lineEnd, c.lineEnd);
+    EXPECT_TRUE(sqltext::IsValidUtf8(lf.text));
+    std::string out;
+    ASSERT_TRUE(sqltext::EncodeForFile(lf.text, lf.encoding, out));
+    ASSERT_EQ(sqlfile::WriteFileSafely(path, out), "");
+    EXPECT_EQ(ReadBytes(path), c.bytes);
+  }
+}
+
+TEST(SqlFile, Windows1252DecodesToTheRightCharacters) {
+  sqltext::Encoding enc;
+  EXPECT_EQ(sqltext::DecodeFileBytes("caf\xE9 \x80", enc), "caf\xC3\xA9 \xE2\x82\xAC");
+  EXPECT_EQ(enc, sqltext::Encoding::Windows1252);
+  std::string out;
+  EXPECT_FALSE(sqltext::Utf8ToWindows1252("\xCE\xA9", out));  // Greek omega has no byte
+  EXPECT_TRUE(sqltext::Utf8ToWindows1252("\xE2\x82\xAC", out));
+  EXPECT_EQ(out, "\x80");
+  // Every byte survives decode and encode.
+  std::string all;
+  for (int b = 0; b < 256; ++b) all += static_cast<char>(b);
+  ASSERT_TRUE(sqltext::Utf8ToWindows1252(sqltext::Windows1252ToUtf8(all), out));
+  EXPECT_EQ(out, all);
+}
+
+TEST(SqlFile, RefusesLargeAndMissingFiles) {
+  const std::string dir = kvtest::MakeTempDir("large");
+  const std::string big = dir + "/big.sql";
+  const std::string justBelow = dir + "/below.sql";
+  // Sparse files: the size is what counts.
+  ASSERT_EQ(truncate((WriteBytes(big, ""), big).c_str(), sqlfile::kMaxFileSize), 0);
+  EXPECT_EQ(sqlfile::ReadSqlFile(big).result, sqlfile::ReadResult::TooLarge);
+  ASSERT_EQ(truncate((WriteBytes(justBelow, ""), justBelow).c_str(), 1000), 0);
+  EXPECT_EQ(sqlfile::ReadSqlFile(justBelow).result, sqlfile::ReadResult::Ok);
+  EXPECT_EQ(sqlfile::ReadSqlFile(dir + "/missing.sql").result, sqlfile::ReadResult::NotFound);
+  EXPECT_EQ(sqlfile::TooLargeMessage("/a/b.sql"), "'/a/b.sql'\nThe file size is too large to open.");
+  EXPECT_EQ(sqlfile::NotFoundMessage("/a/b.sql"), "'/a/b.sql'\nCannot open file. File not found.");
+}
+
+TEST(SqlFile, FailedWriteLeavesTargetIntact) {
+  const std::string dir = kvtest::MakeTempDir("failsave");
+  const std::string path = dir + "/keep.sql";
+  const std::string original = "select 1\r\n";
+  WriteBytes(path, original);
+  // A file-size limit makes the write fail for real, whoever runs the test.
+  signal(SIGXFSZ, SIG_IGN);
+  rlimit old{};
+  getrlimit(RLIMIT_FSIZE, &old);
+  rlimit small = old;
+  small.rlim_cur = 4096;
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+  const std::string err = sqlfile::WriteFileSafely(path, std::string(100000, 'x'));
+  setrlimit(RLIMIT_FSIZE, &old);
+  EXPECT_NE(err, "");
+  EXPECT_EQ(ReadBytes(path), original);
+  // No temporary file is left behind.
+  int entries = 0;
+  for (const auto& e : std::filesystem::directory_iterator(dir)) {
+    ++entries;
+    EXPECT_EQ(e.path().filename(), "keep.sql");
+  }
+  EXPECT_EQ(entries, 1);
+}
+
+TEST(SqlFile, SaveKeepsModeAndFollowsLinks) {
+  const std::string dir = kvtest::MakeTempDir("links");
+  const std::string real = dir + "/real.sql";
+  const std::string link = dir + "/link.sql";
+  WriteBytes(real, "old");
+  chmod(real.c_str(), 0640);
+  ASSERT_EQ(symlink(real.c_str(), link.c_str()), 0);
+  ASSERT_EQ(sqlfile::WriteFileSafely(link, "new"), "");
+  struct stat st {};
+  ASSERT_EQ(lstat(link.c_str(), &st), 0);
+  EXPECT_TRUE(S_ISLNK(st.st_mode));
+  EXPECT_EQ(ReadBytes(real), "new");
+  ASSERT_EQ(stat(real.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0640u);
+}
+
+TEST(SqlFile, UnchangedNeedsTimeAndSize) {
+  sqlfile::FileStatus a{true, 1000, 10};
+  EXPECT_TRUE(sqlfile::IsUnchanged(a, {true, 1000, 10}));
+  EXPECT_FALSE(sqlfile::IsUnchanged(a, {true, 1000, 11}));  // same time, other size
+  EXPECT_FALSE(sqlfile::IsUnchanged(a, {true, 2000, 10}));  // same size, other time
+  EXPECT_FALSE(sqlfile::IsUnchanged(a, {}));
+}
+
+TEST(SqlText, TabsAndLineEnds) {
+  EXPECT_EQ(sqltext::ReplaceTabsWithSpaces("\tx\n\t\ty", 4), "    x\n        y");
+  EXPECT_EQ(sqltext::DetectLineEnd(""), sqltext::LineEnd::Lf);
+  EXPECT_EQ(sqltext::DetectLineEnd("a\r\nb\n"), sqltext::LineEnd::CrLf);
+  EXPECT_EQ(sqltext::PrefixCodePoints("\xC3\xA9\xC3\xA9x", 2), "\xC3\xA9\xC3\xA9");
+}
