@@ -1,7 +1,6 @@
 #include "querywin/ChildFrameRecord.h"
 
-#include <algorithm>
-#include <cctype>
+#include "common/StringHelpers.h"
 
 namespace {
 
@@ -10,13 +9,8 @@ constexpr const char* kResultsGeneral = "Options\\Results\\General";
 constexpr const char* kTransactions = "Options\\New Connections\\Transactions";
 constexpr const char* kNewConnections = "Options\\New Connections";
 
-bool ContainsNoCase(const std::string& text, const std::string& sought) {
-  auto lower = [](std::string s) {
-    std::transform(s.begin(), s.end(), s.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return s;
-  };
-  return lower(text).find(lower(sought)) != std::string::npos;
+bool ContainsNoCase(const std::string& text, const char* sought) {
+  return FindNoCase(text, sought, 0) >= 0;
 }
 
 }  // namespace

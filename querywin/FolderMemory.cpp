@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cctype>
 
+#include "common/StringHelpers.h"
+
 namespace kv {
 namespace {
 
@@ -32,12 +34,7 @@ constexpr const char* kInitialDir = "File Open Initial Dir";
 }  // namespace
 
 std::string FolderMemory::KeyFromCaption(const std::string& caption) {
-  std::string key = caption;
-  for (char& c : key) {
-    const auto u = static_cast<unsigned char>(c);
-    if (!(u < 0x80 && std::isalnum(u))) c = '_';
-  }
-  return key;
+  return SanitizeFileName(caption);
 }
 
 std::string FolderMemory::FolderOfPath(const std::string& path) {
@@ -49,13 +46,13 @@ std::string FolderMemory::FolderOfPath(const std::string& path) {
 std::string FolderMemory::Remove(const std::string& path, const std::string& key) {
   const std::string folder = FolderOfPath(path);
   const std::string entry = key + kSeparator + folder;
-  entries_.erase(std::remove(entries_.begin(), entries_.end(), entry), entries_.end());
+  entries_.remove(entry);
   return folder;
 }
 
 void FolderMemory::Remember(const std::string& key, const std::string& path, IProfile& profile) {
   const std::string folder = Remove(path, key);
-  entries_.insert(entries_.begin(), key + kSeparator + folder);
+  entries_.push_front(key + kSeparator + folder);
   profile.WriteString(kGeneral, kInitialDir, folder);
 }
 

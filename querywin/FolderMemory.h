@@ -2,8 +2,8 @@
 // The folder last used per connection, from which the file dialogs start. Entries are
 // "key" + separator + folder, newest first; the key is the connection's full caption with
 // every character other than a letter or digit replaced by "_".
+#include <list>
 #include <string>
-#include <vector>
 
 #include "querywin/Profile.h"
 
@@ -11,6 +11,9 @@ namespace kv {
 
 class FolderMemory {
  public:
+  // Works on the program's list (kept in its state file).
+  explicit FolderMemory(std::list<std::string>& entries) : entries_(entries) {}
+
   static constexpr const char* kSeparator = "BA989919-4439-47B3-8C25-D133335C5804";
 
   static std::string KeyFromCaption(const std::string& caption);
@@ -29,11 +32,10 @@ class FolderMemory {
                             const std::string& caption, const IProfile& profile,
                             const std::string& defaultFolder);
 
-  std::vector<std::string>& Entries() { return entries_; }
-  const std::vector<std::string>& Entries() const { return entries_; }
+  const std::list<std::string>& Entries() const { return entries_; }
 
  private:
-  std::vector<std::string> entries_;
+  std::list<std::string>& entries_;
 };
 
 }  // namespace kv

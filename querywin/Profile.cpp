@@ -2,6 +2,8 @@
 
 #include <mutex>
 
+#include "platform/registry/Profile.h"
+
 namespace kv {
 namespace {
 
@@ -10,6 +12,25 @@ std::string MakeKey(const std::string& section, const std::string& name) {
   for (char c : section + "\\" + name) k += static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c);
   return k;
 }
+
+// The program's profile in the current user's settings store.
+class StoreProfile : public IProfile {
+ public:
+  int GetInt(const std::string& section, const std::string& name, int def) const override {
+    return GetProfileInt(section, name, def);
+  }
+  std::string GetString(const std::string& section, const std::string& name,
+                        const std::string& def) const override {
+    return GetProfileString(section, name, def);
+  }
+  bool WriteInt(const std::string& section, const std::string& name, int value) override {
+    return WriteProfileInt(section, name, value);
+  }
+  bool WriteString(const std::string& section, const std::string& name,
+                   const std::string& value) override {
+    return WriteProfileString(section, name, value);
+  }
+};
 
 std::mutex g_mutex;
 std::shared_ptr<IProfile> g_profile;
@@ -40,7 +61,7 @@ bool MemoryProfile::WriteString(const std::string& section, const std::string& n
 
 IProfile& AppProfile() {
   std::lock_guard lock(g_mutex);
-  if (!g_profile) g_profile = std::make_shared<MemoryProfile>();
+  if (!g_profile) g_profile = std::make_shared<StoreProfile>();
   return *g_profile;
 }
 

@@ -19,7 +19,7 @@ class IProfile {
                            const std::string& value) = 0;
 };
 
-// Settings held in memory (tests, and the fallback before the program has its store).
+// Settings held in memory (tests).
 class MemoryProfile : public IProfile {
  public:
   int GetInt(const std::string& section, const std::string& name, int def) const override;
@@ -34,8 +34,8 @@ class MemoryProfile : public IProfile {
   std::map<std::string, std::string> strings_;
 };
 
-// The program's settings. The application installs its store at start-up; until then (and
-// in tests that install nothing) a process-wide memory store answers.
+// The program's settings: the profile in the user's settings store unless another (a memory
+// store in tests) was installed.
 IProfile& AppProfile();
 void SetAppProfile(std::shared_ptr<IProfile> profile);
 

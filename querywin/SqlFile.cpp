@@ -1,5 +1,7 @@
 #include "querywin/SqlFile.h"
 
+#include "platform/fs/AtomicFile.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -15,13 +17,6 @@ namespace {
 
 std::string ErrnoText(int err) { return std::strerror(err); }
 
-std::string FolderOf(const std::string& path) {
-  const auto slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  if (slash == 0) return "/";
-  return path.substr(0, slash);
-}
-
 // The file a path finally names, following links; the path itself when it does not exist.
 std::string ResolveTarget(const std::string& path) {
   struct stat st {};
@@ -30,20 +25,6 @@ std::string ResolveTarget(const std::string& path) {
     if (realpath(path.c_str(), buf) != nullptr) return buf;
   }
   return path;
-}
-
-bool WriteAll(int fd, const char* data, size_t size, int& err) {
-  while (size > 0) {
-    const ssize_t n = ::write(fd, data, size);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      err = errno;
-      return false;
-    }
-    data += n;
-    size -= static_cast<size_t>(n);
-  }
-  return true;
 }
 
 }  // namespace
@@ -117,58 +98,20 @@ LoadedFile ReadSqlFile(const std::string& path) {
 
 std::string WriteFileSafely(const std::string& path, const std::string& bytes) {
   const std::string target = ResolveTarget(path);
-  const std::string folder = FolderOf(target);
-  const auto slash = target.rfind('/');
-  const std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
-
-  mode_t mode = 0666;
-  bool keepMode = false;
+  mode_t mode;
   struct stat st {};
   if (::stat(target.c_str(), &st) == 0) {
     if (S_ISDIR(st.st_mode)) return ErrnoText(EISDIR);
     mode = st.st_mode & 07777;
-    keepMode = true;
-  }
-
-  std::string tmpl = folder + "/." + name + ".kvsave-XXXXXX";
-  std::vector<char> tmpPath(tmpl.begin(), tmpl.end());
-  tmpPath.push_back('\0');
-  const int fd = ::mkstemp(tmpPath.data());
-  if (fd < 0) return ErrnoText(errno);
-  const std::string tmp(tmpPath.data());
-
-  auto fail = [&](int err) {
-    ::close(fd);
-    ::unlink(tmp.c_str());
-    return ErrnoText(err);
-  };
-
-  int err = 0;
-  if (!WriteAll(fd, bytes.data(), bytes.size(), err)) return fail(err);
-  if (keepMode) {
-    if (::fchmod(fd, mode) != 0) return fail(errno);
   } else {
     // A new file gets the usual permissions under the process's umask.
     const mode_t mask = ::umask(0);
     ::umask(mask);
-    if (::fchmod(fd, 0666 & ~mask) != 0) return fail(errno);
+    mode = 0666 & ~mask;
   }
-  if (::fsync(fd) != 0) return fail(errno);
-  if (::close(fd) != 0) {
-    err = errno;
-    ::unlink(tmp.c_str());
-    return ErrnoText(err);
-  }
-  if (::rename(tmp.c_str(), target.c_str()) != 0) {
-    err = errno;
-    ::unlink(tmp.c_str());
-    return ErrnoText(err);
-  }
-  const int dfd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dfd >= 0) {
-    ::fsync(dfd);
-    ::close(dfd);
-  }
+  std::string error;
+  if (!fs::WriteFileAtomically(target, bytes, mode, &error))
+    return error.empty() ? std::string("The file could not be written.") : error;
   return {};
 }
 

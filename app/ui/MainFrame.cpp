@@ -145,6 +145,7 @@ bool CMainFrame::Create() {
   ProbeClearTypeFont();
 
   SetMenuBar(CreateMainMenuBar());
+  BindQueryWindowCommands();
   DragAcceptFiles(true);
 
   Bind(wxEVT_CLOSE_WINDOW, &CMainFrame::OnClose, this);

@@ -9,6 +9,8 @@
 #include <string>
 
 #include "common/LogFont.h"
+#include "querywin/FolderMemory.h"
+#include "querywin/ui/QueryWindowShell.h"
 
 class CKVStatusBar;
 class wxMenu;
@@ -18,7 +20,7 @@ class wxMenuBar;
 // bar, the shared fonts and per-driver caches of the query windows, the menus of the commands
 // that need no query window, the captions, and the program's close. The members of the query
 // window list and their creation live in their own source files.
-class CMainFrame : public wxAuiMDIParentFrame {
+class CMainFrame : public wxAuiMDIParentFrame, public IQueryWindowShell {
  public:
   CMainFrame();
   ~CMainFrame() override;
@@ -73,7 +75,7 @@ class CMainFrame : public wxAuiMDIParentFrame {
   wxString m_strConnectionsPane;
 
   // Status texts: pane 0 (remembered for the update of id 104) and pane 1.
-  void SetMainStatusText(const wxString& text);
+  void SetMainStatusText(const wxString& text) override;
   void ShowConnectionCount();
   // Number of open query windows and of those with an open connection.
   int QueryWindowCount() const;
@@ -95,6 +97,27 @@ class CMainFrame : public wxAuiMDIParentFrame {
   // Builds the menu bar shown while no query window is open (File, Tools, Help).
   static wxMenuBar* CreateMainMenuBar();
 
+  // --- query windows (MainFrameWindows.cpp)
+  // Creates, connects (unless it is to stay disconnected), titles and lists a new query
+  // window, and opens the file in it; null when that failed.
+  IQueryWindow* NewQueryWindow(const wxString& connect = {}, const wxString& path = {},
+                               const wxString& initialDatabase = {}, bool disconnected = false,
+                               bool reconnect = false, bool changeAttributes = false);
+  IQueryWindow* GetActiveQueryWindow();
+  IQueryWindow* OpenDocumentFile(const wxString& path);
+  void OnCloseWindow();
+  void RemoveQueryWindow(IQueryWindow* window) override;
+  int GetChildFrameNumber(IQueryWindow* window, wxString* title) override;
+  void UpdateConnectionCount() override;
+  void ActivateNextWindow(bool previous) override;
+  void ActivateChildFrame(IQueryWindow* window) override;
+  void RememberFolderLocation(IQueryWindow* window, const wxString& path) override;
+  wxString GetInitialFileFolder(IQueryWindow* window, bool useDocumentFolder) override;
+  void OpenFileWithMode(int mode) override;
+  void ReportOpenError(const wxString& text) override;
+
+  int m_nUntitledCounter = 0;
+
  private:
   void ReadGridFont();
   void ProbeClearTypeFont();
@@ -114,6 +137,7 @@ class CMainFrame : public wxAuiMDIParentFrame {
   void OnClientKey(wxKeyEvent& event);
   void ShowClientContextMenu(const wxPoint& clientPoint);
   void UpdateKeyIndicators();
+  void BindQueryWindowCommands();
 
   wxRect m_normalRect;
   wxBitmap m_logo;

@@ -102,7 +102,8 @@ TEST(CloseRules, PromptsAndDecisions) {
 
 TEST(FolderMemory, RemembersPerConnectionAndForgetsGoneFolders) {
   kv::MemoryProfile p;
-  kv::FolderMemory fm;
+  std::list<std::string> entries;
+  kv::FolderMemory fm(entries);
   const std::string a = kvtest::MakeTempDir("fa");
   const std::string b = kvtest::MakeTempDir("fb");
   const std::string keyA = kv::FolderMemory::KeyFromCaption("\"SRV\".\"A\" (sa)");

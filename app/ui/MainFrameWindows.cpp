@@ -1,0 +1,259 @@
+// The main frame's query windows: creating them, the list in creation order, activating,
+// numbering and counting them, and opening files into them.
+#include <wx/aui/aui.h>
+#include <wx/stdpaths.h>
+#include <wx/utils.h>
+
+#include <algorithm>
+
+#include "app/ui/MainFrame.h"
+#include "querywin/DocTitle.h"
+#include "querywin/FolderMemory.h"
+#include "querywin/Profile.h"
+#include "common/ui/MessageBox.h"
+#include "querywin/ui/Prompts.h"
+#include "app/ui/KorvaneApp.h"
+#include "resources/CommandIds.h"
+
+namespace {
+constexpr const char* kCloseSomeWindows = "Please close some windows and then try again.";
+}
+
+void CMainFrame::BindQueryWindowCommands() {
+  Bind(wxEVT_MENU, [this](wxCommandEvent&) {
+    wxBusyCursor wait;
+    // A new window on the active window's connection; the connection code opens it with that
+    // connection once windows have connections, until then the window is disconnected.
+    IQueryWindow* active = GetActiveQueryWindow();
+    const bool connected = active && !active->IsDisconnected() && active->IsConnectionOpen();
+    NewQueryWindow(connected ? active->GetConnectString() : wxString(), {}, {}, !connected);
+  }, kvid::kNewQueryWithCurrentConnection);
+  Bind(wxEVT_MENU, [this](wxCommandEvent&) {
+    wxBusyCursor wait;
+    NewQueryWindow({}, {}, {}, true);
+  }, kvid::kNewQueryDisconnected);
+  Bind(wxEVT_MENU, [this](wxCommandEvent&) { OnCloseWindow(); }, kvid::kWindowClose);
+  Bind(wxEVT_MENU, [this](wxCommandEvent&) { OpenFileWithMode(0); }, kvid::kFileOpen);
+  Bind(wxEVT_MENU, [this](wxCommandEvent&) { OpenFileWithMode(6); }, kvid::kFileOpenDisconnected);
+  Bind(wxEVT_MENU, [this](wxCommandEvent&) { ActivateNextWindow(false); }, kvid::kWindowNext);
+  Bind(wxEVT_MENU, [this](wxCommandEvent&) { ActivateNextWindow(true); }, kvid::kWindowPrevious);
+  Bind(wxEVT_MENU, [this](wxCommandEvent& e) {
+    const int n = e.GetId() - kvid::kWindowItemFirst + 1;
+    if (n >= 1 && n <= static_cast<int>(m_childFrames.size())) ActivateChildFrame(m_childFrames[n - 1]);
+  }, kvid::kWindowItemFirst, kvid::kWindowItemLabelLast);
+  Bind(wxEVT_CHAR_HOOK, [this](wxKeyEvent& e) {
+    // Ctrl+N works also while no query window (whose keys would take it) is open; a menu
+    // item carrying the same command gets it instead.
+    if (e.GetKeyCode() == 'N' && e.GetModifiers() == wxMOD_CONTROL) {
+      wxMenuBar* bar = GetMenuBar();
+      if (!bar || !bar->FindItem(kvid::kNewQueryWithCurrentConnection)) {
+        wxCommandEvent cmd(wxEVT_MENU, kvid::kNewQueryWithCurrentConnection);
+        ProcessWindowEvent(cmd);
+        return;
+      }
+    }
+    e.Skip();
+  });
+}
+
+IQueryWindow* CMainFrame::GetActiveQueryWindow() {
+  wxAuiMDIChildFrame* child = GetActiveChild();
+  for (IQueryWindow* w : m_childFrames)
+    if (w->GetFrameWindow() == child) return w;
+  return nullptr;
+}
+
+IQueryWindow* CMainFrame::NewQueryWindow(const wxString& connect, const wxString& path,
+                                         const wxString& initialDatabase, bool disconnected,
+                                         bool reconnect, bool changeAttributes) {
+  (void)connect;
+  (void)initialDatabase;
+  (void)reconnect;
+  (void)changeAttributes;
+  wxBusyCursor wait;
+  IQueryWindow* result = nullptr;
+  try {
+    if (!disconnected) SetMainStatusText("Establishing new connection...");
+    if (IQueryWindow* active = GetActiveQueryWindow()) active->GetFrameWindow()->Update();
+    Update();
+    m_bOpenFailed = 0;
+
+    wxString error;
+    IQueryWindow* w = CreateQueryWindow(this, this, &error);
+    if (!w) {
+      if (!m_strCreateError.empty() || !error.empty()) {
+        KvMessageBox(m_strCreateError.empty() ? error : m_strCreateError, wxOK | wxICON_ERROR, this);
+        m_strCreateError.clear();
+      } else {
+        KvMessageBox(kCloseSomeWindows, wxOK | wxICON_INFORMATION, this);
+      }
+    } else {
+      // Connecting is the connection code's; a window it has not connected stays disconnected.
+      if (!w->IsConnectionOpen()) disconnected = true;
+      w->SetDisconnected(disconnected);
+      if (path.empty()) w->NewDocument();
+      if (w->GetDocumentTitle().empty())
+        w->SetDocumentTitle(wxString::FromUTF8(kv::doctitle::NewQueryText(++m_nUntitledCounter)));
+      if (kv::AppProfile().GetInt("Options\\Object Explorer", "Hide", -1) == 1)
+        w->SetObjectExplorerVisible(false);
+      m_bCreatingWindow = true;
+      w->GetFrameWindow()->Show();
+      m_bCreatingWindow = false;
+      if (disconnected) w->ShowAsDisconnected();
+      w->ActivateEditorPane();
+      m_childFrames.push_back(w);
+      w->RefreshPanes();
+      UpdateConnectionCount();
+      result = w;
+      if (!path.empty()) {
+        if (w->OpenDocument(path)) {
+          w->SetDocumentPath(path, true);
+        } else {
+          m_bOpenFailed = 1;
+          result = nullptr;
+        }
+      }
+      w->SetKeepConnectOptions();
+    }
+  } catch (...) {
+    result = nullptr;
+  }
+  m_strCreateError.clear();
+  SetMainStatusText("");
+  return result;
+}
+
+void CMainFrame::RemoveQueryWindow(IQueryWindow* window) {
+  m_childFrames.erase(std::remove(m_childFrames.begin(), m_childFrames.end(), window),
+                      m_childFrames.end());
+}
+
+int CMainFrame::GetChildFrameNumber(IQueryWindow* window, wxString* title) {
+  if (title) title->clear();
+  if (!window) return 0;
+  int n = 0;
+  for (IQueryWindow* w : m_childFrames) {
+    ++n;
+    if (w == window) {
+      if (title) *title = w->GetDocumentTitle();
+      return n;
+    }
+  }
+  return static_cast<int>(m_childFrames.size());
+}
+
+void CMainFrame::UpdateConnectionCount() {
+  try {
+    int connections = 0;
+    for (IQueryWindow* w : m_childFrames)
+      if (w->IsConnectionOpen()) ++connections;
+    if (CKorvaneApp* app = KorvaneApp()) app->m_nConnections = connections;
+    ShowConnectionCount();
+  } catch (...) {
+  }
+}
+
+void CMainFrame::ActivateNextWindow(bool previous) {
+  if (m_childFrames.empty()) return;
+  if (previous)
+    ActivatePrevious();
+  else
+    ActivateNext();
+  if (IQueryWindow* w = GetActiveQueryWindow()) w->FocusActivePane();
+}
+
+void CMainFrame::ActivateChildFrame(IQueryWindow* window) {
+  if (!window) return;
+  try {
+    m_bActivationSettled = 0;
+    window->GetFrameWindow()->Activate();
+    m_bActivationSettled = 1;
+    window->RefreshPanes();
+    window->FocusActivePane();
+  } catch (...) {
+  }
+}
+
+void CMainFrame::OnCloseWindow() {
+  wxBusyCursor wait;
+  if (IQueryWindow* w = GetActiveQueryWindow()) w->RequestClose();
+}
+
+void CMainFrame::RememberFolderLocation(IQueryWindow* window, const wxString& path) {
+  try {
+    if (!window) return;
+    const std::string key =
+        kv::FolderMemory::KeyFromCaption(window->GetConnectionCaption(true).utf8_string());
+    CKorvaneApp* app = KorvaneApp();
+    if (!app) return;
+    kv::FolderMemory(app->m_folderLocations).Remember(key, path.utf8_string(), kv::AppProfile());
+  } catch (...) {
+  }
+}
+
+wxString CMainFrame::GetInitialFileFolder(IQueryWindow* window, bool useDocumentFolder) {
+  try {
+    std::string doc, caption;
+    if (window) {
+      if (useDocumentFolder) doc = window->GetDocumentPath().utf8_string();
+      caption = window->GetConnectionCaption(true).utf8_string();
+    }
+    CKorvaneApp* app = KorvaneApp();
+    if (!app) return {};
+    const std::string folder = kv::FolderMemory(app->m_folderLocations).InitialFolder(
+        doc, kv::FolderMemory::KeyFromCaption(caption), caption, kv::AppProfile(),
+        [&] {
+          wxString d;
+          app->GetDefaultFileFolder(d);
+          return d.utf8_string();
+        }());
+    return wxString::FromUTF8(folder);
+  } catch (...) {
+    return {};
+  }
+}
+
+IQueryWindow* CMainFrame::OpenDocumentFile(const wxString& path) {
+  wxBusyCursor wait;
+  try {
+    IQueryWindow* active = GetActiveQueryWindow();
+    if (!active) return NewQueryWindow({}, path);
+    if (path.CmpNoCase(active->GetDocumentPath()) == 0 && !active->IsDocumentModified()) return active;
+    const wxString title = active->GetDocumentTitle();
+    if (!active->SaveModified()) return nullptr;
+    if (active->OpenDocument(path, true)) {
+      active->SetDocumentPath(path, true);
+      return active;
+    }
+    active->SetDocumentTitle(title);
+  } catch (...) {
+  }
+  return nullptr;
+}
+
+void CMainFrame::OpenFileWithMode(int mode) {
+  wxBusyCursor wait;
+  try {
+    IQueryWindow* active = GetActiveQueryWindow();
+    kvui::FileRequest req;
+    req.title = "Open File";
+    req.wildcard = "SQL Files (*.sql)|*.sql|All Files (*.*)|*.*";
+    req.defaultExtension = "sql";
+    req.folder = GetInitialFileFolder(active, true);
+    const wxString path = kvui::AskFilePath(req, this);
+    if (path.empty()) return;
+    switch (mode) {
+      case 0: OpenDocumentFile(path); break;
+      case 6: NewQueryWindow({}, path, {}, true); break;
+      default: break;  // the modes that connect come with the connection code
+    }
+  } catch (const std::exception& e) {
+    KvMessageBox(wxString::FromUTF8(e.what()).Left(520), wxOK | wxICON_ERROR, this);
+  } catch (...) {
+    KvMessageBox("An unknown error has occurred.", wxOK | wxICON_ERROR, this);
+  }
+}
+
+void CMainFrame::ReportOpenError(const wxString& text) {
+  KvMessageBox(text, wxOK | wxICON_ERROR, this);
+}

@@ -1,0 +1,319 @@
+#include "querywin/ui/ChildFrame.h"
+
+#include <wx/artprov.h>
+#include <wx/dcscreen.h>
+#include <wx/menu.h>
+#include <wx/panel.h>
+#include <wx/sizer.h>
+#include <wx/stattext.h>
+#include <wx/toolbar.h>
+
+#include "querywin/ui/CFStatusBar.h"
+#include "querywin/ui/CatalogComboBox.h"
+#include "querywin/ui/CommandMenu.h"
+#include "querywin/ui/HideableSplitterWnd.h"
+#include "querywin/ui/KorvaneDoc.h"
+#include "querywin/ui/QryView.h"
+#include "querywin/ui/QueryWindowIds.h"
+
+std::function<std::string(const CChildFrame&, bool, bool)> CChildFrame::s_captionFormatter;
+
+
+
+IQueryWindowShell::~IQueryWindowShell() {
+  // The tabs go first, while the notebook that holds them still exists.
+  const std::vector<IQueryWindow*> windows = m_childFrames;
+  m_childFrames.clear();
+  for (IQueryWindow* w : windows) {
+    w->DetachShell();
+    wxAuiMDIChildFrame* child = w->GetFrameWindow();
+    if (wxAuiMDIParentFrame* parent = child->GetMDIParentFrame()) {
+      wxAuiNotebook* book = parent->GetNotebook();
+      const int page = book ? book->GetPageIndex(child) : wxNOT_FOUND;
+      if (page != wxNOT_FOUND) book->RemovePage(page);
+    }
+    delete child;
+  }
+}
+
+IQueryWindow* CreateQueryWindow(wxAuiMDIParentFrame* parent, IQueryWindowShell* shell,
+                                wxString* error) {
+  try {
+    return new CChildFrame(parent, shell);
+  } catch (const std::exception& e) {
+    if (error) *error = wxString::FromUTF8(e.what());
+  } catch (...) {
+    if (error) *error = "An unknown error has occurred.";
+  }
+  return nullptr;
+}
+
+CChildFrame::CChildFrame(wxAuiMDIParentFrame* parent, IQueryWindowShell* shell)
+    : wxAuiMDIChildFrame(parent, wxID_ANY, wxEmptyString),
+      ChildFrameRecord(kv::AppProfile()),
+      m_pMainFrame(shell) {
+  ResetExecParams();
+  m_pDocument = std::make_unique<CKorvaneDoc>();
+  m_pDocument->m_pFrame = this;
+  m_bHighDpiDisplay = wxScreenDC().GetPPI().x > 96;
+  CreateBars();
+  if (!OnCreateClient()) throw std::runtime_error("The query window's panes could not be created.");
+
+  auto* sizer = new wxBoxSizer(wxVERTICAL);
+  sizer->Add(m_wndToolBar, 0, wxEXPAND);
+  sizer->Add(m_wndReBar, 0, wxEXPAND);
+  sizer->Add(m_wndSplitterOuter, 1, wxEXPAND);
+  sizer->Add(m_pStatusBar, 0, wxEXPAND);
+  SetSizer(sizer);
+
+  Bind(wxEVT_CLOSE_WINDOW, &CChildFrame::OnClose, this);
+  Bind(wxEVT_SIZE, &CChildFrame::OnSize, this);
+  Bind(wxEVT_CHAR_HOOK, &CChildFrame::OnCharHook, this);
+  Bind(wxEVT_CHILD_FOCUS, &CChildFrame::OnChildFocus, this);
+  Bind(wxEVT_IDLE, &CChildFrame::OnIdle, this);
+  Bind(wxEVT_ACTIVATE, &CChildFrame::OnActivate, this);
+  Bind(wxEVT_TOOL_DROPDOWN, &CChildFrame::OnToolDropDown, this);
+  for (int id : {qwid::kObjectExplorer, qwid::kOutput, qwid::kResultsInText, qwid::kNextPane,
+                 qwid::kPreviousPane, qwid::kFocusCatalog}) {
+    Bind(wxEVT_MENU, &CChildFrame::OnPaneCommand, this, id);
+    Bind(wxEVT_UPDATE_UI, &CChildFrame::OnUpdatePaneCommand, this, id);
+  }
+  for (int id : {qwid::kFileSave, qwid::kFileSaveAs, qwid::kFileSaveAll})
+    Bind(wxEVT_MENU, &CChildFrame::OnDocumentCommand, this, id);
+  Layout();
+}
+
+CChildFrame::~CChildFrame() {
+  // The teardown normally ran when the window closed; a window destroyed otherwise (the main
+  // frame going away) still releases what it holds.
+  if (!m_bShutDown) ShutdownSession(false);
+}
+
+void CChildFrame::CreateBars() {
+  // Toolbar with the window's commands; six of them have drop-down menus.
+  m_wndToolBar = new wxToolBar(this, wxID_ANY, wxDefaultPosition, wxDefaultSize,
+                               wxTB_HORIZONTAL | wxTB_FLAT | wxTB_NODIVIDER);
+  const wxSize sz(16, 16);
+  auto art = [&](const wxArtID& id) { return wxArtProvider::GetBitmap(id, wxART_TOOLBAR, sz); };
+  struct Tool {
+    int id;
+    wxArtID art;
+    const char* tip;
+    bool dropdown;
+  };
+  const Tool tools[] = {
+      {qwid::kQueryWithCurrentConnection, wxART_NEW, "New Query with Current Connection (Ctrl+N)", true},
+      {0, {}, nullptr, false},
+      {qwid::kFileOpen, wxART_FILE_OPEN, "Open File (Ctrl+O)", true},
+      {qwid::kFilesWithConnection, wxART_FOLDER_OPEN, "Files with Connection (Ctrl+Shift+O)", false},
+      {0, {}, nullptr, false},
+      {qwid::kFileSave, wxART_FILE_SAVE, "Save (Ctrl+S)", true},
+      {0, {}, nullptr, false},
+      {qwid::kFilePrintDirect, wxART_PRINT, "Print Direct (Ctrl+Shift+P)", false},
+      {0, {}, nullptr, false},
+      {qwid::kEditCut, wxART_CUT, "Cut (Ctrl+X)", false},
+      {qwid::kEditCopy, wxART_COPY, "Copy (Ctrl+C)", false},
+      {qwid::kEditPaste, wxART_PASTE, "Paste (Ctrl+V)", false},
+      {0, {}, nullptr, false},
+      {qwid::kEditFind, wxART_FIND, "Find (Ctrl+F)", false},
+      {qwid::kFindInFiles, wxART_FIND_AND_REPLACE, "Find in Files (Ctrl+Shift+F)", false},
+      {qwid::kStopFindInFiles, wxART_CROSS_MARK, "Stop Find in Files (Esc)", false},
+      {0, {}, nullptr, false},
+      {qwid::kObjectExplorer, wxART_HELP_SIDE_PANEL, "Object Explorer (Ctrl+Alt+L)", false},
+      {qwid::kOutput, wxART_REPORT_VIEW, "Output (Ctrl+Alt+O)", false},
+      {0, {}, nullptr, false},
+      {qwid::kParse, wxART_TICK_MARK, "Parse (Ctrl+Alt+Q)", false},
+      {qwid::kRetrieveNativeSql, wxART_HELP_PAGE, "Retrieve Native SQL (Ctrl+Shift+Q)", false},
+      {0, {}, nullptr, false},
+      {qwid::kReconnect, wxART_REDO, "Reconnect (F9)", true},
+      {0, {}, nullptr, false},
+      {qwid::kExecute, wxART_EXECUTABLE_FILE, "Execute Query (F5/Ctrl+E/Alt+X)", false},
+      {qwid::kExecuteAndSaveAs, wxART_FILE_SAVE_AS, "Execute and Save As", true},
+      {qwid::kCancelQuery, wxART_STOP, "Cancel Executing Query (Alt+Break/Esc)", false},
+      {0, {}, nullptr, false},
+      {qwid::kCommit, wxART_TICK_MARK, "Commit (Ctrl+J)", false},
+      {qwid::kRollback, wxART_UNDO, "Rollback (Ctrl+Shift+J)", false},
+      {0, {}, nullptr, false},
+      {qwid::kPreviousGrid, wxART_GO_BACK, "Previous Results Grid (Ctrl+1)", false},
+      {qwid::kNextGrid, wxART_GO_FORWARD, "Next Results Grid (Ctrl+2)", false},
+      {qwid::kFirstGrid, wxART_GOTO_FIRST, "First Results Grid (Ctrl+3)", false},
+      {qwid::kLastGrid, wxART_GOTO_LAST, "Last Results Grid (Ctrl+4)", false},
+      {0, {}, nullptr, false},
+      {qwid::kGoToGrid, wxART_GO_DOWN, "Go to Grid (Ctrl+D)", false},
+      {0, {}, nullptr, false},
+      {qwid::kMessagesOrGrid, wxART_LIST_VIEW, "Messages or Results Grid", false},
+      {0, {}, nullptr, false},
+      {qwid::kQuickWindows, wxART_GO_DIR_UP, "Quick Windows", true},
+  };
+  for (const Tool& t : tools) {
+    if (t.id == 0) {
+      m_wndToolBar->AddSeparator();
+      continue;
+    }
+    m_wndToolBar->AddTool(t.id, wxEmptyString, art(t.art), t.tip,
+                          t.dropdown ? wxITEM_DROPDOWN : wxITEM_NORMAL);
+  }
+  m_wndToolBar->Realize();
+
+  // The catalog bar: a "Catalog:" label and the catalog combo box on a row of its own.
+  m_wndReBar = new wxPanel(this, wxID_ANY);
+  auto* bar = new wxBoxSizer(wxHORIZONTAL);
+  bar->Add(new wxStaticText(m_wndReBar, wxID_ANY, "Catalog:"), 0, wxALIGN_CENTER_VERTICAL | wxLEFT | wxRIGHT, 4);
+  m_wndCatalogCombo = new CCatalogComboBox(m_wndReBar, qwid::kCatalogCombo);
+  bar->Add(m_wndCatalogCombo, 0, wxALIGN_CENTER_VERTICAL | wxTOP | wxBOTTOM, 2);
+  m_wndReBar->SetSizer(bar);
+
+  m_pStatusBar = new CCFStatusBar(this, this);
+  SizeExecTimePane();
+  m_cxPaneResultInfo = m_pStatusBar->Measure("Results grid #888 of 888; 88888 row(s); 88 col(s)");
+  m_cxPaneLineCol = m_pStatusBar->Measure("Ln 88888, Col 8888");
+  m_pStatusBar->ApplyWidths();
+}
+
+void CChildFrame::SizeExecTimePane() {
+  if (!m_pStatusBar) return;
+  m_cxPaneExecTime =
+      m_pStatusBar->Measure(m_bMsAccuracy ? "Exec time: 88:88:88.888" : "Exec time: 88:88:88");
+  m_pStatusBar->ApplyWidths();
+}
+
+bool CChildFrame::OnCreateClient() {
+  m_wndSplitterOuter = new CHideableSplitterWnd(this, wxID_ANY, false);
+  m_wndSplitterInner = new CHideableSplitterWnd(m_wndSplitterOuter, wxID_ANY, true);
+  // The explorer and result panes are filled by their own code; they exist from the start
+  // so that sizes and toggles apply to them.
+  m_pSchemaView = new wxPanel(m_wndSplitterInner, wxID_ANY);
+  m_pSchemaView->SetName("ObjectExplorerPane");
+  m_pSchemaView->SetSizer(new wxBoxSizer(wxVERTICAL));
+  m_pQryView = new CQryView(m_wndSplitterInner, this, m_pDocument.get());
+  m_pResultView = new wxPanel(m_wndSplitterOuter, wxID_ANY);
+  m_pResultView->SetName("ResultPane");
+  m_pResultView->SetSizer(new wxBoxSizer(wxVERTICAL));
+  m_wndSplitterInner->SplitPanes(m_pSchemaView, m_pQryView, m_cxExplorerMin);
+  m_wndSplitterOuter->SplitPanes(m_wndSplitterInner, m_pResultView, m_cxExplorerMin);
+  m_wndSplitterInner->SetMinimumPaneSize(m_cxExplorerMin);
+  m_wndSplitterOuter->SetMinimumPaneSize(m_cxExplorerMin);
+  // A new window shows the explorer and the editor until there is output.
+  OnOutput();
+  m_bClientCreated = true;
+  return true;
+}
+
+void CChildFrame::ResizePanes(int cy, int cx) {
+  if (!m_wndSplitterOuter) return;
+  m_wndSplitterOuter->SetFirstPaneSize(static_cast<int>((2u * static_cast<unsigned>(cy)) / 3u),
+                                       m_cxExplorerMin);
+  m_wndSplitterInner->SetFirstPaneSize(cx / 4, m_cxExplorerMin);
+}
+
+void CChildFrame::OnSize(wxSizeEvent& event) {
+  event.Skip();
+  try {
+    CallAfter([this] {
+      if (!m_bClientCreated || !m_wndSplitterOuter) return;
+      const wxSize area = m_wndSplitterOuter->GetClientSize();
+      if (area.x <= 0 || area.y <= 0 || area == m_lastPaneArea) return;
+      m_lastPaneArea = area;
+      if (m_nInitialSizeCount < 3) ++m_nInitialSizeCount;
+      ResizePanes(area.y, area.x);
+    });
+  } catch (...) {
+  }
+}
+
+wxString CChildFrame::GetDocumentTitle() const { return m_pDocument->GetTitle(); }
+bool CChildFrame::GetActiveDocumentTitle(std::string& title) const {
+  if (!m_pDocument) return false;
+  title = m_pDocument->GetTitle().utf8_string();
+  return true;
+}
+wxString CChildFrame::GetDocumentPath() const { return m_pDocument->GetPathName(); }
+bool CChildFrame::IsDocumentModified() const { return m_pDocument->IsModified(); }
+void CChildFrame::SetDocumentTitle(const wxString& text) { m_pDocument->SetTitle(text); }
+bool CChildFrame::NewDocument() { return m_pDocument->OnNewDocument(); }
+bool CChildFrame::OpenDocument(const wxString& path, bool reload) {
+  return m_pDocument->DoOpenDocument(path, reload);
+}
+void CChildFrame::SetDocumentPath(const wxString& path, bool addToRecent) {
+  m_pDocument->SetPathName(path, addToRecent);
+}
+bool CChildFrame::SaveModified() { return m_pDocument->SaveModified(); }
+
+void CChildFrame::OnDocumentTitleChanged(const wxString& title) {
+  if (m_bClosing || m_bDestroying) return;
+  SetTitle(title);
+}
+
+void CChildFrame::SetMainStatus(const wxString& text) {
+  if (m_pMainFrame) m_pMainFrame->SetMainStatusText(text);
+}
+
+void CChildFrame::SetStatusText(const wxString& text) {
+  m_strStatusText = text.utf8_string();
+  UpdateStatusPanes();
+}
+
+std::string CChildFrame::FormatCaption(bool full, bool dbmsInfo) const {
+  if (s_captionFormatter) return s_captionFormatter(*this, full, dbmsInfo);
+  return m_bDisconnected ? "[Disconnected]" : "<Unknown>";
+}
+
+void CChildFrame::ForEachEditor(const std::function<void(CQryView*)>& fn) {
+  if (!m_pMainFrame) {
+    fn(m_pQryView);
+    return;
+  }
+  for (IQueryWindow* w : m_pMainFrame->QueryWindows()) {
+    if (CChildFrame* f = w->GetChildFrame(); f && f->m_pQryView) fn(f->m_pQryView);
+  }
+}
+
+void CChildFrame::OnToolDropDown(wxCommandEvent& event) {
+  CommandMenu menu;
+  switch (event.GetId()) {
+    case qwid::kFileSave:
+      menu.Append(qwid::kFileSave, "&Save\tCtrl+S");
+      menu.Append(qwid::kFileSaveAs, "Save &As...");
+      menu.Append(qwid::kFileSaveAll, "Save Al&l\tCtrl+Shift+S");
+      break;
+    case qwid::kReconnect:
+      menu.Append(qwid::kReconnect, "&Reconnect\tF9", !m_bExecuting);
+      menu.Append(qwid::kDisconnect, "&Disconnect\tF11", IsConnected() && !m_bExecuting);
+      menu.Append(qwid::kReconnectAll, "R&econnect All\tCtrl+Shift+F9");
+      menu.Append(qwid::kDisconnectAll, "D&isconnect All\tCtrl+Shift+F11");
+      menu.Append(qwid::kChangeConnection, "&Change Connection...", !m_bExecuting);
+      break;
+    case qwid::kExecuteAndSaveAs:
+      menu.Append(qwid::kExportFiles, "&Export Files...\tCtrl+F5");
+      menu.Append(qwid::kHtmlFiles, "&HTML Files...");
+      break;
+    case qwid::kQuickWindows: {
+      menu.Append(qwid::kWindowList, "&Windows...");
+      if (m_pMainFrame && !m_pMainFrame->QueryWindows().empty()) {
+        menu.AppendSeparator();
+        int n = 0;
+        for (IQueryWindow* w : m_pMainFrame->QueryWindows()) {
+          ++n;
+          menu.Append(65279 + n, wxString::Format("&%d %s", n, w->GetDocumentTitle()));
+          if (n >= 512) break;
+        }
+      }
+      break;
+    }
+    default:
+      // The new-query and open drop-downs are filled with the connection menus.
+      event.Skip();
+      return;
+  }
+  // The menu opens below the arrow that was clicked.
+  menu.Popup(m_wndToolBar, m_wndToolBar->ScreenToClient(wxGetMousePosition()));
+}
+
+void CChildFrame::OnDocumentCommand(wxCommandEvent& event) {
+  switch (event.GetId()) {
+    case qwid::kFileSave: m_pDocument->OnFileSave(); break;
+    case qwid::kFileSaveAs: m_pDocument->OnFileSaveAs(); break;
+    case qwid::kFileSaveAll: m_pDocument->OnFileSaveAll(); break;
+    default: event.Skip();
+  }
+}

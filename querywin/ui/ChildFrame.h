@@ -1,0 +1,153 @@
+#pragma once
+// The query window: a tab of the main frame holding a toolbar, the catalog bar, the object
+// explorer column and the SQL editor above the result row, and its own status bar. The
+// state it shares with the connection, execution, result and explorer code is the record it
+// derives from.
+#include <wx/aui/aui.h>
+#include <wx/timer.h>
+
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+
+#include "common/Locking.h"
+#include "common/WindowQueries.h"
+#include "querywin/ChildFrameRecord.h"
+#include "querywin/QuerySession.h"
+#include "querywin/ui/QueryWindowShell.h"
+
+class CCatalogComboBox;
+class CCFStatusBar;
+class CHideableSplitterWnd;
+class CKorvaneDoc;
+class CQryView;
+class wxPanel;
+class wxToolBar;
+
+class CChildFrame : public wxAuiMDIChildFrame,
+                    public ChildFrameRecord,
+                    public IQueryWindow,
+                    public IQueryWindowState {
+ public:
+  CChildFrame(wxAuiMDIParentFrame* parent, IQueryWindowShell* shell);
+  ~CChildFrame() override;
+
+  // --- IQueryWindow
+  wxAuiMDIChildFrame* GetFrameWindow() override { return this; }
+  CChildFrame* GetChildFrame() override { return this; }
+  void DetachShell() override { m_pMainFrame = nullptr; }
+  bool IsConnectionOpen() const override { return m_bHasConnectionHandle; }
+  bool IsDisconnected() const override { return m_bDisconnected; }
+  void SetDisconnected(bool disconnected) override { m_bDisconnected = disconnected; }
+  void SetKeepConnectOptions() override { m_bKeepConnectOptions = true; }
+  wxString GetConnectString() const override {
+    return wxString::FromUTF8(m_strConnectNoPwd.empty() ? m_strConnect : m_strConnectNoPwd);
+  }
+  wxString GetConnectionCaption(bool full) const override {
+    return wxString::FromUTF8(FormatCaption(full, false));
+  }
+  wxString GetDocumentTitle() const override;
+  wxString GetDocumentPath() const override;
+  bool IsDocumentModified() const override;
+  void SetDocumentTitle(const wxString& text) override;
+  bool NewDocument() override;
+  bool OpenDocument(const wxString& path, bool reload) override;
+  void SetDocumentPath(const wxString& path, bool addToRecent) override;
+  bool SaveModified() override;
+  void SetObjectExplorerVisible(bool show) override;
+  void UpdateObjectExplorerPane(bool disconnecting) override;
+  void ShowAsDisconnected() override;
+  void ActivateEditorPane() override;
+  void RefreshPanes() override;
+  void FocusActivePane() override;
+  void RequestClose() override { Close(); }
+
+  IQueryWindowShell* Shell() const { return m_pMainFrame; }
+
+  // --- IQueryWindowState (the main frame's walks over its windows)
+  bool IsExecuting() const override { return m_bExecuting; }
+  bool HasPendingTransaction() const override { return ChildFrameRecord::HasPendingTransaction(); }
+  bool HasFindInFilesResults() const override { return ChildFrameRecord::HasFindInFilesResults(); }
+  bool IsMinimised() const override { return false; }
+  bool HasCanceledStatus() const override { return ChildFrameRecord::HasCanceledStatus(); }
+  bool IsDestroying() const override { return m_bDestroying; }
+  bool IsMaximised() const override { return false; }
+  bool GetActiveDocumentTitle(std::string& title) const override;
+  std::string GetCaption() const override { return GetTitle().utf8_string(); }
+  void SetCaption(const std::string& caption) override { (void)caption; }
+
+  // --- layout
+  void ResizePanes(int cy, int cx);
+  void SizeExecTimePane();
+  wxWindow* GetSchemaView() const { return m_pSchemaView; }
+  wxWindow* GetResultView() const { return m_pResultView; }
+
+  // --- panes, focus and toggles
+  void ActivateObjectExplorerPane();
+  void ActivateResultPane();
+  void CyclePaneFocus(bool forward, wxWindow* focus);
+  void RestoreAndActivate();
+  void OnObjectExplorer();
+  void OnOutput();
+  bool CanShowOutput();
+  void OnResultsInText();
+  void OnFocusCatalog();
+  void CheckDocumentChangedOnDisk();
+  void OnEditorFocus();
+  // Escape in a pane: stops Find in Files or cancels the run; true when it acted.
+  bool HandleEscape();
+
+  // --- closing
+  void ShutdownSession(bool disconnectOnly);
+  void CloseConnections();
+
+  // --- helpers for the document and the views
+  void SetMainStatus(const wxString& text);
+  void OnDocumentTitleChanged(const wxString& title);
+  // The connection caption of titles. Until the explorer supplies the full formatter, a
+  // window without connection information reads "[Disconnected]" or "<Unknown>".
+  std::string FormatCaption(bool full, bool dbmsInfo) const;
+  static std::function<std::string(const CChildFrame&, bool, bool)> s_captionFormatter;
+  void ForEachEditor(const std::function<void(CQryView*)>& fn);
+  void SetStatusText(const wxString& text);
+
+  // The connection and run of this window; null while it has none.
+  void SetSession(std::unique_ptr<IQuerySession> session) { m_session = std::move(session); }
+  IQuerySession* Session() const { return m_session.get(); }
+
+  std::unique_ptr<CKorvaneDoc> m_pDocument;
+  CQryView* m_pQryView = nullptr;
+  wxWindow* m_pSchemaView = nullptr;  // object explorer pane
+  wxWindow* m_pResultView = nullptr;  // result pane
+  CCFStatusBar* m_pStatusBar = nullptr;
+  wxToolBar* m_wndToolBar = nullptr;
+  wxPanel* m_wndReBar = nullptr;  // the catalog bar
+  CCatalogComboBox* m_wndCatalogCombo = nullptr;
+  CHideableSplitterWnd* m_wndSplitterOuter = nullptr;
+  CHideableSplitterWnd* m_wndSplitterInner = nullptr;
+  IQueryWindowShell* m_pMainFrame;
+  CCriticalSectionHolder m_lock;  // the window's one lock: messages, text results, fill counters
+
+ private:
+  bool OnCreateClient();
+  void CreateBars();
+  void OnClose(wxCloseEvent& event);
+  void OnSize(wxSizeEvent& event);
+  void OnCharHook(wxKeyEvent& event);
+  void OnChildFocus(wxChildFocusEvent& event);
+  void OnIdle(wxIdleEvent& event);
+  void OnActivate(wxActivateEvent& event);
+  void OnToolDropDown(wxCommandEvent& event);
+  void OnPaneCommand(wxCommandEvent& event);
+  void OnUpdatePaneCommand(wxUpdateUIEvent& event);
+  void OnDocumentCommand(wxCommandEvent& event);
+  void UpdateStatusPanes();
+
+  // Which pane was active last: 0 explorer, 1 editor, 2 result.
+  int m_nActivePane = 1;
+  bool m_bCheckingFile = false;
+  bool m_bShutDown = false;
+  wxSize m_lastPaneArea;
+  std::unique_ptr<IQuerySession> m_session;
+};

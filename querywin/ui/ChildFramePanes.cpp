@@ -1,0 +1,514 @@
+// Panes, focus, keyboard and view toggles of the query window.
+#include <wx/aui/aui.h>
+#include <wx/panel.h>
+#include <wx/toolbar.h>
+
+#include "querywin/SqlFile.h"
+#include "querywin/ui/CFStatusBar.h"
+#include "querywin/ui/CatalogComboBox.h"
+#include "querywin/ui/ChildFrame.h"
+#include "querywin/ui/HideableSplitterWnd.h"
+#include "querywin/ui/KorvaneDoc.h"
+#include "common/ui/MessageBox.h"
+#include "querywin/ui/Prompts.h"
+#include "querywin/ui/QryView.h"
+#include "querywin/ui/QueryWindowIds.h"
+
+namespace {
+bool Contains(wxWindow* pane, wxWindow* w) {
+  return pane && w && (pane == w || pane->IsDescendant(w));
+}
+}  // namespace
+
+void CChildFrame::OnChildFocus(wxChildFocusEvent& event) {
+  event.Skip();
+  wxWindow* w = wxWindow::FindFocus();
+  if (Contains(m_pSchemaView, w))
+    m_nActivePane = 0;
+  else if (Contains(m_pQryView, w))
+    m_nActivePane = 1;
+  else if (Contains(m_pResultView, w))
+    m_nActivePane = 2;
+}
+
+void CChildFrame::ActivateObjectExplorerPane() {
+  m_nActivePane = 0;
+  if (m_pSchemaView) {
+    // The explorer's own control takes the focus once it is there.
+    wxWindowList& kids = m_pSchemaView->GetChildren();
+    (kids.empty() ? m_pSchemaView : kids.front())->SetFocus();
+    m_pSchemaView->Refresh();
+  }
+}
+
+void CChildFrame::ActivateEditorPane() {
+  m_nActivePane = 1;
+  if (!m_pQryView) return;
+  m_pQryView->SetFocus();
+  m_pQryView->EnsureCaretVisible();
+  m_pQryView->Refresh();
+}
+
+void CChildFrame::ActivateResultPane() {
+  m_nActivePane = 2;
+  if (!m_pResultView) return;
+  wxWindowList& kids = m_pResultView->GetChildren();
+  (kids.empty() ? m_pResultView : kids.front())->SetFocus();
+  m_pResultView->Refresh();
+}
+
+void CChildFrame::FocusActivePane() {
+  if (!m_bClientCreated) return;
+  try {
+    switch (m_nActivePane) {
+      case 0:
+        if (m_bObjectExplorerVisible) {
+          ActivateObjectExplorerPane();
+          return;
+        }
+        break;
+      case 2:
+        if (m_bOutputVisible) {
+          ActivateResultPane();
+          return;
+        }
+        break;
+    }
+    ActivateEditorPane();
+  } catch (...) {
+  }
+}
+
+void CChildFrame::RefreshPanes() {
+  try {
+    if (m_wndToolBar && m_wndToolBar->IsShown()) m_wndToolBar->Update();
+    if (m_wndReBar && m_wndReBar->IsShown()) {
+      m_wndCatalogCombo->Refresh();
+      m_wndReBar->Update();
+    }
+    if (m_pStatusBar && m_pStatusBar->IsShown()) {
+      UpdateStatusPanes();
+      m_pStatusBar->Refresh();
+      m_pStatusBar->Update();
+    }
+    if (m_wndSplitterInner) m_wndSplitterInner->Update();
+    Update();
+  } catch (...) {
+  }
+}
+
+void CChildFrame::RestoreAndActivate() {
+  try {
+    if (!m_bKeepConnectOptions || !m_pMainFrame) return;
+    auto* parent = GetMDIParentFrame();
+    if (parent && parent->GetActiveChild() == this) return;
+    m_pMainFrame->ActivateChildFrame(this);
+  } catch (...) {
+  }
+}
+
+void CChildFrame::CyclePaneFocus(bool forward, wxWindow* focus) {
+  int from = -1;
+  if (Contains(m_pSchemaView, focus))
+    from = 0;
+  else if (Contains(m_pQryView, focus))
+    from = 1;
+  else if (Contains(m_pResultView, focus))
+    from = 2;
+  if (from < 0) return;
+  const bool explorer = m_bObjectExplorerVisible;
+  const bool output = m_bOutputVisible;
+  int to = -1;
+  if (forward) {
+    if (from == 0) to = 1;
+    else if (from == 1) to = output ? 2 : (explorer ? 0 : -1);
+    else to = explorer ? 0 : 1;
+  } else {
+    if (from == 0) to = output ? 2 : 1;
+    else if (from == 1) to = explorer ? 0 : (output ? 2 : -1);
+    else to = 1;
+  }
+  if (to == 0) ActivateObjectExplorerPane();
+  else if (to == 1) ActivateEditorPane();
+  else if (to == 2) ActivateResultPane();
+}
+
+void CChildFrame::OnObjectExplorer() {
+  try {
+    m_bObjectExplorerVisible = !m_bObjectExplorerVisible;
+    if (m_bObjectExplorerVisible) {
+      m_wndSplitterInner->ShowColumn();
+      ActivateObjectExplorerPane();
+    } else {
+      if (m_nActivePane == 0) m_nActivePane = 1;
+      m_wndSplitterInner->HideColumn(0);
+    }
+    m_wndSplitterInner->Refresh();
+  } catch (...) {
+  }
+}
+
+void CChildFrame::SetObjectExplorerVisible(bool show) {
+  if (show == m_bObjectExplorerVisible) return;
+  if (show)
+    m_wndSplitterInner->ShowColumn();
+  else
+    m_wndSplitterInner->HideColumn(0);
+  m_bObjectExplorerVisible = show;
+}
+
+void CChildFrame::UpdateObjectExplorerPane(bool disconnecting) {
+  try {
+    if (disconnecting) {
+      m_bExplorerHiddenByOption = false;
+      if (m_bObjectExplorerVisible) {
+        m_cxExplorerCur = m_wndSplitterInner->GetFirstPaneSize();
+        OnObjectExplorer();
+        m_bExplorerHiddenByOption = true;
+      }
+      return;
+    }
+    if (!m_bExplorerHiddenByOption) return;
+    const int prevPane = m_nActivePane;
+    if (kv::AppProfile().GetInt("Options\\Object Explorer", "Hide", 0) == 0) {
+      OnObjectExplorer();
+      if (prevPane == 2) ActivateResultPane();
+      else ActivateEditorPane();
+    }
+    const int cx = GetClientSize().x;
+    if (m_cxExplorerCur < 1 || m_cxExplorerCur > cx) m_cxExplorerCur = cx / 4;
+    m_wndSplitterInner->SetFirstPaneSize(m_cxExplorerCur, m_cxExplorerMin);
+    RefreshPanes();
+    m_bExplorerHiddenByOption = false;
+  } catch (...) {
+  }
+}
+
+void CChildFrame::ShowAsDisconnected() {
+  m_wndReBar->Hide();
+  UpdateObjectExplorerPane(true);
+  m_strStatusText = "Disconnected";
+  Layout();
+  UpdateStatusPanes();
+}
+
+bool CChildFrame::CanShowOutput() {
+  try {
+    if (m_bPrintPreview || m_bExecuting || m_bFindInFilesRunning) return false;
+    // The workers append to the messages while a run is active.
+    const bool locked = m_bExecuting && SafeLock(m_lock);
+    const bool messages = !m_strMessages.empty();
+    if (locked) SafeUnlock(m_lock);
+    return m_nGridCount > 0 || messages || !m_strTextResults.empty();
+  } catch (...) {
+    return false;
+  }
+}
+
+void CChildFrame::OnOutput() {
+  try {
+    if (m_bOutputVisible) {
+      const int pane = m_nActivePane;
+      m_wndSplitterOuter->HideRow(1);
+      if (pane == 0) ActivateObjectExplorerPane();
+      else if (pane == 2) (m_bObjectExplorerVisible ? ActivateObjectExplorerPane() : ActivateEditorPane());
+      else if (m_bClientCreated) ActivateEditorPane();
+    } else {
+      m_wndSplitterOuter->ShowRow();
+      Refresh();
+      if (m_nGridCount > 0 || !m_strTextResults.empty() || !m_strMessages.empty()) ActivateResultPane();
+    }
+    m_bOutputVisible = !m_bOutputVisible;
+  } catch (...) {
+  }
+}
+
+void CChildFrame::OnResultsInText() {
+  try {
+    if (!m_bResultsInText && m_bResultsInTextWarning) {
+      const int answer = KvMessageBox(
+          "The Results in Text option is good only for retrieving "
+          "Table/View/Package/Procedure/Function definitions. If this option is "
+          "not selected, results will be shown in grid by default.\n\nSee also "
+          "Readme.htm (Known Limitations and Workarounds section).\n\n"
+          "Do you want this message box to be displayed again?",
+          wxYES_NO | wxICON_QUESTION, this);
+      if (answer == wxNO) {
+        if (m_pMainFrame) {
+          for (IQueryWindow* w : m_pMainFrame->QueryWindows())
+            if (CChildFrame* f = w->GetChildFrame()) f->m_bResultsInTextWarning = false;
+        }
+        m_bResultsInTextWarning = false;
+        kv::AppProfile().WriteInt("General", "Results In Text Warning", 0);
+      }
+    }
+  } catch (...) {
+  }
+  m_bResultsInText = !m_bResultsInText;
+}
+
+void CChildFrame::OnFocusCatalog() {
+  if (m_wndCatalogCombo && m_wndReBar->IsShown()) m_wndCatalogCombo->SetFocus();
+}
+
+bool CChildFrame::HandleEscape() {
+  if (m_bFindInFilesRunning) {
+    wxCommandEvent stop(wxEVT_MENU, qwid::kStopFindInFiles);
+    ProcessWindowEvent(stop);
+    return true;
+  }
+  if (m_bExecuting && !m_bCancelPending) {
+    if (m_session) m_session->CancelQueryBatch();
+    return true;
+  }
+  return false;
+}
+
+void CChildFrame::OnCharHook(wxKeyEvent& event) {
+  const int key = event.GetKeyCode();
+  const bool ctrl = event.ControlDown();
+  const bool shift = event.ShiftDown();
+  const bool alt = event.AltDown();
+  wxWindow* focus = wxWindow::FindFocus();
+
+  // A: keys of the catalog combo.
+  if (Contains(m_wndCatalogCombo, focus)) {
+    if (key == WXK_F4 && !ctrl && !alt) {
+      m_wndCatalogCombo->Popup();
+      return;
+    }
+    if (ctrl || (key >= WXK_F1 && key <= WXK_F12) || key == WXK_TAB || key == WXK_ESCAPE ||
+        key == WXK_CANCEL) {
+      if (key == WXK_F5) m_nActivePane = m_nActivePane == 2 ? 1 : 2;
+      FocusActivePane();
+      if (key == WXK_TAB || key == WXK_ESCAPE || key == WXK_CANCEL) {
+        m_wndCatalogCombo->SelectItemByText(wxString::FromUTF8(m_strDatabase));
+        return;
+      }
+      event.Skip();
+      return;
+    }
+    const int uc = event.GetUnicodeKey();
+    if (uc != WXK_NONE && uc >= ' ') {
+      if (m_wndCatalogCombo->SelectNextItemStartingWith(static_cast<wxChar>(uc)) >= 0) {
+        wxCommandEvent sel(wxEVT_COMBOBOX, qwid::kCatalogCombo);
+        sel.SetEventObject(m_wndCatalogCombo);
+        ProcessWindowEvent(sel);
+        return;
+      }
+    }
+  }
+
+  // B: Ctrl keys of other windows.
+  if (ctrl) {
+    if (key == 'O') {
+      if (alt) {
+        if (CanShowOutput()) OnOutput();
+      } else if (shift) {
+        if (m_pMainFrame) m_pMainFrame->OnFilesWithConnection();
+      } else if (m_pMainFrame) {
+        m_pMainFrame->OpenFileWithMode(0);
+      }
+      return;
+    }
+    if (key == 'F' && shift && !alt && !m_bExecuting && !m_bFindInFilesRunning) {
+      wxCommandEvent fif(wxEVT_MENU, qwid::kFindInFiles);
+      ProcessWindowEvent(fif);
+      return;
+    }
+    if (key == WXK_ESCAPE && m_bFindInFilesRunning) {
+      HandleEscape();
+      return;
+    }
+  } else if (key == WXK_ESCAPE && m_bFindInFilesRunning) {
+    HandleEscape();
+    return;
+  }
+  // C: Esc cancels a run once.
+  if (key == WXK_ESCAPE && m_bExecuting && !m_bCancelPending) {
+    HandleEscape();
+    return;
+  }
+  // D: F6 and Ctrl+Tab.
+  if (key == WXK_F6 || (ctrl && key == WXK_TAB)) {
+    if (ctrl) {
+      if (m_pMainFrame) m_pMainFrame->ActivateNextWindow(shift);
+    } else {
+      CyclePaneFocus(!shift, focus);
+    }
+    return;
+  }
+  // E: Ctrl without Shift and Alt.
+  if (ctrl && !shift && !alt) {
+    if (key == 'R' && !m_bExecuting) {
+      OnResultsInText();
+      return;
+    }
+    static const int grids[] = {qwid::kPreviousGrid, qwid::kNextGrid, qwid::kFirstGrid, qwid::kLastGrid};
+    if (key >= '1' && key <= '4') {
+      wxCommandEvent cmd(wxEVT_MENU, grids[key - '1']);
+      ProcessWindowEvent(cmd);
+      return;
+    }
+    if (key == 'D' && m_nGridCount > 1) {
+      wxCommandEvent cmd(wxEVT_MENU, qwid::kGoToGrid);
+      ProcessWindowEvent(cmd);
+      return;
+    }
+    if (key == 'M') {
+      OnObjectExplorer();
+      return;
+    }
+    if (key == 'S') {
+      m_pDocument->OnFileSave();
+      return;
+    }
+  }
+  if (ctrl && alt && !shift) {
+    if (key == 'L') {
+      OnObjectExplorer();
+      return;
+    }
+  }
+  if (ctrl && shift && !alt && key == 'S') {
+    m_pDocument->OnFileSaveAll();
+    return;
+  }
+  if (alt && !ctrl && !shift && key == 'D') {
+    OnFocusCatalog();
+    return;
+  }
+  event.Skip();
+}
+
+void CChildFrame::OnPaneCommand(wxCommandEvent& event) {
+  switch (event.GetId()) {
+    case qwid::kObjectExplorer: OnObjectExplorer(); break;
+    case qwid::kOutput: if (CanShowOutput() || m_bOutputVisible) OnOutput(); break;
+    case qwid::kResultsInText: OnResultsInText(); break;
+    case qwid::kNextPane: CyclePaneFocus(true, wxWindow::FindFocus()); break;
+    case qwid::kPreviousPane: CyclePaneFocus(false, wxWindow::FindFocus()); break;
+    case qwid::kFocusCatalog: OnFocusCatalog(); break;
+    default: event.Skip();
+  }
+}
+
+void CChildFrame::OnUpdatePaneCommand(wxUpdateUIEvent& event) {
+  switch (event.GetId()) {
+    case qwid::kObjectExplorer:
+      event.Enable(IsConnected() && !m_bPrintPreview);
+      event.Check(m_bObjectExplorerVisible);
+      break;
+    case qwid::kOutput:
+      event.Enable(CanShowOutput());
+      event.Check(m_bOutputVisible);
+      break;
+    case qwid::kResultsInText:
+      event.Enable(!m_bExecuting);
+      event.Check(m_bResultsInText);
+      break;
+    case qwid::kNextPane:
+    case qwid::kPreviousPane:
+      event.Enable(!m_bPrintPreview);
+      break;
+    default: event.Skip();
+  }
+}
+
+void CChildFrame::OnActivate(wxActivateEvent& event) {
+  event.Skip();
+  if (!event.GetActive()) {
+    if (m_pMainFrame) {
+      wxString title;
+      if (m_pMainFrame->GetChildFrameNumber(this, &title) > 8) m_pMainFrame->m_pLastOverflowChild = this;
+    }
+    return;
+  }
+  CallAfter([this] {
+    RefreshPanes();
+    CheckDocumentChangedOnDisk();
+  });
+}
+
+void CChildFrame::OnEditorFocus() {
+  if (m_bCheckingFile) return;
+  CallAfter([this] { CheckDocumentChangedOnDisk(); });
+}
+
+void CChildFrame::CheckDocumentChangedOnDisk() {
+  if (m_bCheckingFile || m_bDestroying || m_bClosing || !m_pDocument) return;
+  CKorvaneDoc* doc = m_pDocument.get();
+  const wxString path = doc->GetPathName();
+  if (path.empty()) return;
+  const auto now = kv::sqlfile::GetFileStatus(path.utf8_string());
+  if (!now.valid || kv::sqlfile::IsUnchanged(doc->m_fileStatus, now)) return;
+  m_bCheckingFile = true;
+  try {
+    RestoreAndActivate();
+    const wxString text =
+        doc->IsModified()
+            ? "'" + path + "'\nThis file has been modified outside of this window. Do you want to reload it and lose the changes made in this window?"
+            : "'" + path + "'\nThis file has been modified outside of this window. Do you want to reload it?";
+    if (KvMessageBox(text, wxYES_NO | wxICON_QUESTION, this) != wxYES) {
+      doc->m_fileStatus = now;  // no further question until the file changes again
+    } else if (m_pQryView) {
+      const int a = m_pQryView->GetSelectionStart(), b = m_pQryView->GetSelectionEnd();
+      if (doc->DoOpenDocument(path, true)) {
+        const int len = m_pQryView->GetTextLength();
+        m_pQryView->SetSelection(std::min(a, len), std::min(b, len));
+        doc->SetTitle(path.AfterLast('/'));
+        doc->m_bTitleMarked = false;
+      }
+    }
+  } catch (...) {
+  }
+  m_bCheckingFile = false;
+  FocusActivePane();
+}
+
+void CChildFrame::OnIdle(wxIdleEvent& event) {
+  event.Skip();
+  UpdateStatusPanes();
+}
+
+void CChildFrame::UpdateStatusPanes() {
+  if (!m_pStatusBar) return;
+  try {
+    auto set = [&](int pane, const wxString& text) {
+      if (m_pStatusBar->GetStatusText(pane) != text) m_pStatusBar->SetStatusText(text, pane);
+    };
+    wxString status = wxString::FromUTF8(m_strStatusText);
+    if (status.empty() && m_bDisconnected) status = "Disconnected";
+    set(0, status);
+    bool widen = false;
+    auto widenTo = [&](int& stored, const wxString& text, int pane) {
+      const int w = m_pStatusBar->Measure(text);
+      if (w > stored) {
+        // The pane grows for a longer text; the stored width stays the floor.
+        int widths[5];
+        for (int i = 0; i < 5; ++i) widths[i] = m_pStatusBar->GetStatusWidth(i);
+        widths[pane] = w;
+        m_pStatusBar->SetStatusWidths(5, widths);
+        widen = true;
+      }
+    };
+    if (m_bOutputVisible) {
+      const wxString exec = wxString::FromUTF8(m_strExecTime);
+      widenTo(m_cxPaneExecTime, exec, 2);
+      set(2, exec);
+      const wxString info = wxString::FromUTF8(m_strResultCaption);
+      widenTo(m_cxPaneResultInfo, info, 3);
+      set(3, info);
+    } else {
+      set(2, "");
+      set(3, "");
+    }
+    if (m_nActivePane == 1 && m_pQryView) m_strLineColText = m_pQryView->LineColText().utf8_string();
+    else if (m_nActivePane == 0 && m_bObjectExplorerVisible) m_strLineColText.clear();
+    const wxString lc = wxString::FromUTF8(m_strLineColText);
+    widenTo(m_cxPaneLineCol, lc, 4);
+    set(4, lc);
+    (void)widen;
+  } catch (...) {
+  }
+}

@@ -1,0 +1,308 @@
+#include "querywin/ui/QryView.h"
+
+#include <wx/clipbrd.h>
+#include <wx/fontdlg.h>
+#include <wx/fontenum.h>
+#include <wx/menu.h>
+#include <wx/dcscreen.h>
+#include <wx/settings.h>
+
+#include "querywin/Profile.h"
+#include "querywin/ui/ChildFrame.h"
+#include "querywin/ui/CommandMenu.h"
+#include "querywin/ui/KorvaneDoc.h"
+#include "querywin/ui/QueryWindowIds.h"
+
+namespace {
+
+constexpr const char* kEditor = "Options\\Editor";
+constexpr const char* kEditorFont = "Options\\Editor\\Font";
+
+wxFont MakeEditorFont() {
+  const kv::IProfile& p = kv::AppProfile();
+  const wxSize ppi = wxScreenDC().GetPPI();
+  const int dpi = ppi.y > 0 ? ppi.y : 96;
+  int height = p.GetInt(kEditorFont, "Height", 0);
+  wxString face = wxString::FromUTF8(p.GetString(kEditorFont, "FaceName", ""));
+  if (height == 0) {
+    height = -(10 * dpi / 72);
+    face = "Courier New";
+  }
+  int points = (height < 0 ? -height : height) * 72 / dpi;
+  if (points < 4) points = 10;
+  wxFontInfo info(points);
+  const int weight = p.GetInt(kEditorFont, "Weight", 400);
+  if (weight >= 600) info.Bold();
+  if (p.GetInt(kEditorFont, "Italic", 0) != 0) info.Italic();
+  // A face the machine lacks falls back to the closest fixed-pitch one.
+  if (!face.empty() && wxFontEnumerator::IsValidFacename(face))
+    info.FaceName(face);
+  else
+    info.Family(wxFONTFAMILY_TELETYPE);
+  return wxFont(info);
+}
+
+}  // namespace
+
+wxFont& CQryView::SharedFont() {
+  static wxFont font;
+  if (!font.IsOk()) font = MakeEditorFont();
+  return font;
+}
+
+CQryView::CQryView(wxWindow* parent, CChildFrame* frame, CKorvaneDoc* doc)
+    : wxStyledTextCtrl(parent, wxID_ANY), m_pFrame(frame) {
+  kv::IProfile& p = kv::AppProfile();
+  SetCodePage(wxSTC_CP_UTF8);
+  SetLexer(wxSTC_LEX_NULL);
+  UsePopUp(wxSTC_POPUP_NEVER);
+  SetMarginWidth(1, 0);
+  StyleSetFont(wxSTC_STYLE_DEFAULT, SharedFont());
+  StyleClearAll();
+  SetWrapMode(p.GetInt(kEditor, "WrapWord", 0) == 1 ? wxSTC_WRAP_WORD : wxSTC_WRAP_NONE);
+
+  m_nTabSize = p.GetInt(kEditor, "Tab Size", 4);
+  if (m_nTabSize < 1 || m_nTabSize > 64) {
+    m_nTabSize = 4;
+    p.WriteInt(kEditor, "Tab Size", 4);
+  }
+  SetTabWidth(m_nTabSize);
+  SetUseTabs(true);
+  SetEOLMode(wxSTC_EOL_LF);
+  // Keys the window or its commands own; the editor must not act on them itself.
+  CmdKeyClear('D', wxSTC_KEYMOD_CTRL);
+  CmdKeyClear('L', wxSTC_KEYMOD_CTRL);
+  CmdKeyClear('L', wxSTC_KEYMOD_CTRL | wxSTC_KEYMOD_SHIFT);
+  CmdKeyClear('T', wxSTC_KEYMOD_CTRL);
+  CmdKeyClear('T', wxSTC_KEYMOD_CTRL | wxSTC_KEYMOD_SHIFT);
+  CmdKeyClear('R', wxSTC_KEYMOD_CTRL);
+  CmdKeyClear('N', wxSTC_KEYMOD_CTRL);
+  CmdKeyClear('O', wxSTC_KEYMOD_CTRL);
+  CmdKeyClear('S', wxSTC_KEYMOD_CTRL);
+  CmdKeyAssign('Z', wxSTC_KEYMOD_CTRL | wxSTC_KEYMOD_SHIFT, wxSTC_CMD_REDO);
+  // Text of the whole limit the document allows.
+  ClearAll();
+  EmptyUndoBuffer();
+  SetSavePoint();
+
+  Bind(wxEVT_KEY_DOWN, &CQryView::OnKeyDown, this);
+  Bind(wxEVT_STC_MODIFIED, &CQryView::OnModified, this);
+  Bind(wxEVT_CONTEXT_MENU, &CQryView::OnContextMenu, this);
+  Bind(wxEVT_SET_FOCUS, &CQryView::OnFocus, this);
+  for (int id : {qwid::kEditCut, qwid::kEditCopy, qwid::kEditPaste, qwid::kEditSelectAll,
+                 qwid::kEditClearAll, qwid::kWordWrap, qwid::kEditorFont}) {
+    Bind(wxEVT_MENU, &CQryView::OnCommand, this, id);
+    Bind(wxEVT_UPDATE_UI, &CQryView::OnUpdateCommand, this, id);
+  }
+  m_pQueryDoc = doc;
+}
+
+void CQryView::LoadText(const std::string& utf8, kv::sqltext::LineEnd lineEnd) {
+  loading_ = true;
+  ClearAll();
+  AppendTextRaw(utf8.data(), static_cast<int>(utf8.size()));
+  loading_ = false;
+  switch (lineEnd) {
+    case kv::sqltext::LineEnd::CrLf: SetEOLMode(wxSTC_EOL_CRLF); break;
+    case kv::sqltext::LineEnd::Cr: SetEOLMode(wxSTC_EOL_CR); break;
+    case kv::sqltext::LineEnd::Lf: SetEOLMode(wxSTC_EOL_LF); break;
+  }
+  EmptyUndoBuffer();
+  SetSavePoint();
+  GotoPos(0);
+}
+
+std::string CQryView::GetUtf8Text() const {
+  auto* self = const_cast<CQryView*>(this);
+  const wxCharBuffer buf = self->GetTextRaw();
+  return std::string(buf.data(), std::min(buf.length(), static_cast<size_t>(self->GetTextLength())));
+}
+
+std::string CQryView::GetUtf8Selection() const {
+  auto* self = const_cast<CQryView*>(this);
+  const int a = self->GetSelectionStart(), b = self->GetSelectionEnd();
+  if (a == b) return {};
+  const wxCharBuffer buf = self->GetSelectedTextRaw();
+  return std::string(buf.data(), std::min(buf.length(), static_cast<size_t>(b > a ? b - a : a - b)));
+}
+
+void CQryView::ApplyEditorFont() {
+  const bool modified = IsModified();
+  const int a = GetSelectionStart(), b = GetSelectionEnd();
+  StyleSetFont(wxSTC_STYLE_DEFAULT, SharedFont());
+  StyleClearAll();
+  SetSelection(a, b);
+  if (!modified) SetSavePoint();
+  Refresh();
+}
+
+void CQryView::SetWordWrapOn() {
+  SetXOffset(0);
+  SetWrapMode(wxSTC_WRAP_WORD);
+}
+
+void CQryView::OnWordWrap() {
+  if (GetWrapMode() == wxSTC_WRAP_NONE) {
+    SetWordWrapOn();
+  } else {
+    SetWrapMode(wxSTC_WRAP_NONE);
+  }
+}
+
+void CQryView::OnEditClearAll() {
+  SelectAll();
+  Clear();
+  if (m_pFrame) m_pFrame->SetMainStatus("");
+}
+
+void CQryView::OnEditorFont() {
+  wxFontData data;
+  data.SetInitialFont(SharedFont());
+  wxFontDialog dlg(wxGetTopLevelParent(this), data);
+  dlg.SetTitle("Editor Font");
+  if (dlg.ShowModal() != wxID_OK) return;
+  const wxFont chosen = dlg.GetFontData().GetChosenFont();
+  if (!chosen.IsOk()) return;
+  SharedFont() = chosen;
+  if (m_pFrame) m_pFrame->ForEachEditor([](CQryView* v) { v->ApplyEditorFont(); });
+  kv::IProfile& p = kv::AppProfile();
+  const int dpi = wxScreenDC().GetPPI().y > 0 ? wxScreenDC().GetPPI().y : 96;
+  p.WriteInt(kEditorFont, "Height", -(chosen.GetPointSize() * dpi / 72));
+  p.WriteInt(kEditorFont, "Weight", chosen.GetWeight() >= wxFONTWEIGHT_BOLD ? 700 : 400);
+  p.WriteInt(kEditorFont, "Italic", chosen.GetStyle() == wxFONTSTYLE_ITALIC ? 1 : 0);
+  p.WriteString(kEditorFont, "FaceName", chosen.GetFaceName().utf8_string());
+}
+
+void CQryView::SelectLineAndActivate(int line, int position) {
+  if (m_pFrame) m_pFrame->SetMainStatus("");
+  const int first = LineFromPosition(position) + line - 1;
+  SetSelection(PositionFromLine(first), GetLineEndPosition(first));
+  EnsureCaretVisible();
+  if (m_pFrame) m_pFrame->ActivateEditorPane();
+}
+
+wxString CQryView::LineColText() const {
+  auto* self = const_cast<CQryView*>(this);
+  const int start = std::min(GetSelectionStart(), GetSelectionEnd());
+  const int end = std::max(GetSelectionStart(), GetSelectionEnd());
+  const int line = LineFromPosition(start);
+  const int caretLineStart = self->PositionFromLine(LineFromPosition(GetCurrentPos()));
+  const int col = end >= caretLineStart ? self->CountCharacters(caretLineStart, end) : 0;
+  return wxString::Format("Ln %d, Col %d", line + 1, col + 1);
+}
+
+void CQryView::OnKeyDown(wxKeyEvent& event) {
+  const int key = event.GetKeyCode();
+  const bool ctrl = event.ControlDown();
+  const bool shift = event.ShiftDown();
+  const bool alt = event.AltDown();
+  if (ctrl) {
+    // The control's own formatting shortcuts never act.
+    if ((key == 'I' && !shift) || (shift && (key == 'L' || key == 'Y'))) return;
+  }
+  if (!ctrl && !alt && key == WXK_F7) {
+    OnWordWrap();
+    return;
+  }
+  if (!ctrl && !alt && key == WXK_TAB && shift && GetSelectionStart() == GetSelectionEnd()) {
+    const int pos = GetCurrentPos();
+    if (pos > 0) {
+      const int ch = GetCharAt(pos - 1);
+      if (ch == ' ' || ch == '\t') {
+        SetSelection(pos - 1, pos);
+        ReplaceSelection("");
+      }
+    }
+    return;
+  }
+  if (!ctrl && key == WXK_ESCAPE && m_pFrame && m_pFrame->HandleEscape()) return;
+  event.Skip();
+}
+
+void CQryView::OnModified(wxStyledTextEvent& event) {
+  event.Skip();
+  if (loading_ || !m_pQueryDoc) return;
+  if (event.GetModificationType() & (wxSTC_MOD_INSERTTEXT | wxSTC_MOD_DELETETEXT))
+    m_pQueryDoc->MarkModified();
+}
+
+void CQryView::OnFocus(wxFocusEvent& event) {
+  event.Skip();
+  if (m_pFrame) m_pFrame->OnEditorFocus();
+}
+
+void CQryView::OnContextMenu(wxContextMenuEvent& event) {
+  wxPoint pt = event.GetPosition();
+  if (pt == wxDefaultPosition) {
+    pt = PointFromPosition(GetSelectionEnd());
+  } else {
+    pt = ScreenToClient(pt);
+    const int pos = PositionFromPoint(pt);
+    const int a = GetSelectionStart(), b = GetSelectionEnd();
+    if (!(a != b && pos >= a && pos < b)) GotoPos(pos);
+  }
+  const bool hasSel = GetSelectionStart() != GetSelectionEnd();
+  const bool empty = GetTextLength() == 0;
+  const bool running = m_pFrame && m_pFrame->m_bExecuting;
+  const bool fif = m_pFrame && m_pFrame->m_bFindInFilesRunning;
+  const bool connected = m_pFrame && m_pFrame->IsConnected();
+  CommandMenu menu;
+  menu.Append(qwid::kEditCut, "Cu&t", hasSel);
+  menu.Append(qwid::kEditCopy, "&Copy", hasSel);
+  menu.Append(qwid::kEditPaste, "&Paste", CanPaste());
+  menu.AppendSeparator();
+  menu.Append(qwid::kEditSelectAll, "&Select All", !empty);
+  menu.AppendSeparator();
+  CommandMenu& conn = menu.AppendSubMenu("Connect&ion");
+  conn.Append(qwid::kReconnect, "&Reconnect", !running);
+  conn.Append(qwid::kDisconnect, "&Disconnect", connected && !running);
+  conn.AppendSeparator();
+  CommandMenu& change = conn.AppendSubMenu("&Change Connection");
+  change.Append(qwid::kChangeConnection, "(&Default)...", !running);
+  change.Append(qwid::kChangeConnectionString, "Connection &String...", !running);
+  menu.AppendSeparator();
+  const bool canRun = !empty && !running && !fif;
+  menu.Append(qwid::kParse, "P&arse", canRun);
+  menu.Append(qwid::kRetrieveNativeSql, "Retrieve Native S&QL",
+              canRun && !(connected && !m_pFrame->m_bHasSQLNativeSql));
+  menu.AppendSeparator();
+  menu.Append(qwid::kExecute, "&Execute", canRun);
+  CommandMenu& save = menu.AppendSubMenu("Execute and Sa&ve As");
+  save.Append(qwid::kExportFiles, "&Export Files...", canRun);
+  save.Append(qwid::kHtmlFiles, "&HTML Files...", canRun);
+  menu.Append(qwid::kCancelQuery, "Cancel Exec&uting Query", m_pFrame && m_pFrame->CanCancelQuery());
+  menu.AppendSeparator();
+  const bool pending = m_pFrame && m_pFrame->HasPendingTransaction();
+  CommandMenu& txn = menu.AppendSubMenu("Tra&nsactions");
+  txn.Append(qwid::kCommit, "&Commit", pending);
+  txn.Append(qwid::kRollback, "&Rollback", pending);
+  menu.AppendSeparator();
+  menu.Append(qwid::kCurrentConnectionOptions, "Current Connection &Options...", connected && !running);
+  menu.Popup(this, pt);
+}
+
+void CQryView::OnCommand(wxCommandEvent& event) {
+  switch (event.GetId()) {
+    case qwid::kEditCut: Cut(); break;
+    case qwid::kEditCopy: Copy(); break;
+    case qwid::kEditPaste: Paste(); break;
+    case qwid::kEditSelectAll: SelectAll(); break;
+    case qwid::kEditClearAll: OnEditClearAll(); break;
+    case qwid::kWordWrap: OnWordWrap(); break;
+    case qwid::kEditorFont: OnEditorFont(); break;
+    default: event.Skip();
+  }
+}
+
+void CQryView::OnUpdateCommand(wxUpdateUIEvent& event) {
+  const bool hasSel = GetSelectionStart() != GetSelectionEnd();
+  switch (event.GetId()) {
+    case qwid::kEditCut:
+    case qwid::kEditCopy: event.Enable(hasSel); break;
+    case qwid::kEditPaste: event.Enable(CanPaste()); break;
+    case qwid::kEditSelectAll:
+    case qwid::kEditClearAll: event.Enable(GetTextLength() > 0); break;
+    case qwid::kWordWrap: event.Check(GetWrapMode() != wxSTC_WRAP_NONE); break;
+    default: event.Skip();
+  }
+}

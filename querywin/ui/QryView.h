@@ -1,0 +1,51 @@
+#pragma once
+// The SQL editor of a query window: plain text in one font shared by all editors, no
+// colouring. The text is held as the UTF-8 of the document; line ends stay as they came.
+#include <wx/stc/stc.h>
+
+#include <string>
+
+#include "querywin/SqlText.h"
+
+class CChildFrame;
+class CKorvaneDoc;
+
+class CQryView : public wxStyledTextCtrl {
+ public:
+  CQryView(wxWindow* parent, CChildFrame* frame, CKorvaneDoc* doc);
+
+  // Replaces the whole text without an undo step and marks it unmodified. New lines typed
+  // afterwards use the line end the text already has.
+  void LoadText(const std::string& utf8, kv::sqltext::LineEnd lineEnd);
+  std::string GetUtf8Text() const;
+  std::string GetUtf8Selection() const;
+
+  // Re-applies the shared editor font, keeping selection and modified state.
+  void ApplyEditorFont();
+  void SetWordWrapOn();
+  void SelectLineAndActivate(int line, int position);
+  // Line and column of the status pane ("Ln %d, Col %d").
+  wxString LineColText() const;
+
+  void OnWordWrap();
+  void OnEditorFont();
+  void OnEditClearAll();
+
+  // The font of every editor; created by the first one from the settings.
+  static wxFont& SharedFont();
+
+  CKorvaneDoc* m_pQueryDoc = nullptr;
+  bool m_bPrinting = false;
+  int m_nTabSize = 4;
+  CChildFrame* m_pFrame;
+
+ private:
+  void OnKeyDown(wxKeyEvent& event);
+  void OnModified(wxStyledTextEvent& event);
+  void OnContextMenu(wxContextMenuEvent& event);
+  void OnFocus(wxFocusEvent& event);
+  void OnCommand(wxCommandEvent& event);
+  void OnUpdateCommand(wxUpdateUIEvent& event);
+
+  bool loading_ = false;
+};

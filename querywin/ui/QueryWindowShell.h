@@ -1,0 +1,98 @@
+#pragma once
+// What a query window needs of the main frame, and what the main frame needs of a query
+// window. The main frame implements the first and knows query windows only through the
+// second, so neither includes the other's window classes.
+#include <wx/string.h>
+
+#include <string>
+#include <vector>
+
+class wxAuiMDIChildFrame;
+class wxAuiMDIParentFrame;
+class wxStatusBar;
+class IQueryWindow;
+
+class IQueryWindowShell {
+ public:
+  // Query windows still open when the main frame goes away are destroyed first.
+  virtual ~IQueryWindowShell();
+
+  // The query windows in creation order (a window's number is its 1-based position).
+  std::vector<IQueryWindow*> m_childFrames;
+  const std::vector<IQueryWindow*>& QueryWindows() const { return m_childFrames; }
+  // Called by a window while it is torn down.
+  virtual void RemoveQueryWindow(IQueryWindow* window) = 0;
+  // 1-based position in the list and the title of its document; 0 when absent.
+  virtual int GetChildFrameNumber(IQueryWindow* window, wxString* title) = 0;
+  virtual void UpdateConnectionCount() = 0;
+  virtual void ActivateNextWindow(bool previous) = 0;
+  virtual void ActivateChildFrame(IQueryWindow* window) = 0;
+  // Pane 0 of the main status bar (an empty text clears it).
+  virtual void SetMainStatusText(const wxString& text) = 0;
+
+  // The last window deactivated while its number was above 8.
+  IQueryWindow* m_pLastOverflowChild = nullptr;
+
+  // Files and folders: a file opened or saved in a window is remembered for its connection;
+  // the file dialogs start in the folder remembered for it.
+  virtual void AddToRecentFiles(const wxString& path) { (void)path; }
+  virtual void RememberFileConnection(IQueryWindow* window, const wxString& path) {
+    (void)window;
+    (void)path;
+  }
+  virtual void RememberFolderLocation(IQueryWindow* window, const wxString& path) = 0;
+  virtual wxString GetInitialFileFolder(IQueryWindow* window, bool useDocumentFolder) = 0;
+
+  // Commands of the shell that a query window's keys reach.
+  virtual void OpenFileWithMode(int mode) = 0;
+  virtual void OnFilesWithConnection() {}
+  virtual void OnGoToLineDialogLastWindowClosed() {}
+
+  // Errors of opening a file: a stop box, or the run's log in command-line mode.
+  virtual void ReportOpenError(const wxString& text) = 0;
+};
+
+class CChildFrame;
+
+// A query window as the main frame sees it.
+class IQueryWindow {
+ public:
+  virtual ~IQueryWindow() = default;
+  virtual wxAuiMDIChildFrame* GetFrameWindow() = 0;
+  virtual CChildFrame* GetChildFrame() = 0;
+  // The main frame is going away: the window must not reach it any more.
+  virtual void DetachShell() = 0;
+
+  virtual bool IsConnectionOpen() const = 0;
+  virtual bool IsDisconnected() const = 0;
+  virtual void SetDisconnected(bool disconnected) = 0;
+  virtual void SetKeepConnectOptions() = 0;
+  // The connection string without its password (the full one when there is none).
+  virtual wxString GetConnectString() const = 0;
+  // The connection's caption: the key of remembered folders and the start of titles.
+  virtual wxString GetConnectionCaption(bool full) const = 0;
+
+  virtual wxString GetDocumentTitle() const = 0;
+  virtual wxString GetDocumentPath() const = 0;
+  virtual bool IsDocumentModified() const = 0;
+  virtual void SetDocumentTitle(const wxString& text) = 0;
+  virtual bool NewDocument() = 0;
+  // Reads the file into the document (`reload`: also when it is the document's unchanged file).
+  virtual bool OpenDocument(const wxString& path, bool reload = false) = 0;
+  virtual void SetDocumentPath(const wxString& path, bool addToRecent) = 0;
+  // The save question of an open into this window; false when the user cancelled.
+  virtual bool SaveModified() = 0;
+
+  virtual void SetObjectExplorerVisible(bool show) = 0;
+  virtual void UpdateObjectExplorerPane(bool disconnecting) = 0;
+  virtual void ShowAsDisconnected() = 0;
+  virtual void ActivateEditorPane() = 0;
+  virtual void RefreshPanes() = 0;
+  virtual void FocusActivePane() = 0;
+  // The close handler: may refuse, ask, or close the window.
+  virtual void RequestClose() = 0;
+};
+
+// Creates a query window as a tab of the parent; null with `error` when it cannot be made.
+IQueryWindow* CreateQueryWindow(wxAuiMDIParentFrame* parent, IQueryWindowShell* shell,
+                                wxString* error);

@@ -1,0 +1,372 @@
+// Query windows under a real main frame: creation by Ctrl+N, the window list, the layout of
+// panes, opening and saving files byte for byte, titles, the reload prompt and the close rules.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <wx/app.h>
+#include <wx/aui/aui.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <vector>
+
+#include "app/ui/MainFrame.h"
+#include "common/ui/MessageBox.h"
+#include "querywin/Profile.h"
+#include "querywin/ui/CFStatusBar.h"
+#include "querywin/ui/ChildFrame.h"
+#include "querywin/ui/HideableSplitterWnd.h"
+#include "querywin/ui/KorvaneDoc.h"
+#include "querywin/ui/Prompts.h"
+#include "querywin/ui/QryView.h"
+#include "querywin/ui/QueryWindowIds.h"
+#include "support/TestEnv.h"
+
+namespace {
+
+void WriteBytes(const std::string& path, const std::string& bytes) {
+  std::ofstream(path, std::ios::binary) << bytes;
+}
+
+std::string ReadBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+void Pump() {
+  for (int i = 0; i < 5; ++i) {
+    wxTheApp->ProcessPendingEvents();
+    wxTheApp->Yield(true);
+  }
+}
+
+// A main frame with every prompt answered by the test and recorded.
+class QueryWindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    kv::SetAppProfile(std::make_shared<kv::MemoryProfile>());
+    SetMessageBoxAnswerer([this](const MessageBoxRequest& request) {
+      const long style = request.style;
+      messages.push_back(request.text);
+      if (!answers.empty()) {
+        const int a = answers.front();
+        answers.erase(answers.begin());
+        return a;
+      }
+      return (style & wxYES_NO) ? wxNO : wxOK;
+    });
+    kvui::SetFileAnswerer([this](const kvui::FileRequest& r) {
+      fileRequests.push_back(r);
+      return nextFile;
+    });
+    frame = new CMainFrame();
+    ASSERT_TRUE(frame->Create());
+    frame->Show();
+    Pump();
+  }
+  void TearDown() override {
+    for (IQueryWindow* w : std::vector<IQueryWindow*>(frame->m_childFrames)) {
+      w->GetChildFrame()->m_pDocument->View()->SetSavePoint();
+      w->GetChildFrame()->m_bExecuting = false;
+      w->GetChildFrame()->m_bDisconnected = true;
+    }
+    frame->Destroy();
+    Pump();
+    // Boxes after this test are answered with their default button, never left waiting.
+    SetMessageBoxAnswerer([](const MessageBoxRequest& request) {
+      return (request.style & wxYES_NO) ? wxYES : wxOK;
+    });
+    kvui::SetFileAnswerer({});
+  }
+
+  CChildFrame* NewWindow(const wxString& path = {}) {
+    IQueryWindow* w = frame->NewQueryWindow({}, path);
+    Pump();
+    return w ? w->GetChildFrame() : nullptr;
+  }
+
+  void Type(CChildFrame* f, const std::string& text) {
+    f->m_pQryView->AddTextRaw(text.data(), static_cast<int>(text.size()));
+    Pump();
+  }
+
+  CMainFrame* frame = nullptr;
+  std::vector<wxString> messages;
+  std::vector<int> answers;
+  std::vector<kvui::FileRequest> fileRequests;
+  wxString nextFile;
+};
+
+}  // namespace
+
+TEST_F(QueryWindowTest, CtrlNOpensListedWindowsWithTheirPanes) {
+  wxKeyEvent key(wxEVT_CHAR_HOOK);
+  key.m_keyCode = 'N';
+  key.SetControlDown(true);
+  frame->ProcessWindowEvent(key);
+  Pump();
+  ASSERT_EQ(frame->m_childFrames.size(), 1u);
+  wxCommandEvent cmd(wxEVT_MENU, qwid::kQueryWithCurrentConnection);
+  frame->ProcessWindowEvent(cmd);
+  Pump();
+  ASSERT_EQ(frame->m_childFrames.size(), 2u);
+  EXPECT_EQ(frame->GetNotebook()->GetPageCount(), 2u);
+
+  CChildFrame* first = frame->m_childFrames[0]->GetChildFrame();
+  CChildFrame* second = frame->m_childFrames[1]->GetChildFrame();
+  EXPECT_EQ(first->GetDocumentTitle(), "[Disconnected] - Untitled_1 - (New Query)");
+  EXPECT_EQ(second->GetDocumentTitle(), "[Disconnected] - Untitled_2 - (New Query)");
+  // The editor and the explorer are shown; the result row waits for output.
+  ASSERT_NE(first->m_pQryView, nullptr);
+  EXPECT_TRUE(first->m_wndSplitterInner->IsSplit() || first->m_bDisconnected);
+  EXPECT_FALSE(first->m_wndSplitterOuter->IsSplit());
+  EXPECT_FALSE(first->m_bOutputVisible);
+  EXPECT_NE(first->GetResultView(), nullptr);
+  EXPECT_NE(first->GetSchemaView(), nullptr);
+  EXPECT_EQ(first->m_pStatusBar->GetFieldsCount(), 5);
+  EXPECT_EQ(first->m_pStatusBar->GetStatusText(0), "Disconnected");
+
+  wxString title;
+  EXPECT_EQ(frame->GetChildFrameNumber(second, &title), 2);
+  EXPECT_EQ(title, second->GetDocumentTitle());
+  frame->ActivateChildFrame(first);
+  Pump();
+  EXPECT_EQ(frame->GetActiveChild(), first);
+  frame->ActivateNextWindow(false);
+  Pump();
+  EXPECT_EQ(frame->GetActiveChild(), second);
+
+  // Closing continues the counter: numbers are never reused.
+  first->Close();
+  Pump();
+  ASSERT_EQ(frame->m_childFrames.size(), 1u);
+  EXPECT_EQ(frame->GetChildFrameNumber(second, &title), 1);
+  CChildFrame* third = NewWindow();
+  ASSERT_NE(third, nullptr);
+  EXPECT_EQ(third->GetDocumentTitle(), "[Disconnected] - Untitled_3 - (New Query)");
+}
+
+TEST_F(QueryWindowTest, PanesSizeAndToggle) {
+  CChildFrame* f = NewWindow();
+  ASSERT_NE(f, nullptr);
+  // A connected-looking window shows the explorer column at a quarter of the width.
+  f->m_bDisconnected = false;
+  f->UpdateObjectExplorerPane(false);
+  f->SetObjectExplorerVisible(true);
+  f->ResizePanes(301, 800);
+  EXPECT_EQ(f->m_wndSplitterInner->GetFirstPaneSize(), 200);
+  // The hidden result row keeps the ideal height (2 x 301) / 3 for when it shows.
+  EXPECT_EQ(f->m_wndSplitterOuter->GetFirstPaneSize(), 200);
+
+  f->ActivateObjectExplorerPane();
+  f->OnObjectExplorer();  // hide while active: the editor takes over
+  EXPECT_FALSE(f->m_bObjectExplorerVisible);
+  EXPECT_FALSE(f->m_wndSplitterInner->IsSplit());
+  f->OnObjectExplorer();
+  EXPECT_TRUE(f->m_wndSplitterInner->IsSplit());
+  EXPECT_EQ(f->m_wndSplitterInner->GetFirstPaneSize(), 200);
+
+  f->OnOutput();
+  EXPECT_TRUE(f->m_bOutputVisible);
+  EXPECT_TRUE(f->m_wndSplitterOuter->IsSplit());
+  f->OnOutput();
+  EXPECT_FALSE(f->m_wndSplitterOuter->IsSplit());
+}
+
+TEST_F(QueryWindowTest, F6CyclesPanes) {
+  CChildFrame* f = NewWindow();
+  ASSERT_NE(f, nullptr);
+  f->SetObjectExplorerVisible(true);
+  // Result row hidden, explorer shown: forward from the editor goes to the explorer.
+  f->CyclePaneFocus(true, f->m_pQryView);
+  Pump();
+  EXPECT_TRUE(f->GetSchemaView()->HasFocus() || f->GetSchemaView()->IsDescendant(wxWindow::FindFocus()));
+  // Explorer and result row both hidden: backward from the editor stays put.
+  f->SetObjectExplorerVisible(false);
+  f->ActivateEditorPane();
+  Pump();
+  f->CyclePaneFocus(false, f->m_pQryView);
+  Pump();
+  EXPECT_EQ(wxWindow::FindFocus(), f->m_pQryView);
+}
+
+TEST_F(QueryWindowTest, FilesRoundTripThroughOpenAndSave) {
+  const std::string dir = kvtest::MakeTempDir("gui_roundtrip");
+  const std::vector<std::pair<std::string, std::string>> files = {
+      {"crlf.sql", "select 1\r\nfrom t\r\n"},
+      {"cp1252.sql", "select 'caf\xE9 \x80'\r\n-- \x93quoted\x94\r\n"},
+      {"lf.sql", "select '\xC3\xA9t\xC3\xA9'\nfrom t\n"},
+  };
+  for (const auto& [name, bytes] : files) {
+    SCOPED_TRACE(name);
+    const std::string path = dir + "/" + name;
+    WriteBytes(path, bytes);
+    CChildFrame* f = NewWindow(wxString::FromUTF8(path));
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(f->GetDocumentPath(), wxString::FromUTF8(path));
+    EXPECT_TRUE(f->GetDocumentTitle().StartsWith("[Disconnected] - " + wxString::FromUTF8(name) + " - (select "))
+        << f->GetDocumentTitle();
+    f->m_pDocument->OnFileSave();
+    EXPECT_TRUE(messages.empty());
+    EXPECT_EQ(ReadBytes(path), bytes);
+    // A new line typed into the file uses its own line end, and the rest stays untouched.
+    f->m_pQryView->DocumentEnd();
+    f->m_pQryView->NewLine();
+    f->m_pDocument->OnFileSave();
+    const bool crlf = bytes.find("\r\n") != std::string::npos;
+    EXPECT_EQ(ReadBytes(path), bytes + (crlf ? "\r\n" : "\n"));
+  }
+}
+
+TEST_F(QueryWindowTest, TitleMarksChangesAndSnippet) {
+  CChildFrame* f = NewWindow();
+  ASSERT_NE(f, nullptr);
+  Type(f, "select * from customers where 1 = 1");
+  EXPECT_EQ(f->GetDocumentTitle(), "[Disconnected] - Untitled_1* - (select * from c...)");
+  EXPECT_EQ(f->GetTitle(), f->GetDocumentTitle());  // the tab shows it
+  Type(f, " and 2 = 2");  // later edits leave the title alone
+  EXPECT_EQ(f->GetDocumentTitle(), "[Disconnected] - Untitled_1* - (select * from c...)");
+
+  // Saving a new document proposes its name with ".sql" in the folder for its connection.
+  const std::string dir = kvtest::MakeTempDir("gui_title");
+  nextFile = wxString::FromUTF8(dir + "/saved.sql");
+  f->m_pDocument->OnFileSave();
+  ASSERT_EQ(fileRequests.size(), 1u);
+  EXPECT_EQ(fileRequests[0].fileName, "Untitled_1.sql");
+  EXPECT_EQ(ReadBytes(dir + "/saved.sql"), "select * from customers where 1 = 1 and 2 = 2");
+  EXPECT_EQ(f->GetDocumentTitle(), "[Disconnected] - saved.sql - (select * from c...)");
+  EXPECT_FALSE(f->IsDocumentModified());
+  // The next file dialog starts in the folder just used.
+  EXPECT_EQ(frame->GetInitialFileFolder(f, false), wxString::FromUTF8(dir));
+}
+
+TEST_F(QueryWindowTest, SaveTabsAsSpaces) {
+  kv::AppProfile().WriteInt("Options\\Editor", "Save Tabs As Spaces", 1);
+  CChildFrame* f = NewWindow();
+  ASSERT_NE(f, nullptr);
+  Type(f, "\tx");
+  const std::string path = kvtest::MakeTempDir("gui_tabs") + "/tabs.sql";
+  nextFile = wxString::FromUTF8(path);
+  f->m_pDocument->OnFileSave();
+  EXPECT_EQ(ReadBytes(path), "    x");
+  EXPECT_EQ(f->m_pQryView->GetUtf8Text(), "    x");  // the editor keeps the blanks
+}
+
+TEST_F(QueryWindowTest, LargeFileIsRefused) {
+  const std::string dir = kvtest::MakeTempDir("gui_large");
+  const std::string big = dir + "/big.sql";
+  WriteBytes(big, "");
+  ASSERT_EQ(truncate(big.c_str(), 268435455), 0);
+  IQueryWindow* w = frame->NewQueryWindow({}, wxString::FromUTF8(big));
+  Pump();
+  EXPECT_EQ(w, nullptr);
+  EXPECT_TRUE(frame->m_bOpenFailed);
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_EQ(messages[0], "'" + wxString::FromUTF8(big) + "'\nThe file size is too large to open.");
+  // The untitled window stays open and usable.
+  ASSERT_EQ(frame->m_childFrames.size(), 1u);
+  EXPECT_EQ(frame->m_childFrames[0]->GetDocumentPath(), "");
+}
+
+TEST_F(QueryWindowTest, FailedSaveKeepsOriginal) {
+  const std::string path = kvtest::MakeTempDir("gui_failsave") + "/keep.sql";
+  const std::string original = "select 1\r\n";
+  WriteBytes(path, original);
+  CChildFrame* f = NewWindow(wxString::FromUTF8(path));
+  ASSERT_NE(f, nullptr);
+  Type(f, std::string(100000, 'x'));
+  const wxString marked = f->GetDocumentTitle();
+  EXPECT_NE(marked.Find("keep.sql*"), wxNOT_FOUND);
+  signal(SIGXFSZ, SIG_IGN);
+  rlimit old{};
+  getrlimit(RLIMIT_FSIZE, &old);
+  rlimit small = old;
+  small.rlim_cur = 4096;
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+  f->m_pDocument->OnFileSave();
+  setrlimit(RLIMIT_FSIZE, &old);
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_TRUE(messages[0].StartsWith("'" + wxString::FromUTF8(path) + "'\n"));
+  EXPECT_EQ(ReadBytes(path), original);
+  EXPECT_EQ(f->GetDocumentTitle(), marked);
+  EXPECT_TRUE(f->IsDocumentModified());
+}
+
+TEST_F(QueryWindowTest, ReloadPromptWhenFileChangesOnDisk) {
+  const std::string path = kvtest::MakeTempDir("gui_reload") + "/r.sql";
+  WriteBytes(path, "one");
+  CChildFrame* f = NewWindow(wxString::FromUTF8(path));
+  ASSERT_NE(f, nullptr);
+  f->CheckDocumentChangedOnDisk();
+  EXPECT_TRUE(messages.empty());  // unchanged: no question
+
+  WriteBytes(path, "two!");
+  answers = {wxNO};
+  f->CheckDocumentChangedOnDisk();
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_TRUE(messages[0].EndsWith("Do you want to reload it?"));
+  f->CheckDocumentChangedOnDisk();
+  EXPECT_EQ(messages.size(), 1u);  // no again until the next change
+  EXPECT_EQ(f->m_pQryView->GetUtf8Text(), "one");
+
+  Type(f, "+");  // unsaved edits ask the stronger question
+  WriteBytes(path, "three");
+  answers = {wxYES};
+  f->CheckDocumentChangedOnDisk();
+  ASSERT_EQ(messages.size(), 2u);
+  EXPECT_TRUE(messages[1].EndsWith("lose the changes made in this window?"));
+  EXPECT_EQ(f->m_pQryView->GetUtf8Text(), "three");
+  EXPECT_FALSE(f->IsDocumentModified());
+  EXPECT_EQ(f->GetDocumentTitle().Find('*'), wxNOT_FOUND);
+}
+
+TEST_F(QueryWindowTest, CloseRules) {
+  CChildFrame* f = NewWindow();
+  ASSERT_NE(f, nullptr);
+  Type(f, "select 1");
+  // Cancel in the save question keeps the window open and clears the closing state.
+  answers = {wxCANCEL};
+  f->Close();
+  Pump();
+  ASSERT_EQ(frame->m_childFrames.size(), 1u);
+  EXPECT_FALSE(f->m_bClosing);
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_TRUE(messages[0].StartsWith("Save changes to:\n'Untitled_1'?"));
+  EXPECT_EQ(f->GetDocumentTitle(), "[Disconnected] - Untitled_1* - (select 1)");
+
+  // A connected window with a running batch asks to cancel and stays open, answer as it may.
+  f->m_bDisconnected = false;
+  f->m_bExecuting = true;
+  messages.clear();
+  answers = {wxYES};
+  f->Close();
+  Pump();
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_TRUE(messages[0].EndsWith("Do you want to cancel the query batch?"));
+  EXPECT_EQ(frame->m_childFrames.size(), 1u);
+  // While the cancel is pending, a second close only informs.
+  f->m_bCancelPending = true;
+  messages.clear();
+  f->Close();
+  Pump();
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_NE(messages[0].Find("attempt to cancel a query batch"), wxNOT_FOUND);
+  EXPECT_EQ(frame->m_childFrames.size(), 1u);
+
+  // A disconnected window never asks about runs; "No" to saving closes it.
+  f->m_bDisconnected = true;
+  messages.clear();
+  answers = {wxNO};
+  f->Close();
+  Pump();
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_TRUE(messages[0].StartsWith("Save changes to:"));
+  EXPECT_TRUE(frame->m_childFrames.empty());
+  EXPECT_EQ(frame->GetNotebook()->GetPageCount(), 0u);
+}
