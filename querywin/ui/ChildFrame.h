@@ -87,6 +87,8 @@ class CChildFrame : public wxAuiMDIChildFrame,
   void ActivateObjectExplorerPane();
   void ActivateResultPane();
   void CyclePaneFocus(bool forward, wxWindow* focus);
+  // The pane made active last: 0 object explorer, 1 editor, 2 result pane.
+  int ActivePane() const { return m_nActivePane; }
   void RestoreAndActivate();
   void OnObjectExplorer();
   void OnOutput();

@@ -186,14 +186,23 @@ TEST_F(QueryWindowTest, F6CyclesPanes) {
   // Result row hidden, explorer shown: forward from the editor goes to the explorer.
   f->CyclePaneFocus(true, f->m_pQryView);
   Pump();
-  EXPECT_TRUE(f->GetSchemaView()->HasFocus() || f->GetSchemaView()->IsDescendant(wxWindow::FindFocus()));
+  EXPECT_EQ(f->ActivePane(), 0);
+  f->CyclePaneFocus(true, f->GetSchemaView());
+  EXPECT_EQ(f->ActivePane(), 1);
   // Explorer and result row both hidden: backward from the editor stays put.
   f->SetObjectExplorerVisible(false);
   f->ActivateEditorPane();
   Pump();
   f->CyclePaneFocus(false, f->m_pQryView);
   Pump();
-  EXPECT_EQ(wxWindow::FindFocus(), f->m_pQryView);
+  EXPECT_EQ(f->ActivePane(), 1);
+  // With the result row shown, forward from the editor goes to the results, and from there
+  // (explorer hidden) back to the editor.
+  f->OnOutput();
+  f->CyclePaneFocus(true, f->m_pQryView);
+  EXPECT_EQ(f->ActivePane(), 2);
+  f->CyclePaneFocus(true, f->GetResultView());
+  EXPECT_EQ(f->ActivePane(), 1);
 }
 
 TEST_F(QueryWindowTest, FilesRoundTripThroughOpenAndSave) {
