@@ -12,6 +12,7 @@
 #include "app/ui/AboutDlg.h"
 #include "app/ui/MainFrame.h"
 #include "app/ui/WindowPlacementWx.h"
+#include "common/AppLog.h"
 #include "common/ResourceGuard.h"
 #include "common/TaskDialogModel.h"
 #include "common/ui/MessageBox.h"
@@ -44,7 +45,11 @@ CKorvaneApp* KorvaneApp() { return dynamic_cast<CKorvaneApp*>(wxTheApp); }
 
 CKorvaneApp::CKorvaneApp() = default;
 
-CKorvaneApp::~CKorvaneApp() { StopInstanceServer(); }
+CKorvaneApp::~CKorvaneApp() {
+  StopInstanceServer();
+  // A command-line run's log ends with this mark.
+  if (IsLogOpen()) WriteLog("// _EOF");
+}
 
 bool CKorvaneApp::OnInit() {
   SetAppName("KVODBC61");

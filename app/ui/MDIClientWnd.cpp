@@ -1,0 +1,164 @@
+#include "app/ui/MDIClientWnd.h"
+
+#include <wx/aui/aui.h>
+#include <wx/dcbuffer.h>
+#include <wx/dcmemory.h>
+#include <wx/menu.h>
+#include <wx/settings.h>
+
+#include <memory>
+
+#include "app/ui/MainFrame.h"
+#include "resources/CommandIds.h"
+
+namespace {
+
+const wxColour kClientBackground(128, 128, 128);
+
+// The product logo, drawn for the screen's density.
+wxBitmap DrawLogo(bool highDpi) {
+  const int scale = highDpi ? 2 : 1;
+  const wxSize size(150 * scale, 44 * scale);
+  wxBitmap bmp(size, 24);
+  wxMemoryDC dc(bmp);
+  dc.SetBackground(wxBrush(kClientBackground));
+  dc.Clear();
+  dc.SetPen(wxPen(wxColour(96, 96, 96), scale));
+  dc.SetBrush(wxBrush(wxColour(112, 112, 112)));
+  dc.DrawRoundedRectangle(0, 0, size.x, size.y, 6 * scale);
+  wxFont font = wxSystemSettings::GetFont(wxSYS_DEFAULT_GUI_FONT);
+  font.SetPointSize((font.GetPointSize() + 4) * scale);
+  font.MakeBold();
+  dc.SetFont(font);
+  dc.SetTextForeground(wxColour(200, 200, 200));
+  const wxString text = "Korvane 6.1";
+  wxSize extent = dc.GetTextExtent(text);
+  dc.DrawText(text, (size.x - extent.x) / 2, (size.y - extent.y) / 2);
+  dc.SelectObject(wxNullBitmap);
+  return bmp;
+}
+
+wxMenu* DriverSubmenu() {
+  auto* menu = new wxMenu;
+  menu->Append(kvid::kDsnLessLoginsEmpty, "(Empty)")->Enable(false);
+  return menu;
+}
+
+wxMenu* EmptyRecentMenu(int firstId) {
+  auto* menu = new wxMenu;
+  menu->Append(firstId, "(Empty)")->Enable(false);
+  return menu;
+}
+
+}  // namespace
+
+CMDIClientWnd::CMDIClientWnd(wxWindow* notebook, CMainFrame* frame)
+    : wxWindow(notebook, wxID_ANY, wxDefaultPosition, notebook->GetClientSize(), wxFULL_REPAINT_ON_RESIZE | wxWANTS_CHARS),
+      m_pFrame(frame) {
+  m_bHighDpi = wxGetDisplayPPI().x > 96;
+  m_logo = DrawLogo(m_bHighDpi);
+  SetBackgroundStyle(wxBG_STYLE_PAINT);
+  Bind(wxEVT_PAINT, &CMDIClientWnd::OnPaint, this);
+  Bind(wxEVT_RIGHT_UP, &CMDIClientWnd::OnRightUp, this);
+  Bind(wxEVT_KEY_DOWN, &CMDIClientWnd::OnKeyDown, this);
+  notebook->Bind(wxEVT_SIZE, [this](wxSizeEvent& e) {
+    e.Skip();
+    Refit();
+  });
+}
+
+void CMDIClientWnd::Refit() {
+  wxWindow* notebook = GetParent();
+  auto* book = dynamic_cast<wxAuiNotebook*>(notebook);
+  bool empty = !book || book->GetPageCount() == 0;
+  if (empty) {
+    if (GetSize() != notebook->GetClientSize()) SetSize(notebook->GetClientSize());
+    if (!IsShown()) Show();
+    Raise();
+  } else if (IsShown()) {
+    Hide();
+  }
+}
+
+wxPoint CMDIClientWnd::GetLogoPosition() const {
+  wxSize size = GetClientSize();
+  int margin = m_bHighDpi ? 16 : 14;
+  return wxPoint(size.x - margin - m_logo.GetWidth(), size.y - margin - m_logo.GetHeight());
+}
+
+void CMDIClientWnd::OnPaint(wxPaintEvent&) {
+  wxAutoBufferedPaintDC dc(this);
+  dc.SetBackground(wxBrush(kClientBackground));
+  dc.Clear();
+  if (m_logo.IsOk()) dc.DrawBitmap(m_logo, GetLogoPosition());
+}
+
+void CMDIClientWnd::OnRightUp(wxMouseEvent& event) {
+  event.Skip();
+  ShowContextMenu(event.GetPosition());
+}
+
+void CMDIClientWnd::OnKeyDown(wxKeyEvent& event) {
+  bool menuKey = event.GetKeyCode() == WXK_WINDOWS_MENU ||
+                 (event.GetKeyCode() == WXK_F10 && event.GetModifiers() == wxMOD_SHIFT);
+  if (menuKey) {
+    ShowContextMenu(ScreenToClient(wxGetMousePosition()));
+    return;
+  }
+  if (event.GetKeyCode() == 'O' && event.GetModifiers() == (wxMOD_CONTROL | wxMOD_SHIFT)) {
+    wxCommandEvent cmd(wxEVT_MENU, kvid::kFilesWithConnection);
+    cmd.SetEventObject(m_pFrame);
+    m_pFrame->ProcessWindowEvent(cmd);
+    return;
+  }
+  event.Skip();
+}
+
+wxMenu* CMDIClientWnd::BuildContextMenu(bool active) {
+  auto* menuPtr = new wxMenu;
+  wxMenu& menu = *menuPtr;
+  auto* fileNew = new wxMenu;
+  if (active) {
+    fileNew->Append(kvid::kNewQueryWithCurrentConnection, "&Query with Current Connection");
+    fileNew->Append(kvid::kNewQueryWithChangedConnection, "Query with Chan&ged Connection...");
+    fileNew->AppendSeparator();
+  }
+  auto* newWithConnection = new wxMenu;
+  newWithConnection->Append(kvid::kNewQueryDataSources, "&Data Sources...");
+  newWithConnection->AppendSubMenu(DriverSubmenu(), "\"DSN-less\" Lo&gins");
+  newWithConnection->Append(kvid::kNewQueryConnectionString, "Connection &String...");
+  fileNew->AppendSubMenu(newWithConnection, "Query with New &Connection");
+  fileNew->Append(kvid::kNewQueryDisconnected, "Query &Disconnected");
+  menu.AppendSubMenu(fileNew, "&New");
+
+  auto* fileOpen = new wxMenu;
+  if (active) {
+    fileOpen->Append(kvid::kFileOpen, "&File...");
+    fileOpen->Append(kvid::kFileOpenWithCurrentConnection, "File with &Current Connection...");
+    fileOpen->Append(kvid::kFileOpenWithChangedConnection, "File with Chan&ged Connection...");
+    fileOpen->AppendSeparator();
+  }
+  fileOpen->Append(kvid::kFilesWithConnection, "Files &with Connection...");
+  fileOpen->AppendSeparator();
+  auto* openWithConnection = new wxMenu;
+  openWithConnection->Append(kvid::kFileOpenWithDataSources, "&Data Sources...");
+  openWithConnection->AppendSubMenu(DriverSubmenu(), "\"DSN-less\" Lo&gins");
+  openWithConnection->Append(kvid::kFileOpenWithConnectionString, "Connection &String...");
+  fileOpen->AppendSubMenu(openWithConnection, "File with &New Connection");
+  fileOpen->Append(kvid::kFileOpenDisconnected, "File &Disconnected...");
+  menu.AppendSubMenu(fileOpen, "&Open");
+  menu.AppendSeparator();
+  menu.AppendSubMenu(EmptyRecentMenu(kvid::kRecentDataSourceFirst), "Recent &Data Sources");
+  menu.AppendSubMenu(EmptyRecentMenu(kvid::kRecentDsnLessFirst), "Recent \"DSN-less\" Lo&gins");
+  return menuPtr;
+}
+
+void CMDIClientWnd::ShowContextMenu(const wxPoint& clientPoint) {
+  std::unique_ptr<wxMenu> menu(BuildContextMenu(m_pFrame->GetActiveChild() != nullptr));
+  int chosen = GetPopupMenuSelectionFromUser(*menu, clientPoint);
+  if (chosen == wxID_NONE) return;
+  // The frame's own handlers carry the command out, as from the menu bar.
+  wxCommandEvent cmd(wxEVT_MENU, chosen);
+  cmd.SetEventObject(m_pFrame);
+  m_pFrame->ProcessWindowEvent(cmd);
+}
