@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "app/ui/MainFrame.h"
+#include "app/ui/MenuParts.h"
 #include "resources/CommandIds.h"
 
 namespace {
@@ -36,18 +37,6 @@ wxBitmap DrawLogo(bool highDpi) {
   dc.DrawText(text, (size.x - extent.x) / 2, (size.y - extent.y) / 2);
   dc.SelectObject(wxNullBitmap);
   return bmp;
-}
-
-wxMenu* DriverSubmenu() {
-  auto* menu = new wxMenu;
-  menu->Append(kvid::kDsnLessLoginsEmpty, "(Empty)")->Enable(false);
-  return menu;
-}
-
-wxMenu* EmptyRecentMenu(int firstId) {
-  auto* menu = new wxMenu;
-  menu->Append(firstId, "(Empty)")->Enable(false);
-  return menu;
 }
 
 }  // namespace
@@ -125,7 +114,7 @@ wxMenu* CMDIClientWnd::BuildContextMenu(bool active) {
   }
   auto* newWithConnection = new wxMenu;
   newWithConnection->Append(kvid::kNewQueryDataSources, "&Data Sources...");
-  newWithConnection->AppendSubMenu(DriverSubmenu(), "\"DSN-less\" Lo&gins");
+  newWithConnection->AppendSubMenu(NewDriverSubmenu(), "\"DSN-less\" Lo&gins");
   newWithConnection->Append(kvid::kNewQueryConnectionString, "Connection &String...");
   fileNew->AppendSubMenu(newWithConnection, "Query with New &Connection");
   fileNew->Append(kvid::kNewQueryDisconnected, "Query &Disconnected");
@@ -142,14 +131,14 @@ wxMenu* CMDIClientWnd::BuildContextMenu(bool active) {
   fileOpen->AppendSeparator();
   auto* openWithConnection = new wxMenu;
   openWithConnection->Append(kvid::kFileOpenWithDataSources, "&Data Sources...");
-  openWithConnection->AppendSubMenu(DriverSubmenu(), "\"DSN-less\" Lo&gins");
+  openWithConnection->AppendSubMenu(NewDriverSubmenu(), "\"DSN-less\" Lo&gins");
   openWithConnection->Append(kvid::kFileOpenWithConnectionString, "Connection &String...");
   fileOpen->AppendSubMenu(openWithConnection, "File with &New Connection");
   fileOpen->Append(kvid::kFileOpenDisconnected, "File &Disconnected...");
   menu.AppendSubMenu(fileOpen, "&Open");
   menu.AppendSeparator();
-  menu.AppendSubMenu(EmptyRecentMenu(kvid::kRecentDataSourceFirst), "Recent &Data Sources");
-  menu.AppendSubMenu(EmptyRecentMenu(kvid::kRecentDsnLessFirst), "Recent \"DSN-less\" Lo&gins");
+  menu.AppendSubMenu(NewRecentSubmenu(kvid::kRecentDataSourceFirst), "Recent &Data Sources");
+  menu.AppendSubMenu(NewRecentSubmenu(kvid::kRecentDsnLessFirst), "Recent \"DSN-less\" Lo&gins");
   return menuPtr;
 }
 

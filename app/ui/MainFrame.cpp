@@ -1,69 +1,30 @@
 #include "app/ui/MainFrame.h"
 
-#include <wx/dcbuffer.h>
 #include <wx/dcclient.h>
-#include <wx/dcmemory.h>
 #include <wx/display.h>
 #include <wx/fontenum.h>
-#include <wx/graphics.h>
 #include <wx/menu.h>
 #include <wx/settings.h>
 #include <wx/utils.h>
 
 #include "app/SingleInstance.h"
 #include "app/ui/KorvaneApp.h"
+#include "app/ui/MDIClientWnd.h"
 #include "app/ui/WindowPlacementWx.h"
 #include "common/ui/LogFontWx.h"
 #include "common/ui/StatusBar.h"
 #include "platform/registry/Profile.h"
+#include "app/ui/MenuParts.h"
 #include "resources/CommandIds.h"
 
 namespace {
 
 constexpr const char* kConnectionsPaneSample = "Connections: 8888; Windows: 8888";
 
-// The client area's background behind the query windows.
-const wxColour kClientBackground(128, 128, 128);
-
-// The product logo of the client area's bottom-right corner, drawn for the screen's density.
-wxBitmap DrawLogo(bool highDpi) {
-  const int scale = highDpi ? 2 : 1;
-  const wxSize size(150 * scale, 44 * scale);
-  wxBitmap bmp(size, 24);
-  wxMemoryDC dc(bmp);
-  dc.SetBackground(wxBrush(kClientBackground));
-  dc.Clear();
-  dc.SetPen(wxPen(wxColour(96, 96, 96), scale));
-  dc.SetBrush(wxBrush(wxColour(112, 112, 112)));
-  dc.DrawRoundedRectangle(0, 0, size.x, size.y, 6 * scale);
-  wxFont font = wxSystemSettings::GetFont(wxSYS_DEFAULT_GUI_FONT);
-  font.SetPointSize(font.GetPointSize() * scale + 4 * scale);
-  font.MakeBold();
-  dc.SetFont(font);
-  dc.SetTextForeground(wxColour(200, 200, 200));
-  wxString text = "Korvane 6.1";
-  wxSize extent = dc.GetTextExtent(text);
-  dc.DrawText(text, (size.x - extent.x) / 2, (size.y - extent.y) / 2);
-  dc.SelectObject(wxNullBitmap);
-  return bmp;
-}
-
 bool FaceInstalled(const wxString& face) {
   for (const wxString& f : wxFontEnumerator::GetFacenames())
     if (f.CmpNoCase(face) == 0) return true;
   return false;
-}
-
-wxMenu* DriverSubmenu() {
-  auto* menu = new wxMenu;
-  menu->Append(kvid::kDsnLessLoginsEmpty, "(Empty)")->Enable(false);
-  return menu;
-}
-
-wxMenu* EmptyRecentMenu(int firstId) {
-  auto* menu = new wxMenu;
-  menu->Append(firstId, "(Empty)")->Enable(false);
-  return menu;
 }
 
 }  // namespace
@@ -126,20 +87,8 @@ bool CMainFrame::Create() {
     return true;
   });
 
-  // Client area: grey with the logo in its bottom-right corner.
-  int ppi = wxGetDisplayPPI().x;
-  m_bHighDpi = ppi > 96;
-  m_logo = DrawLogo(m_bHighDpi);
-  if (wxWindow* client = GetClientWindow()) {
-    client->SetBackgroundColour(kClientBackground);
-    client->Bind(wxEVT_PAINT, &CMainFrame::OnClientPaint, this);
-    client->Bind(wxEVT_SIZE, [client](wxSizeEvent& e) {
-      client->Refresh();
-      e.Skip();
-    });
-    client->Bind(wxEVT_RIGHT_UP, &CMainFrame::OnClientRightUp, this);
-    client->Bind(wxEVT_KEY_DOWN, &CMainFrame::OnClientKey, this);
-  }
+  // The grey area with the logo behind the query windows.
+  if (wxWindow* client = GetClientWindow()) m_wndMDIClient = new CMDIClientWnd(client, this);
 
   ReadGridFont();
   ProbeClearTypeFont();
@@ -175,7 +124,7 @@ wxMenuBar* CMainFrame::CreateMainMenuBar() {
   auto* fileNew = new wxMenu;
   auto* newWithConnection = new wxMenu;
   newWithConnection->Append(kvid::kNewQueryDataSources, "&Data Sources...\tCtrl+T");
-  newWithConnection->AppendSubMenu(DriverSubmenu(), "\"DSN-less\" Lo&gins");
+  newWithConnection->AppendSubMenu(NewDriverSubmenu(), "\"DSN-less\" Lo&gins");
   newWithConnection->Append(kvid::kNewQueryConnectionString, "Connection &String...\tCtrl+Alt+G");
   fileNew->AppendSubMenu(newWithConnection, "Query with New &Connection");
   fileNew->Append(kvid::kNewQueryDisconnected, "Query &Disconnected\tCtrl+Shift+D");
@@ -187,7 +136,7 @@ wxMenuBar* CMainFrame::CreateMainMenuBar() {
   fileOpen->AppendSeparator();
   auto* openWithConnection = new wxMenu;
   openWithConnection->Append(kvid::kFileOpenWithDataSources, "&Data Sources...");
-  openWithConnection->AppendSubMenu(DriverSubmenu(), "\"DSN-less\" Lo&gins");
+  openWithConnection->AppendSubMenu(NewDriverSubmenu(), "\"DSN-less\" Lo&gins");
   openWithConnection->Append(kvid::kFileOpenWithConnectionString, "Connection &String...");
   fileOpen->AppendSubMenu(openWithConnection, "File with &New Connection");
   fileOpen->Append(kvid::kFileOpenDisconnected, "File &Disconnected...");
@@ -195,9 +144,9 @@ wxMenuBar* CMainFrame::CreateMainMenuBar() {
   file->AppendSeparator();
   file->Append(kvid::kFilePrintSetup, "Print Set&up...");
   file->AppendSeparator();
-  file->AppendSubMenu(EmptyRecentMenu(kvid::kRecentFileFirst), "Recent &Files");
-  file->AppendSubMenu(EmptyRecentMenu(kvid::kRecentDataSourceFirst), "Recent &Data Sources");
-  file->AppendSubMenu(EmptyRecentMenu(kvid::kRecentDsnLessFirst), "Recent \"DSN-less\" Lo&gins");
+  file->AppendSubMenu(NewRecentSubmenu(kvid::kRecentFileFirst), "Recent &Files");
+  file->AppendSubMenu(NewRecentSubmenu(kvid::kRecentDataSourceFirst), "Recent &Data Sources");
+  file->AppendSubMenu(NewRecentSubmenu(kvid::kRecentDsnLessFirst), "Recent \"DSN-less\" Lo&gins");
   file->AppendSeparator();
   file->Append(kvid::kAppExit, "E&xit");
 
@@ -339,6 +288,7 @@ void CMainFrame::OnIdleUpdate(wxIdleEvent& event) {
   try {
     ShowConnectionCount();
     UpdateKeyIndicators();
+    if (m_wndMDIClient) m_wndMDIClient->Refit();
     OnUpdateFrameTitle();
   } catch (...) {
   }
@@ -423,81 +373,4 @@ void CMainFrame::OnClose(wxCloseEvent& event) {
   }
   SaveWindowPlacement(this);
   event.Skip();
-}
-
-void CMainFrame::OnClientPaint(wxPaintEvent& event) {
-  wxWindow* client = GetClientWindow();
-  wxPaintDC dc(client);
-  wxSize size = client->GetClientSize();
-  dc.SetBackground(wxBrush(kClientBackground));
-  dc.Clear();
-  int margin = m_bHighDpi ? 16 : 14;
-  if (m_logo.IsOk())
-    dc.DrawBitmap(m_logo, size.x - margin - m_logo.GetWidth(), size.y - margin - m_logo.GetHeight());
-}
-
-void CMainFrame::OnClientRightUp(wxMouseEvent& event) {
-  event.Skip();
-  ShowClientContextMenu(event.GetPosition());
-}
-
-void CMainFrame::OnClientKey(wxKeyEvent& event) {
-  bool menuKey = event.GetKeyCode() == WXK_WINDOWS_MENU ||
-                 (event.GetKeyCode() == WXK_F10 && event.GetModifiers() == wxMOD_SHIFT);
-  if (menuKey) {
-    ShowClientContextMenu(GetClientWindow()->ScreenToClient(wxGetMousePosition()));
-    return;
-  }
-  if (event.GetKeyCode() == 'O' && event.GetModifiers() == (wxMOD_CONTROL | wxMOD_SHIFT)) {
-    wxCommandEvent cmd(wxEVT_MENU, kvid::kFilesWithConnection);
-    ProcessWindowEvent(cmd);
-    return;
-  }
-  event.Skip();
-}
-
-void CMainFrame::ShowClientContextMenu(const wxPoint& clientPoint) {
-  bool active = GetActiveChild() != nullptr;
-  wxMenu menu;
-  auto* fileNew = new wxMenu;
-  if (active) {
-    fileNew->Append(kvid::kNewQueryWithCurrentConnection, "&Query with Current Connection");
-    fileNew->Append(kvid::kNewQueryWithChangedConnection, "Query with Chan&ged Connection...");
-    fileNew->AppendSeparator();
-  }
-  auto* newWithConnection = new wxMenu;
-  newWithConnection->Append(kvid::kNewQueryDataSources, "&Data Sources...");
-  newWithConnection->AppendSubMenu(DriverSubmenu(), "\"DSN-less\" Lo&gins");
-  newWithConnection->Append(kvid::kNewQueryConnectionString, "Connection &String...");
-  fileNew->AppendSubMenu(newWithConnection, "Query with New &Connection");
-  fileNew->Append(kvid::kNewQueryDisconnected, "Query &Disconnected");
-  menu.AppendSubMenu(fileNew, "&New");
-
-  auto* fileOpen = new wxMenu;
-  if (active) {
-    fileOpen->Append(kvid::kFileOpen, "&File...");
-    fileOpen->Append(kvid::kFileOpenWithCurrentConnection, "File with &Current Connection...");
-    fileOpen->Append(kvid::kFileOpenWithChangedConnection, "File with Chan&ged Connection...");
-    fileOpen->AppendSeparator();
-  }
-  fileOpen->Append(kvid::kFilesWithConnection, "Files &with Connection...");
-  fileOpen->AppendSeparator();
-  auto* openWithConnection = new wxMenu;
-  openWithConnection->Append(kvid::kFileOpenWithDataSources, "&Data Sources...");
-  openWithConnection->AppendSubMenu(DriverSubmenu(), "\"DSN-less\" Lo&gins");
-  openWithConnection->Append(kvid::kFileOpenWithConnectionString, "Connection &String...");
-  fileOpen->AppendSubMenu(openWithConnection, "File with &New Connection");
-  fileOpen->Append(kvid::kFileOpenDisconnected, "File &Disconnected...");
-  menu.AppendSubMenu(fileOpen, "&Open");
-  menu.AppendSeparator();
-  menu.AppendSubMenu(EmptyRecentMenu(kvid::kRecentDataSourceFirst), "Recent &Data Sources");
-  menu.AppendSubMenu(EmptyRecentMenu(kvid::kRecentDsnLessFirst), "Recent \"DSN-less\" Lo&gins");
-
-  wxWindow* client = GetClientWindow();
-  int chosen = client->GetPopupMenuSelectionFromUser(menu, clientPoint);
-  if (chosen == wxID_NONE) return;
-  // The frame's own handlers carry the command out, as from the menu bar.
-  wxCommandEvent cmd(wxEVT_MENU, chosen);
-  cmd.SetEventObject(this);
-  ProcessWindowEvent(cmd);
 }

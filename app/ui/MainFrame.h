@@ -13,6 +13,7 @@
 #include "querywin/ui/QueryWindowShell.h"
 
 class CKVStatusBar;
+class CMDIClientWnd;
 class wxMenu;
 class wxMenuBar;
 
@@ -59,6 +60,7 @@ class CMainFrame : public wxAuiMDIParentFrame, public IQueryWindowShell {
   wxString m_strRequestedConnect;
   std::map<int, wxString> m_newDriverIds;
   std::map<int, wxString> m_openDriverIds;
+  CMDIClientWnd* m_wndMDIClient = nullptr;
   CKVStatusBar* m_pStatusBar = nullptr;
   wxFont m_explorerFont;
   wxFont m_editorFont;
@@ -132,15 +134,9 @@ class CMainFrame : public wxAuiMDIParentFrame, public IQueryWindowShell {
   void OnUpdateNeedsQueryWindow(wxUpdateUIEvent& event);
   void OnUpdateNeedsTwoQueryWindows(wxUpdateUIEvent& event);
   void OnUpdateSettingsTransfer(wxUpdateUIEvent& event);
-  void OnClientPaint(wxPaintEvent& event);
-  void OnClientRightUp(wxMouseEvent& event);
-  void OnClientKey(wxKeyEvent& event);
-  void ShowClientContextMenu(const wxPoint& clientPoint);
   void UpdateKeyIndicators();
   void BindQueryWindowCommands();
 
   wxRect m_normalRect;
-  wxBitmap m_logo;
-  bool m_bHighDpi = false;
   wxString m_lastIndicators;
 };

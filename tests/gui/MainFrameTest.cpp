@@ -12,6 +12,7 @@
 #include "app/SingleInstance.h"
 #include "app/ui/AboutDlg.h"
 #include "app/ui/KorvaneApp.h"
+#include "app/ui/MDIClientWnd.h"
 #include "app/ui/MainFrame.h"
 #include "common/ui/MessageBox.h"
 #include "platform/registry/Profile.h"
@@ -258,4 +259,45 @@ TEST_F(MainFrameTest, MessageBoxesCarryTheCaptionAndTheDefaultIcons) {
   EXPECT_TRUE(seen[1].style & wxICON_QUESTION);
   EXPECT_TRUE(seen[2].style & wxICON_INFORMATION);
   EXPECT_FALSE(seen[2].style & wxICON_EXCLAMATION);
+}
+
+TEST_F(MainFrameTest, ClientAreaShowsTheLogoInItsCornerOnlyWithoutQueryWindows) {
+  CMDIClientWnd* client = frame->m_wndMDIClient;
+  ASSERT_NE(client, nullptr);
+  EXPECT_TRUE(client->IsShown());
+  // The logo's bottom-right corner lies 14 pixels inside the area's, also after a resize.
+  for (wxSize size : {wxSize(900, 700), wxSize(640, 480)}) {
+    frame->SetSize(size);
+    Settle();
+    wxSize area = client->GetClientSize();
+    EXPECT_EQ(area, frame->GetClientWindow()->GetClientSize());
+    wxPoint logo = client->GetLogoPosition();
+    int margin = client->IsHighDpi() ? 16 : 14;
+    EXPECT_EQ(logo.x + client->GetLogo().GetWidth(), area.x - margin);
+    EXPECT_EQ(logo.y + client->GetLogo().GetHeight(), area.y - margin);
+  }
+  auto* tab = new TabThatMayRefuse(frame, "Query");
+  Settle();
+  EXPECT_FALSE(client->IsShown());
+  tab->Close();
+  Settle();
+  EXPECT_TRUE(client->IsShown());
+}
+
+TEST_F(MainFrameTest, ClientContextMenuOffersOnlyNewConnectionsWithoutAQueryWindow) {
+  std::unique_ptr<wxMenu> menu(CMDIClientWnd::BuildContextMenu(false));
+  wxMenu* fileNew = menu->FindItemByPosition(0)->GetSubMenu();
+  ASSERT_NE(fileNew, nullptr);
+  ASSERT_EQ(fileNew->GetMenuItemCount(), 2u);
+  EXPECT_EQ(fileNew->FindItemByPosition(0)->GetItemLabel(), "Query with New &Connection");
+  EXPECT_EQ(fileNew->FindItemByPosition(1)->GetItemLabel(), "Query &Disconnected");
+  wxMenu* fileOpen = menu->FindItemByPosition(1)->GetSubMenu();
+  ASSERT_EQ(fileOpen->GetMenuItemCount(), 4u);
+  EXPECT_EQ(fileOpen->FindItemByPosition(0)->GetItemLabel(), "Files &with Connection...");
+  EXPECT_EQ(fileOpen->FindItemByPosition(2)->GetItemLabel(), "File with &New Connection");
+  EXPECT_EQ(fileOpen->FindItemByPosition(3)->GetItemLabel(), "File &Disconnected...");
+
+  std::unique_ptr<wxMenu> withWindow(CMDIClientWnd::BuildContextMenu(true));
+  EXPECT_EQ(withWindow->FindItemByPosition(0)->GetSubMenu()->GetMenuItemCount(), 5u);
+  EXPECT_NE(withWindow->FindItem(kvid::kFileOpenWithCurrentConnection), nullptr);
 }
