@@ -18,12 +18,14 @@
 #include <list>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <utility>
 
 #include "connection/RecordsetOwner.h"
 #include "exec/ExecBlocks.h"
 #include "exec/ExecHost.h"
+#include "exec/OutputFileNames.h"
 
 class CRecordsetEx;
 class CKVDatabase;
@@ -50,6 +52,12 @@ class QueryRunData : public std::enable_shared_from_this<QueryRunData>, public I
   BatchSplitParams m_splitParams;
   CancelParams m_cancelParams;
   ExportOptions m_exportOptions;
+
+  // --- execute-and-save runs (exec/SaveResults.h)
+  int m_nResultSetsSaved = 0;        // files saved so far in the run; under m_lock
+  std::set<int> m_numericColumns;    // numeric columns of the last delimited file; under m_lock
+  bool m_bAppendStartTime = false;   // output names carry the run's start time (command line)
+  BatchStartTime m_batchStart;       // the run's start time
 
   // --- output of the run (under m_lock)
   std::string m_strMessages;

@@ -1,0 +1,299 @@
+#include "exec/ExportFormats.h"
+
+#include <cerrno>
+#include <cstring>
+
+#include "common/ErrorText.h"
+
+namespace {
+
+constexpr std::size_t kBufferBytes = 1 << 20;
+
+}  // namespace
+
+// --- the file
+
+ExportFileError::ExportFileError(const std::string& path, int err)
+    : std::runtime_error("'" + path + "'\n" + FileExceptionText(FileErrorCauseFromErrno(err))),
+      m_errno(err) {}
+
+ExportFile::~ExportFile() {
+  if (m_file != nullptr) std::fclose(m_file);
+}
+
+int ExportFile::Open(const std::string& path) {
+  if (m_file != nullptr) std::fclose(m_file);
+  m_path = path;
+  m_buffer.clear();
+  m_buffer.reserve(kBufferBytes + 4096);
+  m_file = std::fopen(path.c_str(), "wb");
+  if (m_file == nullptr) return errno != 0 ? errno : EIO;
+  return 0;
+}
+
+void ExportFile::Write(std::string_view text) {
+  std::size_t start = 0;
+  for (;;) {
+    const std::size_t lf = text.find('\n', start);
+    if (lf == std::string_view::npos) {
+      m_buffer.append(text.substr(start));
+      break;
+    }
+    m_buffer.append(text.substr(start, lf - start));
+    m_buffer.append("\r\n");
+    start = lf + 1;
+  }
+  if (m_buffer.size() >= kBufferBytes) Flush();
+}
+
+void ExportFile::Flush() {
+  if (m_file == nullptr || m_buffer.empty()) return;
+  if (std::fwrite(m_buffer.data(), 1, m_buffer.size(), m_file) != m_buffer.size()) {
+    const int err = errno != 0 ? errno : EIO;
+    m_buffer.clear();
+    throw ExportFileError(m_path, err);
+  }
+  m_buffer.clear();
+}
+
+void ExportFile::Close() {
+  if (m_file == nullptr) return;
+  Flush();
+  std::FILE* f = m_file;
+  m_file = nullptr;
+  const bool flushed = std::fflush(f) == 0;
+  const int err = errno;
+  if (std::fclose(f) != 0 || !flushed) throw ExportFileError(m_path, err != 0 ? err : EIO);
+}
+
+void ExportFile::Discard() noexcept {
+  if (m_file != nullptr) std::fclose(m_file);
+  m_file = nullptr;
+  m_buffer.clear();
+  if (!m_path.empty()) std::remove(m_path.c_str());
+}
+
+// --- fields
+
+bool IsNumericSqlType(int sqlType) {
+  switch (sqlType) {
+    case 4: case 5: case -6: case -7: case 2: case 3: case 7: case -5: case 6: case 8:
+      return true;
+    default:
+      return false;
+  }
+}
+
+std::string QualifyField(std::string_view qualifier, std::string_view value) {
+  std::string out;
+  out.reserve(value.size() + 2 * qualifier.size());
+  out.append(qualifier);
+  if (qualifier.empty()) {
+    out.append(value);
+  } else {
+    std::size_t start = 0;
+    for (;;) {
+      const std::size_t at = value.find(qualifier, start);
+      if (at == std::string_view::npos) {
+        out.append(value.substr(start));
+        break;
+      }
+      out.append(value.substr(start, at + qualifier.size() - start));
+      out.append(qualifier);
+      start = at + qualifier.size();
+    }
+  }
+  out.append(qualifier);
+  return out;
+}
+
+std::string EscapeHtmlText(std::string_view text) {
+  if (text.empty()) return "&nbsp;";
+  std::string out;
+  out.reserve(text.size() + 16);
+  for (char c : text) {
+    switch (c) {
+      case '&': out += "&amp;"; break;
+      case '<': out += "&lt;"; break;
+      case '>': out += "&gt;"; break;
+      case '"': out += "&quot;"; break;
+      default: out += c;
+    }
+  }
+  return out;
+}
+
+// --- the writers
+
+bool WriteDelimitedText(IExportSource& source, const DelimitedTextSettings& settings,
+                        ExportFile& file, ExportCounts& counts) {
+  const int columns = source.ColumnCount();
+  counts.columns = columns;
+  counts.lines = 0;
+  counts.numericColumns.clear();
+  const std::string& q = settings.qualifier;
+  const std::string& d = settings.delimiter;
+  const bool placeholders = settings.publishExcel && d.size() >= 2;
+
+  std::string name, line;
+  int sqlType = 0;
+  if (!source.IsCanceled()) {
+    for (int c = 0; c < columns; ++c) {
+      if (source.IsCanceled()) break;
+      source.DescribeColumn(c, name, sqlType);
+      if (settings.columnNames) {
+        if (placeholders && name.empty()) name = kNoNamePlaceholder;
+        line += QualifyField(q, name);
+        if (c + 1 < columns) line += d;
+      }
+      if (settings.publishExcel && IsNumericSqlType(sqlType)) counts.numericColumns.insert(c);
+    }
+  }
+  if (settings.columnNames) {
+    line += '\n';
+    file.Write(line);
+    ++counts.lines;
+  }
+
+  if (!source.IsCanceled() && !source.IsEOF()) {
+    std::string value;
+    while (!source.IsEOF()) {
+      line.clear();
+      for (int c = 0; c < columns; ++c) {
+        value = placeholders ? kNullPlaceholder : "";
+        if (!source.IsCanceled()) {
+          source.GetValue(c, value);
+          if (placeholders && value.empty()) value = kNullPlaceholder;
+        }
+        line += QualifyField(q, value);
+        if (c + 1 < columns) line += d;
+        if (source.IsCanceled()) break;
+      }
+      line += '\n';
+      file.Write(line);
+      ++counts.lines;
+      if (source.IsCanceled()) break;
+      source.MoveNext();
+      if (source.IsCanceled()) break;
+    }
+  }
+  return !source.IsCanceled();
+}
+
+bool WriteHtmlTable(IExportSource& source, ExportFile& file, ExportCounts& counts) {
+  const int columns = source.ColumnCount();
+  counts.columns = columns;
+  if (source.IsCanceled() || columns <= 0) return !source.IsCanceled();
+
+  std::string text = kHtmlPageStart;
+  text += "<TABLE BORDER=1>\n<TR>\n";
+  std::string name;
+  int sqlType = 0;
+  for (int c = 0; c < columns; ++c) {
+    if (source.IsCanceled()) break;
+    source.DescribeColumn(c, name, sqlType);
+    text += "<TH align=\"left\">" + EscapeHtmlText(name) + "</TH>\n";
+  }
+  text += "</TR>\n";
+  file.Write(text);
+
+  if (!source.IsCanceled() && !source.IsEOF()) {
+    std::string value;
+    while (!source.IsEOF()) {
+      text = "<TR>\n";
+      for (int c = 0; c < columns; ++c) {
+        if (source.IsCanceled()) break;
+        value.clear();
+        source.GetValue(c, value);
+        text += "<TD valign=\"top\">" + EscapeHtmlText(value) + "</TD>\n";
+      }
+      text += "</TR>\n";
+      file.Write(text);
+      if (source.IsCanceled()) break;
+      source.MoveNext();
+      if (source.IsCanceled()) break;
+    }
+  }
+  file.Write("</TABLE>");
+  file.Write(kHtmlPageEnd);
+  return !source.IsCanceled();
+}
+
+// --- the reader
+
+DelimitedTextReader::DelimitedTextReader(std::FILE* file, std::string qualifier,
+                                         std::string delimiter)
+    : m_file(file), m_q(std::move(qualifier)), m_d(std::move(delimiter)) {}
+
+int DelimitedTextReader::Get() {
+  if (!m_pending.empty()) {
+    const unsigned char c = static_cast<unsigned char>(m_pending.front());
+    m_pending.erase(0, 1);
+    return c;
+  }
+  return std::getc(m_file);
+}
+
+int DelimitedTextReader::Peek() {
+  const int c = Get();
+  if (c != EOF) m_pending.insert(m_pending.begin(), static_cast<char>(c));
+  return c;
+}
+
+// Consumes `text` when the input continues with it; otherwise leaves the input as it was.
+bool DelimitedTextReader::Match(const std::string& text) {
+  if (text.empty()) return false;
+  std::string got;
+  for (char want : text) {
+    const int c = Get();
+    if (c == EOF) break;
+    got += static_cast<char>(c);
+    if (static_cast<char>(c) != want) break;
+  }
+  if (got == text) return true;
+  m_pending.insert(0, got);
+  return false;
+}
+
+bool DelimitedTextReader::ReadLine(std::vector<std::string>& fields) {
+  fields.clear();
+  if (Peek() == EOF) return false;
+  for (;;) {
+    std::string field;
+    if (Match(m_q)) {
+      for (;;) {
+        if (Match(m_q)) {
+          if (Match(m_q)) {
+            field += m_q;
+            continue;
+          }
+          break;
+        }
+        const int c = Get();
+        if (c == EOF) break;
+        // A line break inside a value was stored as CR LF.
+        if (c == '\r' && Peek() == '\n') continue;
+        field += static_cast<char>(c);
+      }
+    }
+    // Unquoted text (or what follows a closing qualifier) up to a delimiter or the line end.
+    bool lineEnd = false, fieldEnd = false;
+    while (!lineEnd && !fieldEnd) {
+      if (Match(m_d)) {
+        fieldEnd = true;
+        break;
+      }
+      const int c = Get();
+      if (c == EOF || c == '\n') {
+        lineEnd = true;
+      } else if (c == '\r' && Peek() == '\n') {
+        Get();
+        lineEnd = true;
+      } else {
+        field += static_cast<char>(c);
+      }
+    }
+    fields.push_back(std::move(field));
+    if (lineEnd) return true;
+  }
+}
