@@ -156,7 +156,7 @@ TEST(DelimitedText, ReaderAndPythonCsvGetTheValuesBack) {
 
   // Python's csv module: each row's fields joined by "|", values' CR LF read back as LF.
   const std::string out = dir + "/py.txt";
-  const std::string cmd = "python3 -c \"import csv,sys\nwith open(sys.argv[1], newline='') as f:\n"
+  const std::string cmd = "/usr/bin/python3 -c \"import csv,sys\nwith open(sys.argv[1], newline='') as f:\n"
                           "  rows=[[v.replace('\\r\\n','\\n') for v in r] for r in csv.reader(f)]\n"
                           "open(sys.argv[2],'w').write(repr(rows))\" " + path + " " + out;
   ASSERT_EQ(0, std::system(cmd.c_str()));
