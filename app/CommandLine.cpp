@@ -1,0 +1,355 @@
+#include "app/CommandLine.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <sys/stat.h>
+
+#include "common/AppLog.h"
+#include "common/ConnectString.h"
+#include "common/ErrorText.h"
+#include "common/FileHelpers.h"
+#include "common/StringHelpers.h"
+
+// --- parsing
+
+void CKVCommandLineInfo::ParseParam(const std::string& text, bool bFlag, bool bLast) {
+  if (bFlag) {
+    m_options[text] = kNoValueMarker;
+    m_strPendingOption = text;
+  } else if (!m_strPendingOption.empty()) {
+    m_options[m_strPendingOption] = text;
+    m_strPendingOption.clear();
+  }
+  ParseFrameworkParam(text, bFlag, bLast);
+}
+
+void CKVCommandLineInfo::ParseFrameworkParam(const std::string& text, bool bFlag, bool bLast) {
+  if (bFlag) {
+    if (text == "p" || text == "pt" || EqualsNoCase(text, "Register") ||
+        EqualsNoCase(text, "Regserver") || EqualsNoCase(text, "Unregister") ||
+        EqualsNoCase(text, "Unregserver") || EqualsNoCase(text, "Embedding") ||
+        EqualsNoCase(text, "Automation"))
+      m_nShellCommand = ShellCommand::Other;
+    else if (EqualsNoCase(text, "dde"))
+      m_nShellCommand = ShellCommand::FileDDE;
+  } else if (m_strFileName.empty()) {
+    m_strFileName = text;
+  }
+  if (bLast && m_nShellCommand == ShellCommand::FileNew && !m_strFileName.empty())
+    m_nShellCommand = ShellCommand::FileOpen;
+}
+
+void CKVCommandLineInfo::ParseArguments(const std::vector<std::string>& args) {
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    const bool last = i + 1 == args.size();
+    // Only "-" starts an option; a lone "-" is a value (a delimiter, for instance).
+    if (a.size() > 1 && a[0] == '-')
+      ParseParam(a.substr(1), true, last);
+    else
+      ParseParam(a, false, last);
+  }
+}
+
+std::string CKVCommandLineInfo::Value(const std::string& key) const {
+  auto it = m_options.find(key);
+  return it == m_options.end() ? std::string() : it->second;
+}
+
+bool CKVCommandLineInfo::IsFlagSet(const std::string& key) const {
+  auto it = m_options.find(key);
+  if (it == m_options.end()) return false;
+  return it->second == kNoValueMarker || std::atoi(it->second.c_str()) > 0;
+}
+
+bool HasBatchOptions(const CKVCommandLineInfo& info) {
+  for (char c : std::string("cCfFeEiokdqgt"))
+    if (info.Has(std::string(1, c))) return true;
+  return false;
+}
+
+void SplitFileList(std::vector<std::string>& list, const std::string& text) {
+  list.clear();
+  std::size_t start = 0;
+  for (;;) {
+    const std::size_t bar = text.find('|', start);
+    if (bar == std::string::npos) break;
+    std::string item = Trim(text.substr(start, bar - start));
+    if (!item.empty() && !EqualsNoCase(item, kNoValueMarker)) list.push_back(std::move(item));
+    start = bar + 1;
+  }
+}
+
+std::string GetUsageText() {
+  static const char kUsage[] =
+      "Usage: KVODBC61\n\t[-c <ODBC connection string>]\n\t[-f <file list to load separated by "
+      "pipe (|)>]\n\t[-e <file list to load and execute separated by pipe (|)>]\n\t[-i <input "
+      "file>]\n\t[-o <output file>]\n\t[-k <qualifier>]\n\t[-d <delimiter>]\n\t[-nf <no field "
+      "names flag>]\n\t[-q <auto-publish flag>]\n\t[-g <log file>]\n\t[-t <batch start date and "
+      "time flag>]\n\nSupported combinations:\n\t-c -f\n\t-c -e -g [optional] -t "
+      "[optional]*\n\t-c -i -o -k [optional] -d [optional] -nf [optional] -q [optional] -g "
+      "[optional] -t [optional]*\n\n*Application runs in minimized state and exits after the "
+      "query execution, if: 1. The autocommit transaction mode is on; 2. There are no errors or "
+      "if -g <log file> is present; 3. The contents of the loaded file(s) is/are not modified; "
+      "and 4. The application maintains the minimized state.\n\nNote: 1. When -nf <no field "
+      "names flag> is present, field names will not be exported (CSV and text data only); 2. "
+      "When -q <auto-publish flag> is present, the resulting CSV or HTML data will be published "
+      "in Excel or in a browser, respectively, if there are no errors; 3. When -t <batch start "
+      "date and time flag> is present, batch start date and time values will be appended to the "
+      "output and log file names.";
+  return ReplaceAll(kUsage, "\t", std::string(12, ' '));
+}
+
+// --- the log
+
+CommandLineLog::~CommandLineLog() {
+  if (m_file != nullptr) std::fclose(m_file);
+}
+
+int CommandLineLog::Open(const std::string& path) {
+  if (m_file != nullptr) std::fclose(m_file);
+  m_file = std::fopen(path.c_str(), "wb");
+  if (m_file == nullptr) return errno != 0 ? errno : EIO;
+  return 0;
+}
+
+void CommandLineLog::Write(const std::string& text) noexcept {
+  if (m_file == nullptr) return;
+  try {
+    const std::string crlf = ReplaceAll(text, "\n", "\r\n");
+    std::fwrite(crlf.data(), 1, crlf.size(), m_file);
+    std::fflush(m_file);
+  } catch (...) {
+  }
+}
+
+void CommandLineLog::Close() noexcept {
+  if (m_file == nullptr) return;
+  Write("// _EOF");
+  SetLogWriter(nullptr);
+  std::fclose(m_file);
+  m_file = nullptr;
+}
+
+void CommandLineLog::Install() {
+  if (m_file != nullptr) SetLogWriter([this](const std::string& text) { Write(text); });
+}
+
+std::string FormatBatchStartForLog(const BatchStartTime& start) {
+  char text[128];
+  if (std::strftime(text, sizeof text, "%A, %B %d, %Y %H:%M:%S", &start.local) == 0) text[0] = 0;
+  char ms[8];
+  std::snprintf(ms, sizeof ms, ".%03d", start.milliseconds);
+  return std::string(text) + ms;
+}
+
+// --- the checks
+
+namespace {
+
+bool IsNoValue(const std::string& value) { return value.empty() || value == kNoValueMarker; }
+
+CommandLineRefusal Usage(std::string text) {
+  CommandLineRefusal r;
+  r.usage = true;
+  r.text = std::move(text);
+  return r;
+}
+
+CommandLineRefusal Box(std::string text, bool information = false) {
+  CommandLineRefusal r;
+  r.information = information;
+  r.text = std::move(text);
+  return r;
+}
+
+// Folder (with its "/"), file name and full path of an -o or -g value; a missing or relative
+// folder is taken in the current one.
+void ResolvePath(const std::string& value, const std::string& currentFolder, std::string& folder,
+                 std::string& fileName, std::string& full, std::string& extension) {
+  std::string name;
+  SplitPath(value, folder, name, extension);
+  if (Trim(folder).empty())
+    folder = currentFolder;
+  else if (folder[0] != '/')
+    folder = currentFolder + folder;
+  extension = "." + extension;
+  fileName = name + extension;
+  full = folder + fileName;
+}
+
+// The file-name characters, then the folder (created when missing); false with the box.
+bool CheckOutputLocation(const std::string& heading, const std::string& folder,
+                         const std::string& fileName, const std::string& full,
+                         CommandLineRefusal& refusal) {
+  std::string message;
+  if (!CheckFileNameChars(message, fileName)) {
+    refusal = Box(heading + "'" + full + "'\n\n" + message);
+    return false;
+  }
+  if (!CreateFolderPath(folder, message)) {
+    refusal = Box(heading + "'" + full + "'\n\n" + message);
+    return false;
+  }
+  return true;
+}
+
+bool Exists(const std::string& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0;
+}
+
+}  // namespace
+
+bool CheckCommandLine(const CKVCommandLineInfo& info, const CommandLineEnvironment& env,
+                      CommandLinePlan& plan, CommandLineRefusal& refusal, CommandLineLog& log) {
+  plan = CommandLinePlan{};
+  if (!info.Has("c") && !info.Has("C")) {
+    refusal = Usage("");
+    return false;
+  }
+  plan.connect = Trim(info.Has("c") ? info.Value("c") : info.Value("C"));
+  if (IsNoValue(plan.connect)) {
+    refusal = Usage("-c <ODBC connection string>\nMissing parameter value.\n\n");
+    return false;
+  }
+
+  std::string commandLine;
+  if (info.Has("f") || info.Has("F")) {
+    const std::string value = Trim(info.Has("f") ? info.Value("f") : info.Value("F"));
+    if (IsNoValue(value)) {
+      refusal = Usage("-f <file list to load separated by pipe (|)>\nMissing or invalid parameter value.\n\n");
+      return false;
+    }
+    SplitFileList(plan.files, value + "|");
+  } else if (info.Has("e") || info.Has("E")) {
+    const std::string value = Trim(info.Has("e") ? info.Value("e") : info.Value("E"));
+    if (IsNoValue(value)) {
+      refusal = Usage(
+          "-e <file list to load and execute separated by pipe (|)>\nMissing or invalid parameter value.\n\n");
+      return false;
+    }
+    SplitFileList(plan.files, value + "|");
+    commandLine = "-e \"" + value + "\" ";
+    plan.execute = true;
+  } else if (info.Has("i")) {
+    const std::string input = Trim(info.Value("i"));
+    if (IsNoValue(input)) {
+      refusal = Usage("-i <input file>\nMissing or invalid parameter value.\n\n");
+      return false;
+    }
+    plan.files.push_back(input);
+    const std::string output = Trim(info.Value("o"));
+    if (!info.Has("o") || IsNoValue(output)) {
+      refusal = Usage(
+          "-o <output file>\nMissing or invalid parameter value. Required when -i <input file> is specified.\n\n");
+      return false;
+    }
+    std::string folder, fileName, full, extension;
+    ResolvePath(output, env.currentFolder, folder, fileName, full, extension);
+    const std::string heading = "-o <output file>\nInvalid parameter value.\n\n";
+    if (EqualsNoCase(extension, ".csv") || EqualsNoCase(extension, ".txt")) {
+      plan.nFormat = 1;
+    } else if (EqualsNoCase(extension, ".htm") || EqualsNoCase(extension, ".html")) {
+      plan.nFormat = 2;
+    } else {
+      refusal = Box(heading + "'" + full + "'\n" +
+                    "Missing or invalid file extension. Valid file extensions " +
+                    "are: .csv, .txt, .htm, or .html.");
+      return false;
+    }
+    if (!CheckOutputLocation(heading, folder, fileName, full, refusal)) return false;
+    plan.strPath = full;
+
+    if (plan.nFormat == 1) {
+      // Without -k or -d the usual quote and comma; given empty, they stay empty.
+      plan.strQualifier = "\"";
+      plan.strDelimiter = ",";
+      if (info.Has("k")) {
+        std::string k = Trim(info.Value("k"));
+        const bool noValue = k == kNoValueMarker;
+        if (noValue || !(k.empty() || k == "\"" || k == "'" || k == "`")) {
+          if (noValue) k.clear();
+          refusal = Box(std::string("-k <qualifier>\nInvalid parameter value.\n\n") +
+                        (k.empty() ? std::string() : k + "\n") +
+                        "Valid values are:\nDouble quote (\"); Single quote ('); Back quote (`); or an empty string.");
+          return false;
+        }
+        plan.strQualifier = k;
+      }
+      if (info.Has("d")) {
+        std::string d = Trim(info.Value("d"));
+        if (d == kNoValueMarker) {
+          refusal = Box("-d <delimiter>\nInvalid parameter value.");
+          return false;
+        }
+        if (EqualsNoCase(d, "\\t")) d = "\t";
+        if (!IsSingleRepeatedChar(d)) {
+          refusal = Box("-d <delimiter>\nInvalid parameter value.\n\n" + d +
+                        "\nCannot contain mixed characters.");
+          return false;
+        }
+        plan.strDelimiter = d;
+      }
+      plan.bColumnNames = !info.IsFlagSet("nf");
+    }
+
+    if (info.IsFlagSet("q")) {
+      if (plan.nFormat == 1) {
+        if (plan.strQualifier == "`") {
+          refusal = Box(
+              "-k <qualifier>\nParameter value back quote (`) cannot be combined with -q <auto-publish flag> parameter.",
+              true);
+          return false;
+        }
+        plan.bPublishExcel = true;
+      } else {
+        plan.bPublishHtml = true;
+      }
+    }
+
+    commandLine += "-i \"" + info.Value("i") + "\" -o \"" + full + "\" ";
+    if (!plan.strQualifier.empty())
+      commandLine += "-k \"" + (plan.strQualifier == "\"" ? std::string("\"\"") : plan.strQualifier) + "\" ";
+    if (!plan.strDelimiter.empty())
+      commandLine += "-d \"" + ReplaceAll(ReplaceAll(plan.strDelimiter, "\t", "\\t"), "\"", "\"\"") + "\" ";
+    if (plan.bPublishExcel || plan.bPublishHtml) commandLine += "-q ";
+    plan.execute = true;
+  }
+
+  // The log: only for an execute run with a -g value.
+  const std::string g = Trim(info.Value("g"));
+  if (!plan.execute || !info.Has("g") || g.empty() || EqualsNoCase(g, kNoValueMarker)) return true;
+
+  std::string folder, fileName, full, extension;
+  ResolvePath(g, env.currentFolder, folder, fileName, full, extension);
+  if (!CheckOutputLocation("-g <log file>\nInvalid parameter value.\n\n", folder, fileName, full, refusal))
+    return false;
+  plan.batchStart = env.clock();
+  plan.appendStartTime = info.IsFlagSet("t");
+  std::string logPath = full;
+  if (plan.appendStartTime)
+    MakeTimestampedFileName(logPath, plan.batchStart.local, plan.batchStart.milliseconds);
+  int err = log.Open(logPath);
+  if (err != 0 && plan.appendStartTime && Exists(logPath)) {
+    MakeUniqueOutputFileName(-1, logPath);
+    err = log.Open(logPath);
+  }
+  if (err != 0) {
+    refusal = Box("'" + logPath + "'\n" + GetFileExceptionMessage(FileErrorCauseFromErrno(err)));
+    return false;
+  }
+  plan.logPath = logPath;
+
+  log.Write("[Batch Start Date and Time]\n" + FormatBatchStartForLog(plan.batchStart) + "\n\n");
+  if (!env.currentFolder.empty()) {
+    std::string cwd = env.currentFolder;
+    if (cwd.size() > 1 && cwd.back() == '/') cwd.pop_back();
+    log.Write("[Working Folder]\n" + cwd + "\n\n");
+  }
+  if (!env.moduleFolder.empty())
+    log.Write("[Module File Name]\n" + env.moduleFolder + "/KVODBC61\n\n");
+  log.Write("[Command Line]\n-c \"" + RemovePasswordEntries(plan.connect) + "\" " + commandLine +
+            "-g \"" + full + "\" " + (plan.appendStartTime ? "-t" : "") + "\n\n");
+  return true;
+}

@@ -1,0 +1,106 @@
+#pragma once
+// Command-line mode without any window: the options as typed, the checks of each option with
+// its exact message, the run they describe, and the log of an unattended run with its header.
+// Only "-" starts an option: "/" begins every absolute path.
+#include <cstdio>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "exec/OutputFileNames.h"
+
+// The value of an option given without one.
+inline constexpr const char* kNoValueMarker = "{F6B608DC-555F-4DFD-A3D4-5AEBBA815C12}";
+
+// What a start without batch options asks for.
+enum class ShellCommand { FileNew, FileOpen, FileDDE, Other };
+
+class CKVCommandLineInfo {
+ public:
+  // One token; for an option `bFlag` is set and the leading "-" removed.
+  void ParseParam(const std::string& text, bool bFlag, bool bLast);
+  // Every argument after the program name, in order.
+  void ParseArguments(const std::vector<std::string>& args);
+
+  bool Has(const std::string& key) const { return m_options.count(key) != 0; }
+  // The value of a key (empty when absent).
+  std::string Value(const std::string& key) const;
+  // A flag option: present without a value, or with a value whose number is above 0.
+  bool IsFlagSet(const std::string& key) const;
+
+  std::map<std::string, std::string> m_options;  // option name (case-sensitive) -> value
+  std::string m_strPendingOption;
+  ShellCommand m_nShellCommand = ShellCommand::FileNew;
+  std::string m_strFileName;  // the first token that is neither an option nor a value
+
+ private:
+  void ParseFrameworkParam(const std::string& text, bool bFlag, bool bLast);
+};
+
+// True when any of the keys c C f F e E i o k d q g t is present ("nf" alone does not count).
+bool HasBatchOptions(const CKVCommandLineInfo& info);
+
+// The items of `text` before each "|", trimmed; empty items and the no-value marker dropped.
+void SplitFileList(std::vector<std::string>& list, const std::string& text);
+
+// The usage text, every tab written as twelve spaces.
+std::string GetUsageText();
+
+// Why a command line is refused: the usage (after `text`), or a message box of its own.
+struct CommandLineRefusal {
+  bool usage = false;
+  bool information = false;  // the information icon (else stop)
+  std::string text;
+};
+
+// What a command line asks to run.
+struct CommandLinePlan {
+  std::string connect;
+  std::vector<std::string> files;
+  bool execute = false;
+  // The -i/-o run (nFormat 0 otherwise).
+  int nFormat = 0;
+  std::string strPath;
+  std::string strQualifier;
+  std::string strDelimiter;
+  bool bColumnNames = true;
+  bool bPublishExcel = false;
+  bool bPublishHtml = false;
+  // The log (empty path when there is none).
+  std::string logPath;
+  bool appendStartTime = false;
+  BatchStartTime batchStart;
+};
+
+// The open log of an unattended run. Every "\n" written is stored as CR LF; writes never raise.
+class CommandLineLog {
+ public:
+  ~CommandLineLog();
+  // Creates or truncates the file; 0, or the errno of the failure.
+  int Open(const std::string& path);
+  bool IsOpen() const { return m_file != nullptr; }
+  void Write(const std::string& text) noexcept;
+  // Appends "// _EOF" and closes.
+  void Close() noexcept;
+  // Installs this log as the program's log (AppLog) while it is open.
+  void Install();
+
+ private:
+  std::FILE* m_file = nullptr;
+};
+
+// What the checks need of the process.
+struct CommandLineEnvironment {
+  std::string currentFolder;  // with a trailing "/"
+  std::string moduleFolder;   // the program's folder, without a trailing "/"
+  std::function<BatchStartTime()> clock = CurrentBatchStartTime;
+};
+
+// The checks of a batch command line, in order, up to the opening of the log and its header.
+// True with the plan (and `log` open when the run has one); false with the refusal.
+bool CheckCommandLine(const CKVCommandLineInfo& info, const CommandLineEnvironment& env,
+                      CommandLinePlan& plan, CommandLineRefusal& refusal, CommandLineLog& log);
+
+// "Monday, January 02, 2024 03:04:05.007"
+std::string FormatBatchStartForLog(const BatchStartTime& start);

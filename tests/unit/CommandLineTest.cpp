@@ -1,0 +1,226 @@
+// The command line: what each token becomes, every refusal with its exact text, the run a
+// command line describes, and the log header.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <regex>
+#include <sstream>
+
+#include "app/CommandLine.h"
+#include "common/AppLog.h"
+#include "support/TestEnv.h"
+
+namespace {
+
+CKVCommandLineInfo Parse(const std::vector<std::string>& args) {
+  CKVCommandLineInfo info;
+  info.ParseArguments(args);
+  return info;
+}
+
+std::string ReadAll(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+BatchStartTime FixedTime() {
+  BatchStartTime t;
+  t.local.tm_year = 124; t.local.tm_mon = 0; t.local.tm_mday = 2; t.local.tm_wday = 2;
+  t.local.tm_hour = 3; t.local.tm_min = 4; t.local.tm_sec = 5;
+  t.milliseconds = 7;
+  t.valid = true;
+  return t;
+}
+
+struct Checked {
+  bool ok;
+  CommandLinePlan plan;
+  CommandLineRefusal refusal;
+};
+
+Checked Check(const std::vector<std::string>& args, const std::string& cwd, CommandLineLog& log) {
+  CommandLineEnvironment env;
+  env.currentFolder = cwd + "/";
+  env.moduleFolder = "/opt/kv";
+  env.clock = FixedTime;
+  Checked c;
+  c.ok = CheckCommandLine(Parse(args), env, c.plan, c.refusal, log);
+  return c;
+}
+
+}  // namespace
+
+TEST(CommandLine, TokensOptionsAndShellCommand) {
+  CKVCommandLineInfo a = Parse({"-c", "DSN=x", "-nf", "-q", "/tmp/a.sql", "-k", ""});
+  EXPECT_EQ("DSN=x", a.Value("c"));
+  EXPECT_EQ(kNoValueMarker, a.Value("nf"));
+  EXPECT_EQ("/tmp/a.sql", a.Value("q"));  // a flag takes the next plain token as its value
+  EXPECT_FALSE(a.IsFlagSet("q"));
+  EXPECT_EQ("", a.Value("k"));             // an empty token is a value
+  EXPECT_TRUE(HasBatchOptions(a));
+
+  CKVCommandLineInfo b = Parse({"/home/u/q.sql"});  // "/" never starts an option
+  EXPECT_FALSE(HasBatchOptions(b));
+  EXPECT_EQ(ShellCommand::FileOpen, b.m_nShellCommand);
+  EXPECT_EQ("/home/u/q.sql", b.m_strFileName);
+
+  EXPECT_FALSE(HasBatchOptions(Parse({"-nf"})));
+  EXPECT_EQ(ShellCommand::FileNew, Parse({"-nf"}).m_nShellCommand);
+  EXPECT_EQ(ShellCommand::Other, Parse({"-p", "x.sql"}).m_nShellCommand);
+  EXPECT_EQ(ShellCommand::FileDDE, Parse({"-dde"}).m_nShellCommand);
+  EXPECT_TRUE(Parse({"-q", "1"}).IsFlagSet("q"));
+  EXPECT_FALSE(Parse({"-q", "0"}).IsFlagSet("q"));
+  EXPECT_TRUE(Parse({"-q"}).IsFlagSet("q"));
+  EXPECT_EQ("-", Parse({"-d", "-"}).Value("d"));
+  EXPECT_EQ("2", Parse({"-c", "1", "-c", "2"}).Value("c"));
+
+  std::vector<std::string> files;
+  SplitFileList(files, " a.sql | |b.sql|" + std::string(kNoValueMarker) + "|tail");
+  EXPECT_EQ((std::vector<std::string>{"a.sql", "b.sql"}), files);
+  SplitFileList(files, "||");
+  EXPECT_TRUE(files.empty());
+}
+
+TEST(CommandLine, EveryRefusalGivesItsText) {
+  const std::string dir = kvtest::MakeTempDir("cl");
+  struct Case {
+    std::vector<std::string> args;
+    bool usage, information;
+    std::string text;
+  };
+  const std::string o = dir + "/out.csv";
+  const std::vector<Case> cases = {
+      {{"-f", "a.sql"}, true, false, ""},
+      {{"-c", "-f", "a.sql"}, true, false, "-c <ODBC connection string>\nMissing parameter value.\n\n"},
+      {{"-c", "  "}, true, false, "-c <ODBC connection string>\nMissing parameter value.\n\n"},
+      {{"-c", "DSN=x", "-f"}, true, false,
+       "-f <file list to load separated by pipe (|)>\nMissing or invalid parameter value.\n\n"},
+      {{"-c", "DSN=x", "-E", " "}, true, false,
+       "-e <file list to load and execute separated by pipe (|)>\nMissing or invalid parameter value.\n\n"},
+      {{"-c", "DSN=x", "-i"}, true, false, "-i <input file>\nMissing or invalid parameter value.\n\n"},
+      {{"-c", "DSN=x", "-i", "in.sql"}, true, false,
+       "-o <output file>\nMissing or invalid parameter value. Required when -i <input file> is specified.\n\n"},
+      {{"-c", "DSN=x", "-i", "in.sql", "-o", dir + "/out.xls"}, false, false,
+       "-o <output file>\nInvalid parameter value.\n\n'" + dir +
+           "/out.xls'\nMissing or invalid file extension. Valid file extensions are: .csv, .txt, .htm, or .html."},
+      {{"-c", "DSN=x", "-i", "in.sql", "-o", dir + "/out"}, false, false,
+       "-o <output file>\nInvalid parameter value.\n\n'" + dir +
+           "/out.'\nMissing or invalid file extension. Valid file extensions are: .csv, .txt, .htm, or .html."},
+      {{"-c", "DSN=x", "-i", "in.sql", "-o", dir + "/a|b.csv"}, false, false,
+       "-o <output file>\nInvalid parameter value.\n\n'" + dir + "/a|b.csv'\n\n'a|b.csv'\n" +
+           "A file name cannot contain any of the following characters:\n\t\\/:*?\"<>|"},
+      {{"-c", "DSN=x", "-i", "in.sql", "-o", o, "-k", "ab"}, false, false,
+       "-k <qualifier>\nInvalid parameter value.\n\nab\nValid values are:\nDouble quote (\"); Single quote ('); Back quote (`); or an empty string."},
+      {{"-c", "DSN=x", "-i", "in.sql", "-o", o, "-k"}, false, false,
+       "-k <qualifier>\nInvalid parameter value.\n\nValid values are:\nDouble quote (\"); Single quote ('); Back quote (`); or an empty string."},
+      {{"-c", "DSN=x", "-i", "in.sql", "-o", o, "-d"}, false, false, "-d <delimiter>\nInvalid parameter value."},
+      {{"-c", "DSN=x", "-i", "in.sql", "-o", o, "-d", "|;"}, false, false,
+       "-d <delimiter>\nInvalid parameter value.\n\n|;\nCannot contain mixed characters."},
+      {{"-c", "DSN=x", "-i", "in.sql", "-o", o, "-k", "`", "-q"}, false, true,
+       "-k <qualifier>\nParameter value back quote (`) cannot be combined with -q <auto-publish flag> parameter."},
+      {{"-c", "DSN=x", "-e", "a.sql", "-g", dir + "/x?.log"}, false, false,
+       "-g <log file>\nInvalid parameter value.\n\n'" + dir + "/x?.log'\n\n'x?.log'\n" +
+           "A file name cannot contain any of the following characters:\n\t\\/:*?\"<>|"},
+  };
+  for (const Case& c : cases) {
+    CommandLineLog log;
+    Checked r = Check(c.args, dir, log);
+    std::string joined;
+    for (const auto& a : c.args) joined += a + " ";
+    EXPECT_FALSE(r.ok) << joined;
+    EXPECT_EQ(c.usage, r.refusal.usage) << joined;
+    EXPECT_EQ(c.information, r.refusal.information) << joined;
+    EXPECT_EQ(c.text, r.refusal.text) << joined;
+    EXPECT_FALSE(log.IsOpen()) << joined;
+  }
+  // A log that cannot be created.
+  CommandLineLog log;
+  const std::string blocked = dir + "/blocked";
+  std::ofstream(blocked) << "a file where a folder should be";
+  Checked r = Check({"-c", "DSN=x", "-e", "a.sql", "-g", blocked + "/sub/run.log"}, dir, log);
+  EXPECT_FALSE(r.ok);
+  EXPECT_EQ(0u, r.refusal.text.rfind("-g <log file>\nInvalid parameter value.\n\n'" + blocked, 0))
+      << r.refusal.text;
+}
+
+TEST(CommandLine, PlansOfAcceptedCommandLines) {
+  const std::string dir = kvtest::MakeTempDir("cl");
+  CommandLineLog log;
+  // Defaults without -k and -d; the output folder is created.
+  Checked r = Check({"-c", "DSN=x", "-i", "in.sql", "-o", dir + "/new/out.CSV"}, dir, log);
+  ASSERT_TRUE(r.ok) << r.refusal.text;
+  EXPECT_EQ(1, r.plan.nFormat);
+  EXPECT_EQ(dir + "/new/out.CSV", r.plan.strPath);
+  EXPECT_EQ("\"", r.plan.strQualifier);
+  EXPECT_EQ(",", r.plan.strDelimiter);
+  EXPECT_TRUE(r.plan.bColumnNames);
+  EXPECT_TRUE(r.plan.execute);
+  EXPECT_EQ(std::vector<std::string>{"in.sql"}, r.plan.files);
+  EXPECT_TRUE(kvtest::MakeTempDir("x").size() > 0);
+  // Given empty, they stay empty; "\t" is a tab; -nf; no folder means the current folder.
+  r = Check({"-c", "DSN=x", "-i", "in.sql", "-o", "out.txt", "-k", "", "-d", "\\T", "-nf", "-q", "1"}, dir, log);
+  ASSERT_TRUE(r.ok) << r.refusal.text;
+  EXPECT_EQ(dir + "/out.txt", r.plan.strPath);
+  EXPECT_EQ("", r.plan.strQualifier);
+  EXPECT_EQ("\t", r.plan.strDelimiter);
+  EXPECT_FALSE(r.plan.bColumnNames);
+  EXPECT_TRUE(r.plan.bPublishExcel);
+  r = Check({"-c", "DSN=x", "-i", "in.sql", "-o", "out.txt", "-k", "", "-d", ""}, dir, log);
+  ASSERT_TRUE(r.ok);
+  EXPECT_EQ("", r.plan.strDelimiter);
+  // HTML: -q publishes to the browser; -k and -d are not looked at.
+  r = Check({"-c", "DSN=x", "-i", "in.sql", "-o", "r.html", "-k", "zz", "-q"}, dir, log);
+  ASSERT_TRUE(r.ok) << r.refusal.text;
+  EXPECT_EQ(2, r.plan.nFormat);
+  EXPECT_TRUE(r.plan.bPublishHtml);
+  // -f wins over -e; -g is ignored without an execute mode; no log is opened.
+  r = Check({"-c", "DSN=x", "-f", "a.sql|b.sql|", "-e", "c.sql", "-g", dir + "/f.log"}, dir, log);
+  ASSERT_TRUE(r.ok);
+  EXPECT_FALSE(r.plan.execute);
+  EXPECT_EQ((std::vector<std::string>{"a.sql", "b.sql"}), r.plan.files);
+  EXPECT_FALSE(log.IsOpen());
+  // -c alone: one window, nothing else.
+  r = Check({"-c", "DSN=x"}, dir, log);
+  ASSERT_TRUE(r.ok);
+  EXPECT_TRUE(r.plan.files.empty());
+}
+
+TEST(CommandLine, LogHeaderWithoutPasswordAndEof) {
+  const std::string dir = kvtest::MakeTempDir("cl");
+  {
+    CommandLineLog log;
+    Checked r = Check({"-c", "DRIVER={SQLite3};Database=/d.db;PWD={a;b}", "-i", "in.sql", "-o",
+                       dir + "/o.csv", "-d", "\\t", "-q", "-g", "logs/run.log", "-t"},
+                      dir, log);
+    ASSERT_TRUE(r.ok) << r.refusal.text;
+    EXPECT_EQ(dir + "/logs/run_2024-01-02-03-04-05-007.log", r.plan.logPath);
+    EXPECT_TRUE(r.plan.appendStartTime);
+    log.Install();
+    EXPECT_TRUE(IsLogOpen());
+    WriteLog("[Entry]\nline\n\n");
+    log.Close();
+    EXPECT_FALSE(IsLogOpen());
+  }
+  EXPECT_EQ("[Batch Start Date and Time]\r\nTuesday, January 02, 2024 03:04:05.007\r\n\r\n"
+            "[Working Folder]\r\n" + dir + "\r\n\r\n"
+            "[Module File Name]\r\n/opt/kv/KVODBC61\r\n\r\n"
+            "[Command Line]\r\n-c \"DRIVER={SQLite3};Database=/d.db\" -i \"in.sql\" -o \"" + dir +
+                "/o.csv\" -k \"\"\"\" -d \"\\t\" -q -g \"" + dir + "/logs/run.log\" -t\r\n\r\n"
+            "[Entry]\r\nline\r\n\r\n// _EOF",
+            ReadAll(dir + "/logs/run_2024-01-02-03-04-05-007.log"));
+  // A second run in the same millisecond gets a unique name after the time stamp.
+  CommandLineLog log;
+  Checked r = Check({"-c", "DSN=x", "-e", "a.sql", "-g", "logs/run.log", "-t"}, dir, log);
+  ASSERT_TRUE(r.ok);
+  EXPECT_TRUE(std::regex_match(r.plan.logPath,
+                               std::regex(".*/logs/run_2024-01-02-03-04-05-007_[0-9a-f]{32}\\.log")))
+      << r.plan.logPath;
+}
+
+TEST(CommandLine, UsageTextHasNoTabs) {
+  const std::string usage = GetUsageText();
+  EXPECT_EQ(std::string::npos, usage.find('\t'));
+  EXPECT_EQ(0u, usage.find("Usage: KVODBC61\n            [-c <ODBC connection string>]"));
+}
