@@ -13,6 +13,7 @@
 #include "app/ui/MainFrame.h"
 #include "app/ui/WindowPlacementWx.h"
 #include "common/AppLog.h"
+#include "common/ConnectString.h"
 #include "common/ResourceGuard.h"
 #include "common/TaskDialogModel.h"
 #include "common/ui/MessageBox.h"
@@ -188,14 +189,17 @@ void CKorvaneApp::OpenStartupItem() {
   int command = 0;
   switch (item) {
     case 0:
-      command = kvid::kNewQueryDataSources;
-      break;
-    case 1:
-      // The saved "DSN-less" string opens through its driver's dialog.
-      m_pMainFrame->m_strRequestedConnect = wxString::FromUTF8(
-          kv::GetProfileString("Customize\\Application Startup", "Startup \"DSN-less\" String", ""));
-      command = kvid::kNewQueryDataSources;
-      break;
+      // A new query window through the data-source dialogs.
+      m_pMainFrame->NewQueryWindow();
+      return;
+    case 1: {
+      // The saved "DSN-less" driver, completed by the driver's own dialog.
+      std::string driver =
+          kv::GetProfileString("Customize\\Application Startup", "Startup \"DSN-less\" String", "");
+      m_pMainFrame->m_strRequestedConnect = wxString::FromUTF8(driver);
+      m_pMainFrame->NewQueryWindow(wxString::FromUTF8(MakeDriverConnectString(driver)));
+      return;
+    }
     case 2:
       command = kvid::kNewQueryConnectionString;
       break;

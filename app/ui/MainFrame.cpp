@@ -320,13 +320,26 @@ void CMainFrame::OnMenuHighlight(wxMenuEvent& event) {
 }
 
 void CMainFrame::OnDropFiles(wxDropFilesEvent& event) {
-  // Each dropped file opens in its own new query window (the query window list handles the
-  // open command); the first through the data-source dialogs, the others with its connection.
+  // Each dropped file opens in its own new query window: the first through the data-source
+  // dialogs, every further one with the connection of the window that is active then.
   Raise();
-  for (int i = 0; i < event.GetNumberOfFiles(); ++i) {
-    wxString path = event.GetFiles()[i];
-    CKorvaneApp* app = KorvaneApp();
-    if (!app || !app->OnDDECommand(kv::MakeOpenCommand(path.ToStdString(wxConvUTF8)))) break;
+  try {
+    for (int i = 0; i < event.GetNumberOfFiles(); ++i) {
+      const wxString path = event.GetFiles()[i];
+      IQueryWindow* opened = nullptr;
+      if (i == 0) {
+        opened = NewQueryWindow({}, path);
+      } else if (IQueryWindow* active = GetActiveQueryWindow()) {
+        opened = active->IsDisconnected() ? NewQueryWindow({}, path, {}, true)
+                                          : NewQueryWindow(active->GetConnectString(), path);
+      }
+      if (!opened) break;
+      if (IQueryWindow* active = GetActiveQueryWindow()) active->RefreshPanes();
+    }
+  } catch (const std::exception& e) {
+    if (CKorvaneApp* app = KorvaneApp()) app->DoMessageBox(wxString::FromUTF8(e.what()), wxOK | wxICON_ERROR);
+  } catch (...) {
+    if (CKorvaneApp* app = KorvaneApp()) app->DoMessageBox("An unknown error has occurred.", wxOK | wxICON_ERROR);
   }
 }
 

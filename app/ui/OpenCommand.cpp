@@ -22,7 +22,15 @@ bool CKorvaneApp::OnDDECommand(const wxString& command) {
 }
 
 void CKorvaneApp::OpenDdeFile(const wxString& path) {
-  // The file opens in a query window as the query window list decides (a new window with
-  // the active window's connection, or through the data-source dialogs without one).
-  (void)path;
+  if (!m_pMainFrame) return;
+  if (!m_pMainFrame->m_childFrames.empty()) {
+    // A new window beside the active one: disconnected like it, or with its connection.
+    IQueryWindow* active = m_pMainFrame->GetActiveQueryWindow();
+    if (!active) return;
+    if (active->IsDisconnected()) m_pMainFrame->NewQueryWindow({}, path, {}, true);
+    else m_pMainFrame->NewQueryWindow(active->GetConnectString(), path);
+    return;
+  }
+  // No query window: the data-source dialogs ask for the connection.
+  m_pMainFrame->NewQueryWindow({}, path);
 }

@@ -171,6 +171,11 @@ TEST_F(MainFrameTest, CloseRefusedByAQueryWindowKeepsTheProgramAndDropsTheRestar
 TEST_F(MainFrameTest, SecondStartHandsItsFileToTheRunningProgram) {
   std::string file = kvtest::MakeTempDir("handover") + "/query.sql";
   std::ofstream(file) << "select 1;\n";
+  // A disconnected query window is active: the handed file opens in a new disconnected one.
+  wxCommandEvent disconnected(wxEVT_MENU, kvid::kNewQueryDisconnected);
+  frame->ProcessWindowEvent(disconnected);
+  Settle();
+  ASSERT_EQ(frame->m_childFrames.size(), 1u);
   frame->Hide();
   Settle();
 
@@ -182,13 +187,16 @@ TEST_F(MainFrameTest, SecondStartHandsItsFileToTheRunningProgram) {
   };
   auto taken = handOver();
   for (int i = 0; i < 4000 && !(taken.wait_for(std::chrono::milliseconds(0)) == std::future_status::ready &&
-                                frame->IsShown());
+                                frame->m_childFrames.size() == 2);
        ++i) {
     wxMilliSleep(5);
     Settle();
   }
   ASSERT_TRUE(taken.get());
   EXPECT_TRUE(frame->IsShown());
+  ASSERT_EQ(frame->m_childFrames.size(), 2u);
+  EXPECT_EQ(frame->m_childFrames.back()->GetDocumentPath(), wxString::FromUTF8(file));
+  EXPECT_TRUE(frame->m_childFrames.back()->IsDisconnected());
 
   // While a modal dialog is open the command is answered but not carried out.
   frame->Hide();
@@ -198,6 +206,7 @@ TEST_F(MainFrameTest, SecondStartHandsItsFileToTheRunningProgram) {
   EXPECT_TRUE(ignored.get());
   Settle();
   EXPECT_FALSE(frame->IsShown());
+  EXPECT_EQ(frame->m_childFrames.size(), 2u);
   frame->Enable();
 
   // A start that names no existing file is never handed over.
