@@ -209,6 +209,17 @@ TEST_P(RecordsetLive, DriverMessagesReachTheOwner) {
     EXPECT_NE(owner.messages.find("WARNING: kv second notice"), std::string::npos) << owner.messages;
   }
 
+  if (d.twoResultsSql && std::string(d.name) == "PostgreSQL") {
+    // A notice of a later statement of the batch shows once, whichever step reports it
+    // (psqlODBC runs the whole batch at the first step).
+    TestOwner after;
+    CRecordsetEx rs(&db, &after);
+    ASSERT_TRUE(rs.OpenQuery("select 1 as a; do $$ begin raise notice 'kv after the rows'; end $$", 0));
+    while (!rs.IsEOF()) rs.MoveNext();
+    while (rs.FlushResultSet()) rs.DescribeColumns();
+    EXPECT_EQ(after.messages, "NOTICE: kv after the rows");
+  }
+
   // In results-in-text mode the messages go to the text results.
   TestOwner text;
   text.resultsInText = true;
