@@ -147,7 +147,10 @@ void SafeCloseDatabase(CDatabase& db) {
     }
     // A close that failed before releasing the handle still leaves the object reset.
     if (db.m_hdbc != SQL_NULL_HDBC) {
-      SQLDisconnect(db.m_hdbc);
+      if (!SQL_SUCCEEDED(SQLDisconnect(db.m_hdbc))) {
+        SQLEndTran(SQL_HANDLE_DBC, db.m_hdbc, SQL_ROLLBACK);
+        SQLDisconnect(db.m_hdbc);
+      }
       SQLFreeHandle(SQL_HANDLE_DBC, db.m_hdbc);
     }
   }

@@ -99,7 +99,10 @@ void CDatabase::GetConnectInfo() {
 
 void CDatabase::Free() {
   if (m_hdbc == SQL_NULL_HDBC) return;
-  SQLDisconnect(m_hdbc);
+  if (!SQL_SUCCEEDED(SQLDisconnect(m_hdbc))) {
+    SQLEndTran(SQL_HANDLE_DBC, m_hdbc, SQL_ROLLBACK);
+    SQLDisconnect(m_hdbc);
+  }
   SQLFreeHandle(SQL_HANDLE_DBC, m_hdbc);
   m_hdbc = SQL_NULL_HDBC;
 }
@@ -108,10 +111,14 @@ void CDatabase::Close() {
   if (m_hdbc == SQL_NULL_HDBC) return;
   SQLRETURN rc = SQLDisconnect(m_hdbc);
   if (!Check(rc)) {
-    // Keep the handle reusable: a connection that cannot disconnect (for example with an
-    // open transaction the driver refuses to drop) is still released.
+    // A driver that refuses to disconnect with a transaction open (SQLite's) would leave the
+    // connection alive and its database locked once the handle is dropped: the transaction is
+    // rolled back, as a server does for a lost connection, and the connection closed; the
+    // refusal is still reported.
     CDBException e(rc);
     e.BuildErrorString(m_hdbc, SQL_NULL_HSTMT);
+    SQLEndTran(SQL_HANDLE_DBC, m_hdbc, SQL_ROLLBACK);
+    SQLDisconnect(m_hdbc);
     SQLFreeHandle(SQL_HANDLE_DBC, m_hdbc);
     m_hdbc = SQL_NULL_HDBC;
     throw e;

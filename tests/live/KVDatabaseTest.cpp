@@ -104,6 +104,22 @@ TEST_P(ConnectionLive, SafeCloseResetsEverything) {
   EXPECT_EQ(Column0(db, "select 1"), std::vector<std::string>{"1"});
 }
 
+TEST_P(ConnectionLive, CloseWithAnOpenTransactionLeavesNothingLocked) {
+  const DriverCase& d = GetParam();
+  KV_CONNECT_CASE(db, d);
+  std::string t = UniqueName("closing");
+  Exec(db, "create table " + t + " (a int)" + d.tableOptions);
+  ASSERT_TRUE(db.BeginTrans());
+  Exec(db, "insert into " + t + " values (1)");
+  SafeCloseDatabase(db);  // SQLite refuses to disconnect with the transaction open
+  EXPECT_FALSE(db.IsOpen());
+  // The work was not kept, and the table takes writes from a new connection at once.
+  KV_CONNECT_CASE(db, d);
+  EXPECT_EQ(Column0(db, "select count(*) from " + t), std::vector<std::string>{"0"});
+  Exec(db, "insert into " + t + " values (2)");
+  Exec(db, "drop table " + t);
+}
+
 INSTANTIATE_TEST_SUITE_P(Drivers, ConnectionLive, ::testing::ValuesIn(kDrivers), CaseName);
 
 TEST(ConnectionFailures, FailedConnectLeavesNoHandleAndReleasesTheScope) {
