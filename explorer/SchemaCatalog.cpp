@@ -363,3 +363,16 @@ bool ExpandSchemaNode(SchemaTreeModel& model, SchemaNode* node, SchemaCatalogRea
   model.Commit(node, std::move(fill));
   return true;
 }
+
+std::vector<std::string> ReadColumnNames(CKVDatabase& db, const ExplorerConnectionInfo& info,
+                                         const CSchemaObjectItem& object) {
+  std::vector<std::string> names;
+  CColumns rs(&db);
+  rs.m_strFilterCatalog = object.m_strCatalog;
+  rs.m_strFilterSchema = object.m_strSchema;
+  rs.m_strFilterTable = CatalogCallName(info, object);
+  if (!rs.Open()) return names;
+  for (; !rs.IsEOF(); rs.MoveNext())
+    if (!rs.m_strColumnName.empty()) names.push_back(rs.m_strColumnName);
+  return names;
+}

@@ -7,6 +7,7 @@
 #include <map>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "connection/KVDatabase.h"
 #include "connection/RecordsetOwner.h"
@@ -78,6 +79,11 @@ class SchemaCatalogReader {
 // filled reads nothing; else the reader fills it. False when the fill failed (error gets its
 // text) or nothing could be filled.
 bool ExpandSchemaNode(SchemaTreeModel& model, SchemaNode* node, SchemaCatalogReader& reader, std::string* error);
+
+// The column names of an object in catalog order (SQLColumns alone), empty names skipped.
+// Throws what the catalog throws.
+std::vector<std::string> ReadColumnNames(CKVDatabase& db, const ExplorerConnectionInfo& info,
+                                         const CSchemaObjectItem& object);
 
 // The text shown for a failure caught while reading the catalog (exception in flight).
 std::string CurrentCatalogErrorText();

@@ -1,0 +1,58 @@
+#pragma once
+// A tree with a multi-selection of its own on top of the tree control: Ctrl+click toggles
+// items, Shift+click and Shift with the arrow and page keys select a range of the visible
+// items, and pressing on an already selected item waits for the button to come up so that a
+// drag can carry the whole selection. The caret (the control's focused item) stays the focus
+// item; the selection is the control's selected state of each item.
+#include <wx/treectrl.h>
+
+class CKVTreeView : public wxTreeCtrl {
+ public:
+  // Modifier flags of HandleClickSelection.
+  enum : int { kShift = 1, kControl = 2 };
+
+  CKVTreeView(wxWindow* parent, wxWindowID id, long style);
+
+  // 0, 1 or 2 (two or more) selected items among the visible ones.
+  int GetSelectedCount() const;
+  // Unselects every visible item that is selected.
+  void ClearSelection();
+  // Applies a click on the item with the given modifiers.
+  void HandleClickSelection(const wxTreeItemId& item, int flags);
+  // Makes the item the caret and selects exactly the visible items from the anchor to it, in
+  // display order; false (and nothing changed) when neither is visible.
+  bool SelectRange(const wxTreeItemId& anchor, const wxTreeItemId& item);
+
+  // The item after / before the given one among the visible items (all ancestors expanded).
+  wxTreeItemId NextVisibleItem(const wxTreeItemId& item) const;
+  wxTreeItemId PrevVisibleItem(const wxTreeItemId& item) const;
+  wxTreeItemId FirstVisibleItem() const;
+  // The control's focused item.
+  wxTreeItemId GetCaret() const { return GetFocusedItem(); }
+  void SetCaret(const wxTreeItemId& item);
+
+  wxTreeItemId m_hAnchor;
+  bool m_bDisableDragDrop = false;
+
+  // Handlers a derived view calls when it lets the base handle a click or a key.
+  void OnLButtonDown(wxMouseEvent& event);
+  void OnKeyDown(wxKeyEvent& event);
+
+ protected:
+  // Sends the parent a selection-changed notification for the item.
+  void NotifySelChanged(const wxTreeItemId& item);
+  void SetSelected(const wxTreeItemId& item, bool selected);
+
+  bool m_bNotifySelChange = true;
+
+ private:
+  void OnLButtonUp(wxMouseEvent& event);
+  void OnMouseMove(wxMouseEvent& event);
+  void OnItemCollapsing(wxTreeEvent& event);
+  void OnSelChanged(wxTreeEvent& event);
+  void OnFocusChange(wxFocusEvent& event);
+
+  bool m_bClickPending = false;
+  wxPoint m_ptButtonDown;
+  wxTreeItemId m_hButtonDownItem;
+};

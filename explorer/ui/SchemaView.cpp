@@ -1,0 +1,359 @@
+#include "explorer/ui/SchemaView.h"
+
+#include "common/ResourceGuard.h"
+#include "explorer/ConnectionCaption.h"
+#include "explorer/RowSql.h"
+#include "platform/registry/Profile.h"
+
+#include <wx/stc/stc.h>
+#include <wx/utils.h>
+
+#include "common/ui/MessageBox.h"
+#include "explorer/ui/ExplorerImages.h"
+#include "explorer/ui/NumberOfRowsDlg.h"
+
+namespace {
+
+constexpr const char* kExplorerSection = "Options\\Object Explorer";
+
+class NodeData : public wxTreeItemData {
+ public:
+  explicit NodeData(SchemaNode* node) : m_node(node) {}
+  SchemaNode* m_node;
+};
+
+long ViewStyle() {
+  long style = wxTR_HAS_BUTTONS | wxTR_LINES_AT_ROOT;
+  const bool lines = kv::GetProfileInt(kExplorerSection, "Show Lines", 0) != 0;
+  if (!lines) {
+    style |= wxTR_NO_LINES;
+    if (kv::GetProfileInt(kExplorerSection, "Full Row Select", 1) != 0) style |= wxTR_FULL_ROW_HIGHLIGHT;
+  }
+  return style;
+}
+
+}  // namespace
+
+CSchemaView::CSchemaView(wxWindow* parent, ISchemaViewHost* frame)
+    : CKVTreeView(parent, wxID_ANY, ViewStyle()), m_pFrame(frame) {
+  m_bDisableDragDrop = true;
+  m_bIncludeColNamesInSql = kv::GetProfileInt(kExplorerSection, "Include Col Names in SQL", 1) != 0;
+  AssignImageList(CreateExplorerImageList());
+  // The view's handlers run before the base's and call them when they let the base act.
+  Unbind(wxEVT_LEFT_DOWN, &CKVTreeView::OnLButtonDown, static_cast<CKVTreeView*>(this));
+  Unbind(wxEVT_KEY_DOWN, &CKVTreeView::OnKeyDown, static_cast<CKVTreeView*>(this));
+  Bind(wxEVT_LEFT_DOWN, &CSchemaView::OnMouseDown, this);
+  Bind(wxEVT_KEY_DOWN, &CSchemaView::OnKey, this);
+  Bind(wxEVT_TREE_ITEM_EXPANDING, &CSchemaView::OnItemExpanding, this);
+  Bind(wxEVT_TREE_ITEM_ACTIVATED, &CSchemaView::OnItemActivated, this);
+}
+
+CSchemaView::~CSchemaView() { m_pending.clear(); }
+
+bool CSchemaView::IsBusy() const {
+  return m_pFrame == nullptr || m_pFrame->IsExecuting() || m_pFrame->IsFindInFilesRunning();
+}
+
+SchemaNode* CSchemaView::NodeOf(const wxTreeItemId& item) const {
+  if (!item.IsOk()) return nullptr;
+  auto* data = dynamic_cast<NodeData*>(GetItemData(item));
+  return data != nullptr ? data->m_node : nullptr;
+}
+
+int CSchemaView::KindOf(const wxTreeItemId& item) const {
+  SchemaNode* node = NodeOf(item);
+  return node != nullptr ? node->kind : -1;
+}
+
+wxTreeItemId CSchemaView::FindItemByLabel(const wxTreeItemId& parent, const std::string& label) const {
+  wxTreeItemIdValue cookie;
+  for (wxTreeItemId c = GetFirstChild(parent, cookie); c.IsOk(); c = GetNextChild(parent, cookie))
+    if (GetItemText(c).utf8_string() == label) return c;
+  return {};
+}
+
+void CSchemaView::OnInitialUpdate() {
+  if (m_pFrame == nullptr) return;
+  wxBusyCursor wait;
+  const ExplorerConnectionInfo& info = m_pFrame->GetExplorerConnectionInfo();
+  m_strQuotePrefix = info.m_strQuotePrefix;
+  m_strQuoteSuffix = info.m_strQuoteSuffix;
+  if (!info.m_bDisconnected && m_pFrame->GetExplorerDatabase() != nullptr) {
+    LoadTypeInfo(*m_pFrame->GetExplorerDatabase(), info, m_types);
+    m_bTypeInfoLoaded = m_types.bLoaded;
+    BuildTree();
+  }
+}
+
+wxTreeItemId CSchemaView::AddNode(const wxTreeItemId& parent, SchemaNode* node) {
+  wxTreeItemId item = AppendItem(parent, wxString::FromUTF8(node->label), node->kind, node->kind, new NodeData(node));
+  if (node->bHasChildren) SetItemHasChildren(item, true);
+  return item;
+}
+
+void CSchemaView::AddChildren(const wxTreeItemId& parent, const std::vector<SchemaNode*>& nodes) {
+  if (nodes.size() <= m_nSliceSize) {
+    Freeze();
+    for (SchemaNode* n : nodes) AddNode(parent, n);
+    Thaw();
+    return;
+  }
+  m_pending.push_back({parent, nodes, 0});
+  InsertNextSlice();
+}
+
+void CSchemaView::InsertNextSlice() {
+  if (m_pending.empty()) return;
+  PendingInsert& work = m_pending.front();
+  Freeze();
+  const size_t end = std::min(work.nodes.size(), work.next + m_nSliceSize);
+  for (; work.next < end; ++work.next) AddNode(work.parent, work.nodes[work.next]);
+  Thaw();
+  if (work.next >= work.nodes.size()) m_pending.pop_front();
+  // The rest follows after the events that are waiting, so input is handled in between.
+  if (!m_pending.empty()) CallAfter(&CSchemaView::InsertNextSlice);
+}
+
+void CSchemaView::BuildTree() {
+  if (m_pFrame == nullptr) return;
+  Freeze();
+  m_pending.clear();
+  DeleteAllItems();
+  m_hAnchor = m_hSelectionParent = wxTreeItemId();
+  SchemaNode* root = m_model.BuildRoot(FormatConnectionCaption(&m_pFrame->GetExplorerConnectionInfo(), true, false));
+  wxTreeItemId item = AddRoot(wxString::FromUTF8(root->label), kKindRoot, kKindRoot, new NodeData(root));
+  SetItemHasChildren(item, true);
+  SetItemBold(item, true);
+  SelectAlone(item);
+  Expand(item);
+  Thaw();
+}
+
+void CSchemaView::OnItemExpanding(wxTreeEvent& event) {
+  const wxTreeItemId item = event.GetItem();
+  SchemaNode* node = NodeOf(item);
+  if (node == nullptr || node->bFilled) {
+    event.Skip();
+    return;
+  }
+  if (node->kind == kKindRoot) {
+    m_model.InsertFolders(node);
+    std::vector<SchemaNode*> folders;
+    for (auto& c : node->children) folders.push_back(c.get());
+    AddChildren(item, folders);
+    event.Skip();
+    return;
+  }
+  // No catalog call while a batch of the window runs: the connection is the batch's.
+  if (IsBusy()) {
+    event.Veto();
+    return;
+  }
+  wxBusyCursor wait;
+  m_pFrame->SetMainStatusText("Please wait...");
+  const bool ok = ExpandItem(item, node->kind, false);
+  m_pFrame->SetMainStatusText("");
+  if (!ok) event.Veto();
+  else event.Skip();
+}
+
+bool CSchemaView::ExpandItem(const wxTreeItemId& item, int kind, bool mark) {
+  SchemaNode* node = NodeOf(item);
+  CKVDatabase* db = m_pFrame != nullptr ? m_pFrame->GetExplorerDatabase() : nullptr;
+  if (node == nullptr || db == nullptr) return false;
+  std::string warning;
+  if (!CheckMemoryUsage(warning)) {
+    KvMessageBox(wxString::FromUTF8(warning), wxOK | wxICON_STOP, this);
+    return false;
+  }
+  SchemaCatalogReader reader(*db, m_pFrame->GetExplorerConnectionInfo(), m_types);
+  SchemaFillResult fill = reader.Read(kind, node->pObject);
+  m_nCatalogCalls += reader.CatalogCalls();
+  if (!fill.bOk) {
+    if (!fill.error.empty()) KvMessageBox(wxString::FromUTF8(fill.error), wxOK | wxICON_STOP, this);
+    return false;
+  }
+  AddChildren(item, m_model.Commit(node, std::move(fill)));
+  (void)mark;  // the model marks the node filled either way
+  return true;
+}
+
+void CSchemaView::SelectAlone(const wxTreeItemId& item) {
+  if (!item.IsOk()) return;
+  m_bNotifySelChange = false;
+  ClearSelection();
+  m_hAnchor = item;
+  SetCaret(item);
+  SetSelected(item, true);
+  m_bNotifySelChange = true;
+  m_hSelectionParent = GetItemParent(item);
+  NotifySelChanged(item);
+}
+
+void CSchemaView::OnMouseDown(wxMouseEvent& event) {
+  int hit = 0;
+  const wxTreeItemId item = HitTest(event.GetPosition(), hit);
+  if (!item.IsOk()) {
+    event.Skip();
+    return;
+  }
+  if (hit & wxTREE_HITTEST_ONITEMBUTTON) {
+    CKVTreeView::OnLButtonDown(event);
+    return;
+  }
+  SetFocus();
+  if (GetItemParent(item) == m_hSelectionParent && IsColumnKind(KindOf(item)))
+    CKVTreeView::OnLButtonDown(event);
+  else
+    SelectAlone(item);
+}
+
+void CSchemaView::OnKey(wxKeyEvent& event) {
+  const int key = event.GetKeyCode();
+  if (key == WXK_RETURN || key == WXK_NUMPAD_ENTER) {
+    DoDefaultAction(GetCaret(), true);
+    return;
+  }
+  if (key == WXK_UP || key == WXK_DOWN || key == WXK_PAGEUP || key == WXK_PAGEDOWN) {
+    const wxTreeItemId caret = GetCaret();
+    const wxTreeItemId target = key == WXK_UP ? PrevVisibleItem(caret) : key == WXK_DOWN ? NextVisibleItem(caret) : caret;
+    if (event.ShiftDown() && target.IsOk() && GetItemParent(target) == m_hSelectionParent &&
+        IsColumnKind(KindOf(target)) && IsColumnKind(KindOf(caret))) {
+      CKVTreeView::OnKeyDown(event);
+      return;
+    }
+    if (key == WXK_UP || key == WXK_DOWN) {
+      if (target.IsOk()) SelectAlone(target);
+      return;
+    }
+  }
+  event.Skip();
+}
+
+void CSchemaView::OnItemActivated(wxTreeEvent& event) { DoDefaultAction(event.GetItem(), false); }
+
+void CSchemaView::DoDefaultAction(const wxTreeItemId& given, bool fromKeyboard) {
+  wxBusyCursor wait;
+  const wxTreeItemId item = given.IsOk() ? given : GetCaret();
+  SchemaNode* node = NodeOf(item);
+  if (node == nullptr) return;
+  const bool busy = IsBusy();
+  if (!busy) {
+    if (IsRowSourceKind(node->kind)) {
+      ReturnRows(-1);
+      return;
+    }
+    if (IsColumnKind(node->kind)) {
+      if (!fromKeyboard || GetSelectedCount() > 0) ReturnRows(-1);
+      return;
+    }
+    if (node->kind == kKindProcedure) return;  // its definition is the definition script's
+  }
+  // While a batch runs only nodes filled before open or close: no catalog call starts.
+  if (busy && !node->bFilled) return;
+  if (IsExpanded(item))
+    Collapse(item);
+  else
+    Expand(item);
+}
+
+std::string CSchemaView::BuildSelectStatement(int nRows, std::string* name) {
+  wxBusyCursor wait;
+  if (IsBusy()) return {};
+  const wxTreeItemId item = GetCaret();
+  SchemaNode* node = NodeOf(item);
+  if (node == nullptr) return {};
+  const ExplorerConnectionInfo& info = m_pFrame->GetExplorerConnectionInfo();
+  RowSelectSource source;
+  source.bIncludeColNames = m_bIncludeColNamesInSql;
+  if (IsRowSourceKind(node->kind)) {
+    source.pObject = node->pObject;
+    if (source.pObject == nullptr) return {};
+    if (m_bIncludeColNamesInSql) {
+      m_pFrame->SetMainStatusText("Please wait...");
+      if (node->kind >= kKindTableSortedAsc && node->kind <= kKindViewSortedDesc) {
+        wxTreeItemIdValue cookie;
+        for (wxTreeItemId c = GetFirstChild(item, cookie); c.IsOk(); c = GetNextChild(item, cookie))
+          if (SchemaNode* n = NodeOf(c); n != nullptr && n->pColumn != nullptr) source.objectColumns.push_back(n->pColumn->m_strName);
+      } else if (CKVDatabase* db = m_pFrame->GetExplorerDatabase()) {
+        try {
+          source.objectColumns = ReadColumnNames(*db, info, *source.pObject);
+          ++m_nCatalogCalls;
+        } catch (...) {
+          source.objectColumns.clear();  // falls back to the object's own star
+        }
+      }
+      m_pFrame->SetMainStatusText("");
+    }
+  } else if (IsColumnKind(node->kind)) {
+    const wxTreeItemId parent = GetItemParent(item);
+    SchemaNode* object = NodeOf(parent);
+    if (object == nullptr || object->pObject == nullptr || node->pColumn == nullptr) return {};
+    source.pObject = object->pObject;
+    source.bFromColumns = true;
+    if (GetSelectedCount() > 1) {
+      wxTreeItemIdValue cookie;
+      for (wxTreeItemId c = GetFirstChild(parent, cookie); c.IsOk(); c = GetNextChild(parent, cookie))
+        if (SchemaNode* n = NodeOf(c); IsSelected(c) && n != nullptr && n->pColumn != nullptr)
+          source.selectedColumns.push_back(n->pColumn->m_strName);
+    } else {
+      source.selectedColumns.push_back(node->pColumn->m_strName);
+    }
+  } else {
+    return {};
+  }
+  return ::BuildSelectStatement(info, source, nRows, name);
+}
+
+void CSchemaView::ReturnRows(int nRows) {
+  if (IsBusy()) return;
+  std::string sql = BuildSelectStatement(nRows);
+  if (sql.empty()) return;
+  const ExplorerConnectionInfo& info = m_pFrame->GetExplorerConnectionInfo();
+  if (info.m_bTransactSqlFamily) {
+    std::string separator = m_pFrame->GetBatchSeparator();
+    bool oneRun = false;
+    WrapWithSetRowCount(info, nRows, sql, separator, oneRun);
+    if (oneRun) m_pFrame->SetOneRunBatchSeparator(separator);
+  }
+  if (m_pFrame->IsResultsInText()) {
+    m_pFrame->SetResultsInTextForOneRun(false);
+    m_bGridModeForced = true;
+  }
+  InsertAndExecute(std::move(sql));
+}
+
+void CSchemaView::OnReturnAllRows() { ReturnRows(-1); }
+
+void CSchemaView::OnReturnTop() {
+  if (IsBusy()) return;
+  std::optional<int> rows = AskNumberOfRows(this, m_pFrame->GetRowLimit());
+  if (!rows) return;
+  m_pFrame->SetOneRunRowLimit(*rows);
+  ReturnRows(*rows);
+}
+
+void CSchemaView::InsertSqlIntoEditor(std::string& sql) {
+  wxStyledTextCtrl* editor = m_pFrame->GetSqlEditor();
+  if (editor == nullptr) return;
+  EditorInsertion insertion = ComposeEditorInsertion(m_pFrame->GetExplorerConnectionInfo(), editor->GetLength() > 0,
+                                                     sql, m_pFrame->GetBatchSeparator());
+  if (!m_pFrame->IsOutputVisible()) {
+    m_pFrame->SetMainStatusText("Please wait...");
+    m_pFrame->ShowOutputPane();
+    m_pFrame->SetMainStatusText("");
+  }
+  const int start = editor->GetLength();
+  editor->GotoPos(start);
+  editor->BeginUndoAction();
+  editor->AddTextRaw(insertion.text.c_str(), static_cast<int>(insertion.text.size()));
+  editor->EndUndoAction();
+  const int end = editor->GetLength();
+  editor->SetSelection(start + static_cast<int>(insertion.selectFrom), end);
+  sql = insertion.text;
+}
+
+void CSchemaView::InsertAndExecute(std::string sql) {
+  InsertSqlIntoEditor(sql);
+  if (m_pFrame->EnsureConnectedForExec(true)) m_pFrame->ExecuteQueryBatch();
+}

@@ -1,0 +1,84 @@
+#pragma once
+// The object explorer of a query window: a tree of the connected database, filled from the
+// catalog as its nodes are opened. Enter or a double click on a table or view writes a SELECT
+// of its rows into the editor and runs it; on a column, of the selected columns. A
+// multi-selection is allowed only among the columns of one object.
+#include "explorer/SchemaCatalog.h"
+#include "explorer/SchemaTreeModel.h"
+#include "explorer/ui/KVTreeView.h"
+#include "explorer/ui/SchemaViewHost.h"
+
+#include <deque>
+#include <string>
+#include <vector>
+
+class CSchemaView : public CKVTreeView {
+ public:
+  CSchemaView(wxWindow* parent, ISchemaViewHost* frame);
+  ~CSchemaView() override;
+
+  // Copies the window's quotes and, when it is connected, loads the type information and
+  // builds the tree.
+  void OnInitialUpdate();
+  // Rebuilds the tree after a connect: the root with the caption, opened to its folders.
+  void BuildTree();
+  // Fills one node. False when the fill failed or was refused (the node stays unfilled).
+  bool ExpandItem(const wxTreeItemId& item, int kind, bool mark);
+  // Enter and double click.
+  void DoDefaultAction(const wxTreeItemId& item = wxTreeItemId(), bool fromKeyboard = false);
+
+  // The SELECT for the caret node: -1 all rows, 0 columns only, n at most n rows; empty when
+  // nothing can be built. name receives the quoted name of what is selected.
+  std::string BuildSelectStatement(int nRows, std::string* name = nullptr);
+  void ReturnRows(int nRows);
+  void OnReturnAllRows();
+  void OnReturnTop();
+  // Appends generated SQL to the editor as one undoable change and selects it.
+  void InsertSqlIntoEditor(std::string& sql);
+  void InsertAndExecute(std::string sql);
+
+  // Node of a tree item; null for none.
+  SchemaNode* NodeOf(const wxTreeItemId& item) const;
+  int KindOf(const wxTreeItemId& item) const;
+  // The tree item showing a model node (searched among the visible items' children).
+  wxTreeItemId FindItemByLabel(const wxTreeItemId& parent, const std::string& label) const;
+
+  // Fills add their children in slices of this many items, so that the window stays
+  // responsive while a folder of thousands of objects is filled.
+  size_t m_nSliceSize = 400;
+  // Children of a fill still waiting to be added.
+  bool HasPendingInserts() const { return !m_pending.empty(); }
+  // Catalog functions this view has opened.
+  int CatalogCalls() const { return m_nCatalogCalls; }
+
+  SchemaTreeModel m_model;
+  SchemaTypeInfo m_types;
+  bool m_bTypeInfoLoaded = false;
+  std::string m_strQuotePrefix, m_strQuoteSuffix;
+  bool m_bIncludeColNamesInSql = true;
+  bool m_bGridModeForced = false;
+  bool m_bTextModeForced = false;
+  wxTreeItemId m_hSelectionParent;
+  ISchemaViewHost* m_pFrame = nullptr;
+
+ private:
+  struct PendingInsert {
+    wxTreeItemId parent;
+    std::vector<SchemaNode*> nodes;
+    size_t next = 0;
+  };
+
+  wxTreeItemId AddNode(const wxTreeItemId& parent, SchemaNode* node);
+  void AddChildren(const wxTreeItemId& parent, const std::vector<SchemaNode*>& nodes);
+  void InsertNextSlice();
+  void SelectAlone(const wxTreeItemId& item);
+  bool IsBusy() const;
+
+  void OnItemExpanding(wxTreeEvent& event);
+  void OnItemActivated(wxTreeEvent& event);
+  void OnMouseDown(wxMouseEvent& event);
+  void OnKey(wxKeyEvent& event);
+
+  std::deque<PendingInsert> m_pending;
+  int m_nCatalogCalls = 0;
+};

@@ -1,0 +1,46 @@
+#pragma once
+// What the object explorer needs of its query window. The query window implements it; tests
+// implement it over a plain editor and a connection of their own.
+#include "connection/KVDatabase.h"
+#include "explorer/ExplorerConnectionInfo.h"
+
+#include <string>
+
+class wxStyledTextCtrl;
+
+class ISchemaViewHost {
+ public:
+  // The window's connection, null while it has no open connection handle.
+  virtual CKVDatabase* GetExplorerDatabase() = 0;
+  // DBMS flags, quotes and names of the current connection.
+  virtual const ExplorerConnectionInfo& GetExplorerConnectionInfo() const = 0;
+  // A batch runs in the window; the explorer then reads no catalog.
+  virtual bool IsExecuting() const = 0;
+  virtual bool IsFindInFilesRunning() const = 0;
+
+  // The SQL editor that generated SQL is appended to.
+  virtual wxStyledTextCtrl* GetSqlEditor() = 0;
+  // The window's batch separator, and a separator for the next run only (the run's completion
+  // empties it again).
+  virtual std::string GetBatchSeparator() const = 0;
+  virtual void SetOneRunBatchSeparator(const std::string& separator) = 0;
+  // The window's row limit (prefills the prompt), and a limit for the next run only.
+  virtual int GetRowLimit() const = 0;
+  virtual void SetOneRunRowLimit(int rows) = 0;
+  // Results in text: when on, the explorer switches it off for one run (the run's completion
+  // switches it on again).
+  virtual bool IsResultsInText() const = 0;
+  virtual void SetResultsInTextForOneRun(bool on) = 0;
+  // Shows the result pane (with cleared results) when it is hidden.
+  virtual bool IsOutputVisible() const = 0;
+  virtual void ShowOutputPane() = 0;
+  // Before a run: reconnects a disconnected window; false stops the run.
+  virtual bool EnsureConnectedForExec(bool ask) = 0;
+  // A plain run of the editor's selection.
+  virtual void ExecuteQueryBatch() = 0;
+  // Pane 0 of the main status bar ("Please wait..." and "").
+  virtual void SetMainStatusText(const std::string& text) = 0;
+
+ protected:
+  ~ISchemaViewHost() = default;
+};
