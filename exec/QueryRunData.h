@@ -80,6 +80,9 @@ class QueryRunData : public std::enable_shared_from_this<QueryRunData>, public I
   // --- the run's text and how it is split (written before the splitter starts)
   std::string m_strRunText;
   std::string m_strBatchSeparator = "GO";
+  // MySQL definitions in text mode: the one column to write, without header (set by the
+  // object explorer, emptied at run end); under m_lock.
+  std::string m_strTextOutputColumn;
   bool m_bTextFromSelection = false;
 
   // --- run state

@@ -6,9 +6,14 @@
 #include <stdexcept>
 
 #include "connection/RecordsetEx.h"
+#include "common/LinkOpener.h"
+#include "exec/ErrorTags.h"
+#include "exec/ExcelPublisher.h"
 #include "exec/ExecBlocks.h"
 #include "exec/OutputFileNames.h"
 #include "exec/QueryRunData.h"
+#include "exec/WorkerSupport.h"
+#include "platform/shell/ShellLaunch.h"
 
 // --- the source
 
@@ -145,4 +150,148 @@ bool ExportRecordsetToHtml(ExportOptions& options, std::string& path) {
     return ok;
   });
   return whole;
+}
+
+// --- the save run
+
+namespace {
+
+bool Canceled(const QueryRunData* frame) { return frame->m_bCanceled.load(); }
+
+}  // namespace
+
+bool SaveResultSetToFile(ExportOptions& options) {
+  QueryRunData* frame = options.pFrame;
+  std::string path;
+  {
+    QueryRunData::Guard guard(frame->m_lock);
+    path = options.strPath;
+    const int saved = frame->m_nResultSetsSaved;
+    if (frame->m_bAppendStartTime && saved == 0) {
+      MakeTimestampedFileName(path, frame->m_batchStart.local, frame->m_batchStart.milliseconds);
+      options.strPath = path;
+    } else if (saved > 0) {
+      MakeUniqueOutputFileName(saved, path);
+    }
+  }
+  bool saved = false;
+  if (options.nFormat == 1)
+    saved = ExportRecordsetToText(options, path);
+  else if (options.nFormat == 2)
+    saved = ExportRecordsetToHtml(options, path);
+  else
+    return false;
+  if (saved) {
+    {
+      QueryRunData::Guard guard(frame->m_lock);
+      ++frame->m_nResultSetsSaved;
+      frame->AppendOutput("Saved '" + path + "' successfully.", true);
+    }
+    if (options.nFormat == 1 && options.bPublishExcel)
+      options.strLastTextFile = path;
+    else if (options.nFormat == 2 && options.bPublishHtml)
+      options.strLastHtmlFile = path;
+  }
+  return saved;
+}
+
+void SaveResultSets(ExportOptions& options) {
+  QueryRunData* frame = options.pFrame;
+  std::shared_ptr<CRecordsetEx> rs = frame->CurrentStatement();
+  if (!rs) return;
+  int columns = rs->GetODBCFieldCount();
+  if (columns <= 0) WriteRowCountLine(frame, *rs, true);
+  if (Canceled(frame) || columns <= 0) return;
+  frame->m_bFetching = true;
+  if (!SaveResultSetToFile(options)) return;
+  while (!Canceled(frame) && frame->m_bMultipleResultSets && rs->FlushResultSet()) {
+    if (!Canceled(frame)) rs->DescribeColumns();
+    columns = rs->GetODBCFieldCount();
+    if (columns <= 0) {
+      WriteRowCountLine(frame, *rs, true);
+      continue;
+    }
+    if (Canceled(frame)) return;
+    rs->MoveNext();
+    if (Canceled(frame)) return;
+    if (!SaveResultSetToFile(options)) return;
+  }
+}
+
+void SaveResultsThread(ExportOptions* options) {
+  QueryRunData* frame = options->pFrame;
+  int error = 0;
+  try {
+    frame->CloseStatement();
+    if (frame->m_bDbmsFileMaker) ReopenSecondConnection(frame);
+    NormalizeBatchLineEnds(options->strBatch);
+    frame->m_bFetching = false;
+    if (!Canceled(frame)) {
+      std::shared_ptr<CRecordsetEx> rs = frame->CurrentStatement();
+      if (!rs) throw std::runtime_error(kNotConnectedText);
+      if (rs->OpenQuery(options->strBatch, 0)) SaveResultSets(*options);
+    }
+  } catch (...) {
+    ReportWorkerException(frame, options->nBatchStart, error);
+  }
+  WaitForCancelAck(frame);
+  frame->CloseStatement();
+  if (frame->m_bDbmsFileMaker) CloseSecondConnection(frame);
+  try {
+    frame->Host().PostSaveBatchDone(error, 0);
+  } catch (...) {
+  }
+}
+
+void PublishResultsThread(ExportOptions* options) {
+  QueryRunData* frame = options->pFrame;
+  int error = 0;
+  try {
+    if (options->bPublishExcel) {
+      std::set<int> numeric;
+      {
+        QueryRunData::Guard guard(frame->m_lock);
+        numeric = frame->m_numericColumns;
+      }
+      std::string text;
+      if (!ExportToExcel(options->strLastTextFile, options->bColumnNames, options->strQualifier,
+                         options->strDelimiter, numeric, options->nColumns, text))
+        throw std::runtime_error(text);
+      frame->AppendOutput("Published '" + WorkbookPathFor(options->strLastTextFile) +
+                              "' successfully.",
+                          true);
+    } else if (options->bPublishHtml) {
+      std::string text;
+      if (!OpenLink(kv::shell::FileUrl(options->strLastHtmlFile), text))
+        throw std::runtime_error(text);
+      frame->AppendOutput("Published '" + options->strLastHtmlFile + "' successfully.", true);
+    }
+  } catch (...) {
+    ReportWorkerException(frame, options->nBatchStart, error);
+  }
+  WaitForCancelAck(frame);
+  if (options->bPublishExcel) {
+    options->strLastTextFile.clear();
+    {
+      QueryRunData::Guard guard(frame->m_lock);
+      frame->m_numericColumns.clear();
+    }
+    options->nColumns = -1;
+  } else if (options->bPublishHtml) {
+    options->strLastHtmlFile.clear();
+  }
+  try {
+    frame->Host().PostSaveBatchDone(error, -1);
+  } catch (...) {
+  }
+}
+
+bool StartSaveBatchWorker(QueryRunData& data) {
+  ExportOptions* options = &data.m_exportOptions;
+  return data.StartThread([options] { SaveResultsThread(options); });
+}
+
+bool StartPublishWorker(QueryRunData& data) {
+  ExportOptions* options = &data.m_exportOptions;
+  return data.StartThread([options] { PublishResultsThread(options); });
 }

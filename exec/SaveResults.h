@@ -1,6 +1,10 @@
 #pragma once
-// Execute and Save As: the writers of one result set of the window's statement into a
-// delimited-text or HTML file, and the source that reads the statement for them.
+// Execute and Save As: the save worker of one batch, which writes every result set with
+// columns of the batch into its own delimited-text or HTML file (the run's first set under the
+// given name, later ones numbered and made unique), the writers of one result set, and the
+// publisher that, after an error-free run, turns the last delimited file into a workbook or
+// opens the last HTML file in the browser. Row counts, "Saved" and "Published" lines and
+// tagged errors go into the window's text results.
 #include <string>
 
 #include "exec/ExportFormats.h"
@@ -34,3 +38,17 @@ class RecordsetExportSource : public IExportSource {
 // options.nColumns, options.nLines and the run's numeric columns are updated.
 bool ExportRecordsetToText(ExportOptions& options, std::string& path);
 bool ExportRecordsetToHtml(ExportOptions& options, std::string& path);
+
+// The body of the save worker for the run data's ExportOptions; posts WM_SAVEBATCHDONE with the
+// batch's error flag and lParam 0 as its last act.
+void SaveResultsThread(ExportOptions* options);
+// Every result set of the opened batch: a first result without columns saves nothing.
+void SaveResultSets(ExportOptions& options);
+// Names, writes and counts the current result set's file; true when saved.
+bool SaveResultSetToFile(ExportOptions& options);
+// The publisher of a save run; posts WM_SAVEBATCHDONE with its error flag and lParam -1.
+void PublishResultsThread(ExportOptions* options);
+
+// Start the workers on threads of their own; false when the thread could not be created.
+bool StartSaveBatchWorker(QueryRunData& data);
+bool StartPublishWorker(QueryRunData& data);

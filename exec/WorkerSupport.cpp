@@ -1,0 +1,101 @@
+#include "exec/WorkerSupport.h"
+
+#include <sql.h>
+#include <sqlext.h>
+
+#include <new>
+#include <stdexcept>
+
+#include "common/ConnectString.h"
+#include "common/ErrorText.h"
+#include "common/StringHelpers.h"
+#include "connection/KVDBException.h"
+#include "connection/KVDatabase.h"
+#include "connection/RecordsetEx.h"
+#include "exec/ErrorTags.h"
+#include "exec/QueryRunData.h"
+
+void NormalizeBatchLineEnds(std::string& text) {
+  if (text.find('\r') == std::string::npos) return;
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\r') {
+      out += '\n';
+      if (i + 1 < text.size() && text[i + 1] == '\n') ++i;
+    } else {
+      out += text[i];
+    }
+  }
+  text.swap(out);
+}
+
+void ReopenSecondConnection(QueryRunData* frame) {
+  try {
+    frame->SetCurrentStatement(nullptr);
+    if (frame->m_database2) SafeCloseDatabase(*frame->m_database2);
+  } catch (...) {
+  }
+  if (!frame->m_database2) frame->m_database2 = std::make_unique<CKVDatabase>();
+  const std::string connect =
+      StripOdbcPrefix(frame->m_pDatabase != nullptr ? frame->m_pDatabase->GetConnect() : "");
+  if (frame->m_database2->OpenEx(connect.c_str(), CDatabase::noOdbcDialog))
+    frame->SetCurrentStatement(std::make_shared<CRecordsetEx>(frame->m_database2.get(), frame));
+}
+
+void CloseSecondConnection(QueryRunData* frame) noexcept {
+  try {
+    frame->SetCurrentStatement(nullptr);
+    if (frame->m_database2) SafeCloseDatabase(*frame->m_database2);
+  } catch (...) {
+  }
+}
+
+void WriteRowCountLine(QueryRunData* frame, CRecordsetEx& rs, bool toTextResults) {
+  if (!frame->m_bHasSQLRowCount || frame->m_bCanceled.load()) return;
+  SQLLEN count = -1;
+  SQLRowCount(rs.m_hstmt.load(), &count);
+  if (count == -1 || frame->m_bCanceled.load()) return;
+  char line[64];
+  std::snprintf(line, sizeof line, "[%lld row(s) affected]", static_cast<long long>(count));
+  frame->AppendOutput(line, toTextResults);
+}
+
+void ReportTextError(QueryRunData* frame, std::string text, int batchStart, int& error) {
+  QueryRunData::Guard guard(frame->m_lock);
+  std::string& out = frame->m_strTextResults;
+  if (!out.empty()) out += "\n\n";
+  out += TagErrorText(text, frame, batchStart);
+  error = 1;
+}
+
+void ReportWorkerException(QueryRunData* frame, int batchStart, int& error) noexcept {
+  try {
+    try {
+      throw;
+    } catch (const CDBException& e) {
+      WaitForCancelAck(frame);
+      if (frame->m_bCanceled.load()) return;
+      std::string text = e.m_strError, state = e.m_strStateNativeOrigin;
+      TidyDBErrorText(text, state);
+      if (frame->m_bCancelPending.load() && IsCancelEcho(state)) {
+        frame->SetCanceled();
+        return;
+      }
+      ReportTextError(frame, Trim(FormatDBErrorMessage(text, state)), batchStart, error);
+    } catch (const std::bad_alloc&) {
+      if (!frame->m_bCanceled.load()) ReportTextError(frame, kMemoryExceptionText, batchStart, error);
+    } catch (const std::exception& e) {
+      if (frame->m_bCanceled.load()) return;
+      std::string text = e.what();
+      if (text.size() > 520) text.resize(520);
+      ReportTextError(frame, text.empty() ? std::string(kUnknownErrorText) : text, batchStart, error);
+    } catch (...) {
+      if (frame->m_bCanceled.load()) return;
+      std::string text = GetErrorText();
+      ReportTextError(frame, text.empty() ? std::string(kUnknownErrorText) : text, batchStart, error);
+    }
+  } catch (...) {
+    error = 1;
+  }
+}
