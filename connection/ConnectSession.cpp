@@ -1,0 +1,456 @@
+#include "connection/ConnectSession.h"
+
+#include <new>
+#include <stdexcept>
+
+#include "common/AppLog.h"
+#include "common/ConnectString.h"
+#include "common/ErrorText.h"
+#include "common/StringHelpers.h"
+#include "connection/ConnectPrompts.h"
+
+namespace {
+
+constexpr const char* kSilentConnectFailed = "-c <ODBC connection string>\nMissing or invalid parameter value.";
+constexpr const char* kRestartAdvice = "\n\nIt is recommended that you save your work, if any and restart the application.";
+
+bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
+  return text.size() >= prefix.size() && FindNoCase(text.substr(0, prefix.size()), prefix) == 0;
+}
+
+// An identifier in the window's quotes, the closing quote doubled inside it.
+std::string QuoteIdentifier(const std::string& name, const std::string& prefix, const std::string& suffix) {
+  if (name.find_first_of(std::string("\r\n\0", 3)) != std::string::npos)
+    throw std::invalid_argument("A database name cannot hold a line end.");
+  if (suffix.empty()) return prefix + name;
+  std::string out = prefix;
+  for (size_t i = 0; i < name.size();) {
+    if (name.compare(i, suffix.size(), suffix) == 0) {
+      out += suffix + suffix;
+      i += suffix.size();
+    } else {
+      out += name[i++];
+    }
+  }
+  return out + suffix;
+}
+
+}  // namespace
+
+std::string ConnectErrorText(std::exception_ptr error, bool& foreign) {
+  std::string text;
+  try {
+    std::rethrow_exception(error);
+  } catch (CDBException& e) {
+    TidyDBErrorText(&e);
+    text = Trim(FormatDBErrorMessage(e.m_strError, e.m_strStateNativeOrigin));
+  } catch (const std::bad_alloc&) {
+    text = kMemoryExceptionText;
+  } catch (const ConnectFailure& f) {
+    text = f.text;
+  } catch (const std::exception& e) {
+    text = e.what();
+    if (text.size() > 520) text.resize(520);
+  } catch (...) {
+    foreign = true;
+    text = GetErrorText();
+  }
+  if (text.empty()) text = kUnknownErrorText;
+  return text;
+}
+
+SQLUINTEGER IsolationLevelConstant(int option) {
+  switch (option) {
+    case 0: return SQL_TXN_READ_COMMITTED;
+    case 1: return SQL_TXN_READ_UNCOMMITTED;
+    case 2: return SQL_TXN_REPEATABLE_READ;
+    case 3: return SQL_TXN_SERIALIZABLE;
+    default: return 0;
+  }
+}
+
+const char* IsolationLevelName(int option) {
+  switch (option) {
+    case 0: return "READ COMMITTED";
+    case 1: return "READ UNCOMMITTED";
+    case 2: return "REPEATABLE READ";
+    case 3: return "SERIALIZABLE";
+    default: return "";
+  }
+}
+
+bool FixDb2ConnectString(std::string& connect, bool connectNoPrompt) {
+  if (connectNoPrompt) return false;
+  try {
+    if (!IsDsnLessConnectString(connect)) return false;
+    std::optional<std::string> driver = GetConnectStringValue(connect, "DRIVER");
+    if (!driver || !StartsWithNoCase(*driver, "IBM DB2 ODBC DRIVER")) return false;
+    std::optional<std::string> auth = GetConnectStringValue(connect, "AUTHENTICATION");
+    if (auth && StartsWithNoCase(*auth, "SERVER")) return false;
+    if (!HasConnectStringKey(connect, "DBALIAS")) return false;
+    std::string copy = connect;
+    if (HasConnectStringKey(copy, "DSN")) copy = SetConnectStringValue(copy, "DSN", "");
+    copy = SetConnectStringValue(copy, "DBALIAS", "");
+    connect = copy;
+    return true;
+  } catch (...) {
+    return false;
+  }
+}
+
+void OpenDatabaseWithPrompt(CKVDatabase& db, const char* connect, const char* fileDsn, const char* dsn) {
+  if (!connect) return;
+  std::string s = connect;
+  std::string fileName = fileDsn ? fileDsn : "";
+  if (!s.empty() && HasConnectStringKey(s, "FILEDSN") && HasConnectStringKey(s, "DRIVER")) {
+    if (fileName.empty()) fileName = GetDsnFromConnectString(false, s);
+    if (!fileName.empty()) s = RemoveConnectStringKey(s, "FILEDSN");
+  }
+  if (IsDsnLessConnectString(s)) {
+    OpenDatabasePrompted(db, StripOdbcPrefix(s), CDatabase::forceOdbcDialog);
+    return;
+  }
+  if (fileName.empty()) fileName = GetDsnFromConnectString(false, s);
+  if (!fileName.empty()) {
+    OpenWithFileDataSourceDialog(db);
+    return;
+  }
+  std::string dsnName = dsn ? dsn : "";
+  if (dsnName.empty()) dsnName = GetDsnFromConnectString(true, s);
+  if (!dsnName.empty()) {
+    OpenDatabasePrompted(db, "DSN=" + QuoteConnectStringValue(dsnName), CDatabase::forceOdbcDialog);
+    return;
+  }
+  OpenWithDataSourceDialog(db);
+}
+
+ConnectSession::~ConnectSession() { CloseConnections(); }
+
+void ConnectSession::CloseConnections() {
+  if (m_pRecordset) {
+    try {
+      m_pRecordset->Close();
+    } catch (...) {
+    }
+    m_pRecordset.reset();
+  }
+  SafeCloseDatabase(m_database2);
+  SafeCloseDatabase(m_database);
+}
+
+void ConnectSession::ShowConnectProgress(bool reconnect, bool changeAttributes, bool reconnectText) {
+  const char* text = "Establishing new connection...";
+  if ((reconnect && !changeAttributes) || reconnectText)
+    text = "Reconnecting...";
+  else if ((m_host.KeepConnectOptions() && reconnect && changeAttributes) || m_host.CatalogReconnectRunning())
+    text = "Changing connection attributes...";
+  try {
+    m_host.SetMainStatusText(text);
+  } catch (...) {
+  }
+}
+
+bool ConnectSession::Connect(const char* connect, const char* initialDatabase, bool reconnect,
+                             bool changeAttributes, bool reconnectText) {
+  ShowConnectProgress(reconnect, changeAttributes, reconnectText);
+  std::string error;
+  bool foreign = false;
+  m_database.SetLoginTimeout(m_host.LoginTimeout());
+  try {
+    Attempt(connect, reconnect, changeAttributes);
+  } catch (...) {
+    error = ConnectErrorText(std::current_exception(), foreign);
+  }
+
+  bool connected = m_database.IsOpen() && !foreign;
+  if (!connected && (!error.empty() || foreign)) {
+    if (IsLogOpen()) {
+      WriteLog("[Exception(s)]\n" + TrimRight(error) + "\n\n");
+      m_host.PostMainCloseOnce();
+    } else {
+      if (foreign) {
+        SafeCloseDatabase(m_database);
+        if (m_info.m_bDbmsFileMaker) SafeCloseDatabase(m_database2);
+      }
+      if (error.find("User cancelled.") == std::string::npos) {
+        m_host.BringWindowUp();
+        bool stopped = false;
+        if (foreign) {
+          try {
+            if (m_host.RecoverLostFocus()) {
+              stopped = true;
+              m_host.ShowStopBox(error + kRestartAdvice);
+            }
+          } catch (...) {
+          }
+        }
+        if (!stopped && m_host.AskRetryConnect(error)) {
+          m_host.SetConnectRetryFailed(true);
+          ShowConnectProgress(reconnect, changeAttributes, reconnectText);
+          bool ok = Connect(connect, initialDatabase, reconnect, changeAttributes, reconnectText);
+          if (ok) m_host.SetConnectRetryFailed(false);
+          return ok;
+        }
+      }
+    }
+  }
+  if (!connected) {
+    m_host.SetMainStatusText("");
+    return false;
+  }
+  ConnectedSequence(initialDatabase, reconnect, changeAttributes, reconnectText);
+  return true;
+}
+
+bool ConnectSession::Attempt(const char* connect, bool reconnect, bool changeAttributes) {
+  std::string s = connect ? connect : "";
+  std::string fixed = s;
+  if (!s.empty() && (changeAttributes || (!m_host.NextConnectNoPrompt() && !reconnect)) &&
+      FixDb2ConnectString(fixed, m_host.ConnectNoPrompt()))
+    return OpenDatabasePrompted(m_database, StripOdbcPrefix(fixed), CDatabase::forceOdbcDialog);
+
+  if (reconnect && connect) {
+    CloseConnections();
+    if (!changeAttributes && IsDb2DsnWithoutAlias(m_info.m_bDbmsDb2, m_info.m_strDsn, s)) {
+      m_host.BringWindowUp();
+      return OpenDatabasePrompted(m_database, "DSN=" + QuoteConnectStringValue(m_info.m_strDsn),
+                                  CDatabase::forceOdbcDialog);
+    }
+    if (!changeAttributes) return OpenDatabasePrompted(m_database, StripOdbcPrefix(s), CDatabase::noOdbcDialog);
+    m_host.BringWindowUp();
+    OpenDatabaseWithPrompt(m_database, s.c_str(), m_info.m_strConnectStringDsn.c_str(), m_info.m_strDsn.c_str());
+    return m_database.IsOpen();
+  }
+  if (!connect) {
+    m_host.BringWindowUp();
+    return OpenWithDataSourceDialog(m_database);
+  }
+  s = StripOdbcPrefix(s);
+  if (!m_host.NextConnectNoPrompt() && !m_host.ConnectNoPrompt()) {
+    return OpenDatabasePrompted(m_database, s,
+                                m_host.RequestedConnect().empty() ? 0u : unsigned(CDatabase::forceOdbcDialog));
+  }
+  // Silent first; a failure falls back to the prompt, or in command-line mode is the failure.
+  bool logOpen = IsLogOpen();
+  try {
+    OpenDatabasePrompted(m_database, s, CDatabase::noOdbcDialog);
+  } catch (const CDBException&) {
+    if (logOpen) throw;
+  } catch (const std::bad_alloc&) {
+    if (logOpen) throw;
+  } catch (const std::exception&) {
+    if (logOpen) throw;
+  } catch (...) {
+    if (logOpen) throw 1;
+  }
+  if (m_database.IsOpen()) return true;
+  if (logOpen) throw ConnectFailure{kSilentConnectFailed};
+  return ConnectWithPrompt(s);
+}
+
+bool ConnectSession::ConnectWithPrompt(std::string s) {
+  m_host.ClearConnectNoPrompt();
+  std::string copy = s;
+  if (FixDb2ConnectString(copy, m_host.ConnectNoPrompt())) s = copy;
+  std::string noValue, noPassword, password;
+  SplitPasswordFromConnectString(s, noValue, noPassword, password);
+  if (!noPassword.empty()) s = noPassword;
+  return OpenDatabasePrompted(m_database, s, CDatabase::forceOdbcDialog);
+}
+
+void ConnectSession::ResetConnectionState(bool loadOptions) {
+  if (loadOptions && !m_host.KeepConnectOptions()) {
+    m_bAutoCommit = m_bAutoCommitConfigured = m_host.AutoCommitOption();
+    m_bTransactionOpen = m_bTransactionDirty = false;
+  } else {
+    m_bAutoCommit = m_bAutoCommitConfigured;
+    m_bTransactionOpen = m_bTransactionDirty = false;
+    m_strPendingMessages.clear();
+    m_strConnectionSummary.clear();
+    m_bCatalogBarInUse = false;
+    try {
+      m_host.SetAutoCommitTip("");
+    } catch (...) {
+    }
+  }
+  m_info = ConnectionInfo();
+  m_names = DatabaseServerNames();
+  m_dataSourceNames = DataSourceNames();
+}
+
+void ConnectSession::ConnectedSequence(const char* initialDatabase, bool reconnect, bool changeAttributes,
+                                       bool reconnectText) {
+  ShowConnectProgress(reconnect, changeAttributes, reconnectText);
+  ResetConnectionState(!reconnect);
+  m_host.ResetConnectionState(!reconnect);
+  m_database.SetQueryTimeout(m_host.QueryTimeout());
+  try {
+    m_info.m_strBatchSeparator = m_host.BatchSeparator();
+    m_info.m_bUseQuotedIdentifiers = m_host.UseQuotedIdentifiers();
+    ReadConnectionInfo(m_database, m_info);
+    // A FileMaker connection always runs in autocommit mode.
+    if (m_info.m_bDbmsFileMaker) m_bAutoCommit = m_bAutoCommitConfigured = true;
+  } catch (...) {
+  }
+  if (m_pRecordset) {
+    try {
+      m_pRecordset->Close();
+    } catch (...) {
+    }
+  }
+  m_pRecordset = std::make_unique<CRecordsetEx>(&m_database, m_host.RecordsetOwner());
+  if (initialDatabase && *initialDatabase) TryUseDatabase(initialDatabase);
+  m_names = GetDatabaseAndServerNames(m_database, [this] { return GetCurrentDatabase(false); });
+  try {
+    m_dataSourceNames = BuildDataSourceNames(m_info.m_bDbmsDb2, m_info.m_strConnectNoPwd, m_info.m_strDsn,
+                                             m_info.m_strConnectStringDsn);
+  } catch (...) {
+  }
+  m_bCatalogBarInUse = m_host.FillCatalogCombo(true);
+  m_bAutoCommitConfigured = m_bAutoCommit;
+  if (!m_info.m_bTransactionsSupported) m_bAutoCommit = true;
+  if (!m_bAutoCommit && m_info.m_bTransactionsSupported) {
+    SQLUINTEGER level = IsolationLevelConstant(m_host.IsolationLevel());
+    if (level != 0) {
+      try {
+        m_database.SetIsolationLevel(level);
+      } catch (...) {
+        bool foreign = false;
+        m_strPendingMessages = ConnectErrorText(std::current_exception(), foreign);
+      }
+    }
+    if (!BeginTransaction()) m_bAutoCommit = true;
+  }
+  ReportAutoCommitMode();
+  m_host.OnConnected();
+  m_host.SetMainStatusText("");
+}
+
+bool ConnectSession::BeginTransaction() {
+  try {
+    if (!m_database.BeginTrans()) return false;
+    m_bTransactionOpen = true;
+    m_bTransactionDirty = false;
+    return true;
+  } catch (...) {
+    bool foreign = false;
+    m_strPendingMessages = ConnectErrorText(std::current_exception(), foreign);
+    return false;
+  }
+}
+
+void ConnectSession::ReportAutoCommitMode() {
+  const char* mode = m_bAutoCommit ? "Autocommit mode is on." : "Autocommit mode is off.";
+  try {
+    m_host.SetAutoCommitTip(m_bAutoCommit ? "Autocommit mode is on" : "Autocommit mode is off");
+  } catch (...) {
+  }
+  m_strPendingMessages = Trim(m_strPendingMessages);
+  if (!m_bAutoCommitConfigured) {
+    if (!m_info.m_bTransactionsSupported) {
+      m_strPendingMessages = std::string("Driver does not support transactions.\n\n") + "Autocommit mode is on.";
+      m_strConnectionSummary = m_strPendingMessages;
+      return;
+    }
+    if (!m_strPendingMessages.empty()) {
+      m_strPendingMessages += std::string("\n\n") + "[Requested transaction isolation level: " +
+                              IsolationLevelName(m_host.ConfiguredIsolationLevel()) + ".]\n\n" + mode;
+      m_strConnectionSummary = m_strPendingMessages;
+      return;
+    }
+  }
+  m_strConnectionSummary = m_bAutoCommit ? "Connection was established with autocommit mode on."
+                                         : "Connection was established with autocommit mode off.";
+}
+
+std::string ConnectSession::FirstValue(const std::string& sql) {
+  std::string value;
+  if (!m_pRecordset) return value;
+  try {
+    if (m_pRecordset->OpenQuery(sql, 0) && !m_pRecordset->IsBOF() && !m_pRecordset->IsEOF()) {
+      m_pRecordset->GetFieldValue(0, value);
+      value = Trim(value);
+    }
+  } catch (...) {
+    value.clear();
+  }
+  try {
+    m_pRecordset->Close();
+  } catch (...) {
+  }
+  return value;
+}
+
+std::string ConnectSession::GetCurrentDatabase(bool verify) {
+  const ConnectionInfo& f = m_info;
+  std::string name;
+  const char* sql = nullptr;
+  if (f.m_bTransactSqlFamily)
+    sql = "select db_name() dbname";
+  else if (f.m_bDbmsMySql)
+    sql = "SELECT DATABASE();";
+  else if (f.m_bDbmsInformix)
+    sql = "SELECT ODB_DBName FROM SysMaster:informix.SysOpenDB WHERE "
+          "ODB_SessionID = DBINFO('sessionid') AND ODB_IsCurrent = 'Y';";
+  else if (f.m_bPostgreSqlDatabaseInString)
+    sql = "SELECT CURRENT_DATABASE();";
+  // A MySQL-family session without a database stays without one: it is not moved into the
+  // server's own schema.
+  if (sql) name = FirstValue(sql);
+  if (name.empty() && !f.m_bFileDatabase && !f.m_bDbmsDb2 && !f.m_bDbmsOracle && !f.m_bDbmsMimer &&
+      !f.m_bDbmsFirebird && m_names.dbNameFnChecked && (m_names.dbNameFnSupported || m_names.dbNameFnUsed)) {
+    if (m_names.dbNameFnSupported) {
+      name = FirstValue("SELECT {fn DATABASE()}");
+      if (name.empty()) m_names.dbNameFnSupported = false;
+    }
+    if (m_names.dbNameFnUsed && name.empty()) {
+      name = FirstValue("SELECT {fn DATABASE()};");
+      if (name.empty()) m_names.dbNameFnUsed = false;
+    }
+  }
+  if (name.empty()) {
+    m_info.m_bPostgreSqlDatabaseInString = false;
+    try {
+      name = Trim(m_database.GetCurrentCatalog());
+    } catch (...) {
+    }
+  }
+  if (!verify) return name;
+  if (name.empty()) return std::string();
+  try {
+    SetCurrentCatalog(name);
+    return name;
+  } catch (...) {
+    return std::string();
+  }
+}
+
+void ConnectSession::SetCurrentCatalog(const std::string& name) {
+  if (m_info.m_bPostgreSqlDatabaseInString && !m_info.m_bHasCurrentCatalog) return;
+  SQLRETURN rc = SQLSetConnectAttr(m_database.m_hdbc, SQL_ATTR_CURRENT_CATALOG, (SQLPOINTER)name.c_str(), SQL_NTS);
+  if (!m_database.Check(rc)) m_database.ThrowDBException(rc);
+}
+
+void ConnectSession::UseDatabase(const std::string& name) {
+  const ConnectionInfo& f = m_info;
+  if (f.m_bTransactSqlFamily || f.m_bDbmsMySql) {
+    std::string sql;
+    if (f.m_bDbmsSybaseAse)
+      sql = "use " + QuoteIdentifier(name, f.m_strQuotePrefix, f.m_strQuoteSuffix);
+    else if (f.m_bSqlServer7OrLater)
+      sql = "use " + QuoteIdentifier(name, "[", "]");
+    else
+      sql = "use " + QuoteIdentifier(name, f.m_strQuotePrefix, f.m_strQuoteSuffix);
+    m_database.ExecuteSQL(sql.c_str());
+  }
+  SetCurrentCatalog(name);
+}
+
+bool ConnectSession::TryUseDatabase(const std::string& name) {
+  try {
+    UseDatabase(name);
+    return true;
+  } catch (...) {
+    return false;
+  }
+}
