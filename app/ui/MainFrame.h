@@ -117,6 +117,9 @@ class CMainFrame : public wxAuiMDIParentFrame, public IQueryWindowShell {
   wxString GetInitialFileFolder(IQueryWindow* window, bool useDocumentFolder) override;
   void OpenFileWithMode(int mode) override;
   void ReportOpenError(const wxString& text) override;
+  void RememberFileConnection(IQueryWindow* window, const wxString& path) override;
+  bool IsAliveAndEnabled() const override;
+  void PostCloseOnce() override;
 
   int m_nUntitledCounter = 0;
 

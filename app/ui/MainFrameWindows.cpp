@@ -12,7 +12,11 @@
 #include "querywin/Profile.h"
 #include "common/ui/MessageBox.h"
 #include "querywin/ui/Prompts.h"
+#include "app/StateFile.h"
 #include "app/ui/KorvaneApp.h"
+#include "common/AppLog.h"
+#include "common/ConnectString.h"
+#include "common/StringHelpers.h"
 #include "resources/CommandIds.h"
 
 namespace {
@@ -255,5 +259,40 @@ void CMainFrame::OpenFileWithMode(int mode) {
 }
 
 void CMainFrame::ReportOpenError(const wxString& text) {
+  // A command-line run writes the error to its log and ends instead of waiting on a box.
+  if (IsLogOpen()) {
+    WriteLog("[Exception(s)]\n" + text.utf8_string() + "\n\n");
+    if (IsAliveAndEnabled()) PostCloseOnce();
+    return;
+  }
   KvMessageBox(text, wxOK | wxICON_ERROR, this);
+}
+
+bool CMainFrame::IsAliveAndEnabled() const { return !IsBeingDeleted() && IsEnabled(); }
+
+void CMainFrame::PostCloseOnce() {
+  if (m_bClosePosted || IsBeingDeleted()) return;
+  m_bClosePosted = true;
+  CallAfter([this] { Close(); });
+}
+
+void CMainFrame::RememberFileConnection(IQueryWindow* window, const wxString& path) {
+  try {
+    CKorvaneApp* app = KorvaneApp();
+    // Only files of connected windows are remembered with their connection.
+    if (!app || !window || window->IsDisconnected() || !window->IsConnectionOpen()) return;
+    const std::string sep = kv::kFileConnectionSeparator;
+    const std::string file = path.utf8_string();
+    const std::string caption = window->GetConnectionCaption(true).utf8_string();
+    // No password is ever remembered, nor a line break that would split the entry.
+    std::string connect = RemovePasswordEntries(window->GetConnectString().utf8_string());
+    for (char& c : connect)
+      if (c == '\r' || c == '\n') c = ' ';
+    const std::string key = file + sep + caption;
+    app->m_filesWithConnection.remove_if(
+        [&](const std::string& entry) { return FindNoCase(entry, key, 0) >= 0; });
+    // The list runs oldest first: the newest entry goes last.
+    app->m_filesWithConnection.push_back(key + sep + connect);
+  } catch (...) {
+  }
 }

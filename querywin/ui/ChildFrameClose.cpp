@@ -70,7 +70,12 @@ void CChildFrame::OnClose(wxCloseEvent& event) {
     if (saved) {
       m_bDestroying = true;
       ShutdownSession(false);
+      // A window that closed itself after a command-line run ends the program with it.
+      IQueryWindowShell* shell = m_pMainFrame;
+      const bool endProgram = m_bClosedAfterRun && shell && shell->IsAliveAndEnabled() &&
+                              shell->QueryWindows().empty();
       Destroy();
+      if (endProgram) shell->PostCloseOnce();
       return;
     }
     // The save question was cancelled: the window stays as it was.

@@ -1,8 +1,13 @@
 // Panes, focus, keyboard and view toggles of the query window.
 #include <wx/aui/aui.h>
+#include <wx/filename.h>
+#include <wx/stdpaths.h>
 #include <wx/panel.h>
 #include <wx/toolbar.h>
 
+#include "common/ui/TaskDialog.h"
+#include "platform/shell/ShellLaunch.h"
+#include "querywin/Profile.h"
 #include "querywin/SqlFile.h"
 #include "querywin/ui/CFStatusBar.h"
 #include "querywin/ui/CatalogComboBox.h"
@@ -226,14 +231,22 @@ void CChildFrame::OnOutput() {
 void CChildFrame::OnResultsInText() {
   try {
     if (!m_bResultsInText && m_bResultsInTextWarning) {
-      const int answer = KvMessageBox(
+      const std::string folder =
+          wxFileName(wxStandardPaths::Get().GetExecutablePath()).GetPath().utf8_string();
+      const std::string url = kv::shell::FileUrl(folder + "/readme.htm") + "#KLimitations";
+      CKVTaskDialog dlg(
           "The Results in Text option is good only for retrieving "
           "Table/View/Package/Procedure/Function definitions. If this option is "
-          "not selected, results will be shown in grid by default.\n\nSee also "
-          "Readme.htm (Known Limitations and Workarounds section).\n\n"
-          "Do you want this message box to be displayed again?",
-          wxYES_NO | wxICON_QUESTION, this);
-      if (answer == wxNO) {
+          "not selected, results will be shown in grid by default.\n\nSee also <a href=\"" +
+              url + "\">Known Limitations and Workarounds</a>.",
+          "", "Korvane (using ODBC) 6.1", TDCBF_OK_BUTTON, "");
+      dlg.SetMainIcon(TD_INFORMATION_ICON);
+      dlg.SetDialogWidth(307);
+      dlg.AddOptions(TDF_ENABLE_HYPERLINKS | TDF_POSITION_RELATIVE_TO_WINDOW);
+      dlg.SetVerificationText("&Do not show this message again");
+      dlg.SetVerificationChecked(false);
+      if (dlg.DoModal(wxGetTopLevelParent(this)) == TDID_OK && dlg.GetVerificationChecked()) {
+        // Off in every open window and for the windows to come.
         if (m_pMainFrame) {
           for (IQueryWindow* w : m_pMainFrame->QueryWindows())
             if (CChildFrame* f = w->GetChildFrame()) f->m_bResultsInTextWarning = false;

@@ -50,6 +50,10 @@ class IQueryWindowShell {
 
   // Errors of opening a file: a stop box, or the run's log in command-line mode.
   virtual void ReportOpenError(const wxString& text) = 0;
+
+  // The main window exists and takes input; its close, posted at most once.
+  virtual bool IsAliveAndEnabled() const = 0;
+  virtual void PostCloseOnce() = 0;
 };
 
 class CChildFrame;

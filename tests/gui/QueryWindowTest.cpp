@@ -15,7 +15,9 @@
 #include <vector>
 
 #include "app/ui/MainFrame.h"
+#include "app/ui/KorvaneApp.h"
 #include "common/ui/MessageBox.h"
+#include "common/ui/TaskDialog.h"
 #include "querywin/Profile.h"
 #include "querywin/ui/CFStatusBar.h"
 #include "querywin/ui/ChildFrame.h"
@@ -378,4 +380,55 @@ TEST_F(QueryWindowTest, CloseRules) {
   EXPECT_TRUE(messages[0].StartsWith("Save changes to:"));
   EXPECT_TRUE(frame->m_childFrames.empty());
   EXPECT_EQ(frame->GetNotebook()->GetPageCount(), 0u);
+}
+
+TEST_F(QueryWindowTest, ResultsInTextWarningCanBeTurnedOffEverywhere) {
+  CChildFrame* a = NewWindow();
+  CChildFrame* b = NewWindow();
+  ASSERT_NE(a, nullptr);
+  ASSERT_NE(b, nullptr);
+  int shown = 0;
+  CKVTaskDialog::SetTestAnswerer([&](CKVTaskDialog& dlg) {
+    ++shown;
+    dlg.ClickVerification(true);
+    dlg.ClickButton(TDID_OK);
+  });
+  a->OnResultsInText();
+  EXPECT_EQ(shown, 1);
+  EXPECT_TRUE(a->m_bResultsInText);
+  EXPECT_FALSE(a->m_bResultsInTextWarning);
+  EXPECT_FALSE(b->m_bResultsInTextWarning);
+  EXPECT_EQ(kv::AppProfile().GetInt("General", "Results In Text Warning", 1), 0);
+  // Switching off, and on again in the other window, shows nothing more.
+  a->OnResultsInText();
+  b->OnResultsInText();
+  EXPECT_EQ(shown, 1);
+  EXPECT_FALSE(a->m_bResultsInText);
+  EXPECT_TRUE(b->m_bResultsInText);
+  CKVTaskDialog::SetTestAnswerer(nullptr);
+}
+
+TEST_F(QueryWindowTest, FilesOfConnectedWindowsAreRememberedWithoutPassword) {
+  const std::string dir = kvtest::MakeTempDir("gui_remember");
+  const std::string path = dir + "/q.sql";
+  WriteBytes(path, "select 1");
+  CChildFrame* f = NewWindow();
+  ASSERT_NE(f, nullptr);
+  // What the connection code leaves in a connected window.
+  f->m_bDisconnected = false;
+  f->m_bHasConnectionHandle = true;
+  f->m_strConnectNoPwd = "DRIVER=SQLite3;Database=" + dir + "/t.db;PWD={a;b}";
+  auto& files = KorvaneApp()->m_filesWithConnection;
+  files.clear();
+  ASSERT_TRUE(f->OpenDocument(wxString::FromUTF8(path), false));
+  ASSERT_TRUE(f->OpenDocument(wxString::FromUTF8(path), true));  // once, however often
+  ASSERT_EQ(files.size(), 1u);
+  EXPECT_EQ(files.back().rfind(path + "E0999B26-D27F-4b5a-B5F2-DD16369A4347", 0), 0u);
+  EXPECT_EQ(files.back().find("PWD"), std::string::npos);
+  EXPECT_EQ(files.back().find("a;b"), std::string::npos);
+  // The folder is remembered for the connection and proposed next time.
+  EXPECT_EQ(frame->GetInitialFileFolder(f, false), wxString::FromUTF8(dir));
+  files.clear();
+  f->m_bHasConnectionHandle = false;
+  f->m_bDisconnected = true;
 }
