@@ -493,16 +493,15 @@ void CChildFrame::UpdateStatusPanes() {
     wxString status = wxString::FromUTF8(m_strStatusText);
     if (status.empty() && m_bDisconnected) status = "Disconnected";
     set(0, status);
-    bool widen = false;
-    auto widenTo = [&](int& stored, const wxString& text, int pane) {
-      const int w = m_pStatusBar->Measure(text);
-      if (w > stored) {
-        // The pane grows for a longer text; the stored width stays the floor.
+    auto widenTo = [&](int stored, const wxString& text, int pane) {
+      if (m_pStatusBar->GetStatusText(pane) == text) return;
+      // The pane grows for a longer text; the measured width stays its floor.
+      const int w = std::max(stored, m_pStatusBar->Measure(text));
+      if (w != m_pStatusBar->GetStatusWidth(pane)) {
         int widths[5];
         for (int i = 0; i < 5; ++i) widths[i] = m_pStatusBar->GetStatusWidth(i);
         widths[pane] = w;
         m_pStatusBar->SetStatusWidths(5, widths);
-        widen = true;
       }
     };
     if (m_bOutputVisible) {
@@ -521,7 +520,6 @@ void CChildFrame::UpdateStatusPanes() {
     const wxString lc = wxString::FromUTF8(m_strLineColText);
     widenTo(m_cxPaneLineCol, lc, 4);
     set(4, lc);
-    (void)widen;
   } catch (...) {
   }
 }

@@ -7,6 +7,8 @@
 #include <wx/dcscreen.h>
 #include <wx/settings.h>
 
+#include "common/LogFont.h"
+#include "common/ui/LogFontWx.h"
 #include "querywin/Profile.h"
 #include "querywin/ui/ChildFrame.h"
 #include "querywin/ui/CommandMenu.h"
@@ -19,27 +21,26 @@ constexpr const char* kEditor = "Options\\Editor";
 constexpr const char* kEditorFont = "Options\\Editor\\Font";
 
 wxFont MakeEditorFont() {
-  const kv::IProfile& p = kv::AppProfile();
-  const wxSize ppi = wxScreenDC().GetPPI();
-  const int dpi = ppi.y > 0 ? ppi.y : 96;
-  int height = p.GetInt(kEditorFont, "Height", 0);
-  wxString face = wxString::FromUTF8(p.GetString(kEditorFont, "FaceName", ""));
-  if (height == 0) {
-    height = -(10 * dpi / 72);
-    face = "Courier New";
+  kv::LogFont lf;
+  lf.height = kv::AppProfile().GetInt(kEditorFont, "Height", 0);
+  if (lf.height != 0) {
+    kv::ReadLogFont(kEditorFont, lf);
+  } else {
+    const wxSize ppi = wxScreenDC().GetPPI();
+    lf.height = ppi.y > 0 ? -((10 * ppi.y + 36) / 72) : -13;
+    lf.weight = 400;
+    lf.faceName = "Courier New";
   }
-  int points = (height < 0 ? -height : height) * 72 / dpi;
-  if (points < 4) points = 10;
-  wxFontInfo info(points);
-  const int weight = p.GetInt(kEditorFont, "Weight", 400);
-  if (weight >= 600) info.Bold();
-  if (p.GetInt(kEditorFont, "Italic", 0) != 0) info.Italic();
+  wxFont font = kv::FontFromLogFont(lf);
   // A face the machine lacks falls back to the closest fixed-pitch one.
-  if (!face.empty() && wxFontEnumerator::IsValidFacename(face))
-    info.FaceName(face);
-  else
+  if (!font.IsOk() || !wxFontEnumerator::IsValidFacename(wxString::FromUTF8(lf.faceName))) {
+    wxFontInfo info(font.IsOk() ? font.GetPointSize() : 10);
     info.Family(wxFONTFAMILY_TELETYPE);
-  return wxFont(info);
+    if (lf.weight >= 600) info.Bold();
+    if (lf.italic) info.Italic();
+    font = wxFont(info);
+  }
+  return font;
 }
 
 }  // namespace
@@ -165,12 +166,8 @@ void CQryView::OnEditorFont() {
   if (!chosen.IsOk()) return;
   SharedFont() = chosen;
   if (m_pFrame) m_pFrame->ForEachEditor([](CQryView* v) { v->ApplyEditorFont(); });
-  kv::IProfile& p = kv::AppProfile();
-  const int dpi = wxScreenDC().GetPPI().y > 0 ? wxScreenDC().GetPPI().y : 96;
-  p.WriteInt(kEditorFont, "Height", -(chosen.GetPointSize() * dpi / 72));
-  p.WriteInt(kEditorFont, "Weight", chosen.GetWeight() >= wxFONTWEIGHT_BOLD ? 700 : 400);
-  p.WriteInt(kEditorFont, "Italic", chosen.GetStyle() == wxFONTSTYLE_ITALIC ? 1 : 0);
-  p.WriteString(kEditorFont, "FaceName", chosen.GetFaceName().utf8_string());
+  const kv::LogFont lf = kv::LogFontFromFont(chosen);
+  if (lf.height != 0) kv::WriteLogFont(lf, kEditorFont);
 }
 
 void CQryView::SelectLineAndActivate(int line, int position) {

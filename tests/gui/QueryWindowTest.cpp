@@ -19,6 +19,7 @@
 #include "common/ui/MessageBox.h"
 #include "common/ui/TaskDialog.h"
 #include "querywin/Profile.h"
+#include "querywin/QuerySession.h"
 #include "querywin/ui/CFStatusBar.h"
 #include "querywin/ui/ChildFrame.h"
 #include "querywin/ui/HideableSplitterWnd.h"
@@ -431,4 +432,93 @@ TEST_F(QueryWindowTest, FilesOfConnectedWindowsAreRememberedWithoutPassword) {
   files.clear();
   f->m_bHasConnectionHandle = false;
   f->m_bDisconnected = true;
+}
+
+TEST_F(QueryWindowTest, StatusPanes) {
+  CChildFrame* f = NewWindow();
+  ASSERT_NE(f, nullptr);
+  Type(f, "abc\ndef");
+  // A selection made backwards: the line of its start, the column of its later end.
+  f->m_pQryView->SetAnchor(6);
+  f->m_pQryView->SetCurrentPos(1);
+  EXPECT_EQ(f->m_pQryView->LineColText(), "Ln 1, Col 7");
+  f->m_pQryView->SetSelection(5, 5);
+  EXPECT_EQ(f->m_pQryView->LineColText(), "Ln 2, Col 2");
+
+  // The result panes are empty while the result row is hidden, and the result pane grows for
+  // a long caption but never shrinks below its measured width.
+  f->SetStatusText("");
+  EXPECT_EQ(f->m_pStatusBar->GetStatusText(3), "");
+  f->OnOutput();
+  f->m_strResultCaption = "Results grid #1 of 1; 3 row(s); 2 col(s)";
+  f->SetStatusText("");
+  EXPECT_EQ(f->m_pStatusBar->GetStatusText(3), "Results grid #1 of 1; 3 row(s); 2 col(s)");
+  EXPECT_EQ(f->m_pStatusBar->GetStatusWidth(3), f->m_cxPaneResultInfo);
+  f->m_strResultCaption = std::string(120, 'W');
+  f->SetStatusText("");
+  EXPECT_GT(f->m_pStatusBar->GetStatusWidth(3), f->m_cxPaneResultInfo);
+  f->m_strResultCaption = "x";
+  f->SetStatusText("");
+  EXPECT_EQ(f->m_pStatusBar->GetStatusWidth(3), f->m_cxPaneResultInfo);
+}
+
+namespace {
+// Records what the window asks of its connection and run.
+class RecordingSession : public IQuerySession {
+ public:
+  explicit RecordingSession(std::vector<std::string>& log) : log_(log) {}
+  void CancelQueryBatch() override { log_.push_back("cancel"); }
+  bool PromptCommitPending() override {
+    log_.push_back("commit-prompt");
+    return allowClose;
+  }
+  void ResumeTransactionAfterClose() override { log_.push_back("resume"); }
+  void StopWorkers() override { log_.push_back("stop-workers"); }
+  void StopExecTimer() override { log_.push_back("stop-timer"); }
+  void CloseStatement() override { log_.push_back("close-statement"); }
+  void RollbackOpenTransaction() override { log_.push_back("rollback"); }
+  void CloseConnections() override { log_.push_back("close-connections"); }
+  bool allowClose = true;
+
+ private:
+  std::vector<std::string>& log_;
+};
+}  // namespace
+
+TEST_F(QueryWindowTest, CloseOfAConnectedWindowReleasesItsSessionInOrder) {
+  CChildFrame* f = NewWindow();
+  ASSERT_NE(f, nullptr);
+  std::vector<std::string> log;
+  auto session = std::make_unique<RecordingSession>(log);
+  RecordingSession* s = session.get();
+  f->SetSession(std::move(session));
+  f->m_bDisconnected = false;
+  f->m_bHasConnectionHandle = true;
+  f->m_bTransactionOpen = true;  // opened, never used: rolled back at teardown
+
+  // Cancel in the commit question leaves the window and its transaction alone.
+  s->allowClose = false;
+  f->Close();
+  Pump();
+  EXPECT_EQ(log, (std::vector<std::string>{"commit-prompt"}));
+  ASSERT_EQ(frame->m_childFrames.size(), 1u);
+
+  // Cancel in the save question: still open, and manual commit gets its transaction back.
+  s->allowClose = true;
+  Type(f, "x");
+  log.clear();
+  answers = {wxCANCEL};
+  f->Close();
+  Pump();
+  EXPECT_EQ(log, (std::vector<std::string>{"commit-prompt", "resume"}));
+  EXPECT_FALSE(f->m_bClosing);
+  ASSERT_EQ(frame->m_childFrames.size(), 1u);
+
+  log.clear();
+  answers = {wxNO};
+  f->Close();
+  Pump();
+  EXPECT_EQ(log, (std::vector<std::string>{"commit-prompt", "stop-workers", "stop-timer",
+                                           "close-statement", "rollback", "close-connections"}));
+  EXPECT_TRUE(frame->m_childFrames.empty());
 }
