@@ -232,7 +232,9 @@ void CMainFrame::SetMainStatusText(const wxString& text) {
   SetStatusPaneText(0, m_pStatusBar, text);
 }
 
-int CMainFrame::QueryWindowCount() const {
+int CMainFrame::QueryWindowCount() const { return static_cast<int>(m_childFrames.size()); }
+
+int CMainFrame::ChildWindowCount() const {
   const wxAuiNotebook* book = const_cast<CMainFrame*>(this)->GetNotebook();
   return book ? static_cast<int>(book->GetPageCount()) : 0;
 }
@@ -277,7 +279,8 @@ void CMainFrame::UpdateKeyIndicators() {
 void CMainFrame::OnUpdateFrameTitle() {
   wxString caption = kProductCaption;
   if (wxAuiMDIChildFrame* child = GetActiveChild()) {
-    wxString title = child->GetTitle();
+    IQueryWindow* window = GetActiveQueryWindow();
+    wxString title = window ? window->GetDocumentTitle() : child->GetTitle();
     if (!title.empty()) caption = title + " - " + kProductCaption;
   }
   if (GetTitle() != caption) SetTitle(caption);
@@ -367,7 +370,7 @@ void CMainFrame::OnDDEExecute(const wxString& command) {
 void CMainFrame::OnClose(wxCloseEvent& event) {
   CKorvaneApp* app = KorvaneApp();
   try {
-    if (!(IsIconized() && app && app->m_bCmdLineExecute && QueryWindowCount() == 0)) {
+    if (!(IsIconized() && app && app->m_bCmdLineExecute && ChildWindowCount() == 0)) {
       if (IsIconized()) Iconize(false);
       Raise();
     }
@@ -379,7 +382,7 @@ void CMainFrame::OnClose(wxCloseEvent& event) {
     }
   } catch (...) {
   }
-  if (QueryWindowCount() > 0 && event.CanVeto()) {
+  if (ChildWindowCount() > 0 && event.CanVeto()) {
     if (app) app->m_bRestartAfterImport = false;
     event.Veto();
     return;

@@ -81,6 +81,8 @@ class CMainFrame : public wxAuiMDIParentFrame, public IQueryWindowShell {
   void ShowConnectionCount();
   // Number of open query windows and of those with an open connection.
   int QueryWindowCount() const;
+  // Every window of the notebook (query windows, and any other window made its tab).
+  int ChildWindowCount() const;
   int ConnectedWindowCount() const;
 
   // The caption: the active query window's document title and the product caption.

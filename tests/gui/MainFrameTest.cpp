@@ -55,6 +55,11 @@ class MainFrameTest : public ::testing::Test {
     frame->ProcessWindowEvent(event);
     return !event.GetSetEnabled() || event.GetEnabled();
   }
+  void NewDisconnectedQueryWindow() {
+    wxCommandEvent command(wxEVT_MENU, kvid::kNewQueryDisconnected);
+    frame->ProcessWindowEvent(command);
+    Settle();
+  }
   CMainFrame* frame = nullptr;
   std::vector<wxWindow*> extraWindows;
 };
@@ -112,20 +117,20 @@ TEST_F(MainFrameTest, MenusWithoutAQueryWindowAndTheirCommands) {
   EXPECT_FALSE(IsEnabled(kvid::kSettingsImport));
   KorvaneApp()->m_bLowMemory = false;
 
-  auto* one = new TabThatMayRefuse(frame, "First");
-  auto* two = new TabThatMayRefuse(frame, "Second");
-  Settle();
+  NewDisconnectedQueryWindow();
   EXPECT_TRUE(IsEnabled(kvid::kWindowCascade));
+  EXPECT_FALSE(IsEnabled(kvid::kWindowNext));
+  NewDisconnectedQueryWindow();
   EXPECT_TRUE(IsEnabled(kvid::kWindowNext));
-  (void)one;
-  (void)two;
 }
 
 TEST_F(MainFrameTest, CaptionAndConnectionPane) {
   EXPECT_EQ(frame->GetTitle(), "Korvane (using ODBC) 6.1");
-  auto* tab = new TabThatMayRefuse(frame, "Untitled_1 - (New Query)");
-  Settle();
-  EXPECT_EQ(frame->GetTitle(), "Untitled_1 - (New Query) - Korvane (using ODBC) 6.1");
+  NewDisconnectedQueryWindow();
+  ASSERT_EQ(frame->m_childFrames.size(), 1u);
+  IQueryWindow* window = frame->m_childFrames[0];
+  EXPECT_EQ(frame->GetTitle(), window->GetDocumentTitle() + " - Korvane (using ODBC) 6.1");
+  EXPECT_NE(window->GetDocumentTitle().Find("Untitled_1"), wxNOT_FOUND);
   wxStatusBar* bar = frame->GetStatusBar();
   EXPECT_EQ(bar->GetStatusText(1), "Connections: 0; Windows: 1");
 
@@ -144,9 +149,10 @@ TEST_F(MainFrameTest, CaptionAndConnectionPane) {
   EXPECT_EQ(bar->GetStatusText(0), "Please wait...");
   EXPECT_EQ(frame->m_strMainStatusText, "Please wait...");
 
-  tab->Close();
+  window->GetFrameWindow()->Close();
   Settle();
   EXPECT_EQ(frame->GetTitle(), "Korvane (using ODBC) 6.1");
+  EXPECT_EQ(bar->GetStatusText(1), "Connections: 0; Windows: 0");
 }
 
 TEST_F(MainFrameTest, CloseRefusedByAQueryWindowKeepsTheProgramAndDropsTheRestart) {
@@ -157,7 +163,7 @@ TEST_F(MainFrameTest, CloseRefusedByAQueryWindowKeepsTheProgramAndDropsTheRestar
   EXPECT_FALSE(frame->Close());
   Settle();
   EXPECT_TRUE(frame->IsShown());
-  EXPECT_EQ(frame->QueryWindowCount(), 1);
+  EXPECT_EQ(frame->ChildWindowCount(), 1);
   EXPECT_FALSE(KorvaneApp()->m_bRestartAfterImport);
   EXPECT_TRUE(kv::GetProfileString("Settings", "WindowPos").empty());
 
@@ -285,10 +291,9 @@ TEST_F(MainFrameTest, ClientAreaShowsTheLogoInItsCornerOnlyWithoutQueryWindows) 
     EXPECT_EQ(logo.x + client->GetLogo().GetWidth(), area.x - margin);
     EXPECT_EQ(logo.y + client->GetLogo().GetHeight(), area.y - margin);
   }
-  auto* tab = new TabThatMayRefuse(frame, "Query");
-  Settle();
+  NewDisconnectedQueryWindow();
   EXPECT_FALSE(client->IsShown());
-  tab->Close();
+  frame->m_childFrames[0]->GetFrameWindow()->Close();
   Settle();
   EXPECT_TRUE(client->IsShown());
 }

@@ -15,6 +15,7 @@
 #include "app/SingleInstance.h"
 #include "app/ui/KorvaneApp.h"
 #include "app/ui/MainFrame.h"
+#include "common/ui/MessageBox.h"
 #include "common/ui/TaskDialog.h"
 #include "platform/registry/Profile.h"
 #include "platform/registry/RegistryStore.h"
@@ -236,4 +237,24 @@ TEST(Startup, StartupItemThreeOrUnknownOpensNoWindowAndItemZeroOpensOne) {
     EXPECT_TRUE(frame->m_strRequestedConnect.empty());
     CloseProgram(frame);
   }
+}
+
+TEST(Startup, MissingComponentBesideTheProgramRefusesToStart) {
+  std::string folder = kvtest::MakeTempDir("program");
+  std::ofstream(folder + "/KVODBC61") << "program";
+  std::vector<MessageBoxRequest> boxes;
+  SetMessageBoxAnswerer([&](const MessageBoxRequest& r) {
+    boxes.push_back(r);
+    return wxOK;
+  });
+  KorvaneApp()->m_strModuleFolder = wxString::FromUTF8(folder);  // readme.htm is missing there
+  EXPECT_FALSE(KorvaneApp()->InitInstance(wxArrayString()));
+  EXPECT_EQ(KorvaneApp()->GetMainFrame(), nullptr);
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].text,
+            "The application components may have been corrupted. Please re-run the installer package and then "
+            "try again.");
+  EXPECT_TRUE(boxes[0].style & wxICON_ERROR);
+  KorvaneApp()->m_strModuleFolder.clear();
+  SetMessageBoxAnswerer(nullptr);
 }
