@@ -8,6 +8,8 @@
 #include <wx/stattext.h>
 #include <wx/toolbar.h>
 
+#include "explorer/ConnectionCaption.h"
+#include "explorer/ExplorerConnectionInfo.h"
 #include "querywin/ui/CFStatusBar.h"
 #include "querywin/ui/CatalogComboBox.h"
 #include "querywin/ui/CommandMenu.h"
@@ -16,7 +18,6 @@
 #include "querywin/ui/QryView.h"
 #include "querywin/ui/QueryWindowIds.h"
 
-std::function<std::string(const CChildFrame&, bool, bool)> CChildFrame::s_captionFormatter;
 
 
 
@@ -254,8 +255,17 @@ void CChildFrame::SetStatusText(const wxString& text) {
 }
 
 std::string CChildFrame::FormatCaption(bool full, bool dbmsInfo) const {
-  if (s_captionFormatter) return s_captionFormatter(*this, full, dbmsInfo);
-  return m_bDisconnected ? "[Disconnected]" : "<Unknown>";
+  ExplorerConnectionInfo info;
+  info.m_bDbmsDb2 = m_bDbmsDb2;
+  info.m_bDisconnected = m_bDisconnected;
+  info.m_strDatabase = m_strDatabase;
+  info.m_strServerName = m_strServerName;
+  info.m_strDataSourceName = m_strDataSourceName;
+  info.m_strUserName = m_strUserName;
+  info.m_strDbmsName = m_strDbmsName;
+  info.m_strDbmsVersion = m_strDbmsVersion;
+  info.m_strCaptionDsnShort = m_strCaptionDsnShort;
+  return FormatConnectionCaption(&info, full, dbmsInfo);
 }
 
 void CChildFrame::ForEachEditor(const std::function<void(CQryView*)>& fn) {

@@ -107,10 +107,8 @@ class CChildFrame : public wxAuiMDIChildFrame,
   // --- helpers for the document and the views
   void SetMainStatus(const wxString& text);
   void OnDocumentTitleChanged(const wxString& title);
-  // The connection caption of titles. Until the explorer supplies the full formatter, a
-  // window without connection information reads "[Disconnected]" or "<Unknown>".
+  // The connection's caption (titles, explorer root, keys of remembered folders).
   std::string FormatCaption(bool full, bool dbmsInfo) const;
-  static std::function<std::string(const CChildFrame&, bool, bool)> s_captionFormatter;
   void ForEachEditor(const std::function<void(CQryView*)>& fn);
   void SetStatusText(const wxString& text);
 

@@ -256,6 +256,17 @@ TEST_F(QueryWindowTest, TitleMarksChangesAndSnippet) {
   EXPECT_FALSE(f->IsDocumentModified());
   // The next file dialog starts in the folder just used.
   EXPECT_EQ(frame->GetInitialFileFolder(f, false), wxString::FromUTF8(dir));
+
+  // A refresh after a change of connection: the caption's own " - " becomes " -- ", and the
+  // snippet is the SQL of the last run.
+  f->m_bDisconnected = false;
+  f->m_strServerName = "SRV - A";
+  f->m_strDatabase = "Sales";
+  f->m_strUserName = "sa";
+  f->m_strRunText = "select 2";
+  f->m_pDocument->SetTitle(nullptr);
+  EXPECT_EQ(f->GetDocumentTitle(), "\"SRV -- A\".\"Sales\" (sa) - saved.sql - (select 2)");
+  f->m_bDisconnected = true;
 }
 
 TEST_F(QueryWindowTest, SaveTabsAsSpaces) {
