@@ -364,8 +364,15 @@ void CKorvaneApp::MigrateFolderLocations() {
 // --- about
 
 void CKorvaneApp::OnAppAbout() {
-  CAboutDlg dlg(m_pMainFrame);
-  dlg.ShowModal();
+  try {
+    CAboutDlg dlg(m_pMainFrame);
+    dlg.ShowModal();
+  } catch (const std::exception& e) {
+    DoMessageBox(e.what()[0] ? wxString::FromUTF8(e.what()) : wxString("An unknown error has occurred."),
+                 wxOK | wxICON_ERROR);
+  } catch (...) {
+    DoMessageBox("An unknown error has occurred.", wxOK | wxICON_ERROR);
+  }
 }
 
 // --- single instance
