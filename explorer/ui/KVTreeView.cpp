@@ -24,6 +24,7 @@ CKVTreeView::CKVTreeView(wxWindow* parent, wxWindowID id, long style)
   Bind(wxEVT_TREE_SEL_CHANGED, &CKVTreeView::OnSelChanged, this);
   Bind(wxEVT_SET_FOCUS, &CKVTreeView::OnFocusChange, this);
   Bind(wxEVT_KILL_FOCUS, &CKVTreeView::OnFocusChange, this);
+  Bind(wxEVT_TREE_DELETE_ITEM, &CKVTreeView::OnDeleteItem, this);
 }
 
 wxTreeItemId CKVTreeView::FirstVisibleItem() const {
@@ -86,7 +87,17 @@ void CKVTreeView::ClearSelection() {
 }
 
 void CKVTreeView::SetCaret(const wxTreeItemId& item) {
-  if (item.IsOk()) SetFocusedItem(item);
+  if (!item.IsOk()) return;
+  m_hCaret = item;
+  SetFocusedItem(item);
+}
+
+void CKVTreeView::OnDeleteItem(wxTreeEvent& event) {
+  // Handles kept here never outlive their items.
+  const wxTreeItemId gone = event.GetItem();
+  for (wxTreeItemId* held : {&m_hCaret, &m_hAnchor, &m_hButtonDownItem})
+    if (*held == gone) *held = wxTreeItemId();
+  event.Skip();
 }
 
 void CKVTreeView::NotifySelChanged(const wxTreeItemId& item) {

@@ -27,8 +27,8 @@ class CKVTreeView : public wxTreeCtrl {
   wxTreeItemId NextVisibleItem(const wxTreeItemId& item) const;
   wxTreeItemId PrevVisibleItem(const wxTreeItemId& item) const;
   wxTreeItemId FirstVisibleItem() const;
-  // The control's focused item.
-  wxTreeItemId GetCaret() const { return GetFocusedItem(); }
+  // The caret: the item the class last made current (the control's focus follows it).
+  wxTreeItemId GetCaret() const { return m_hCaret; }
   void SetCaret(const wxTreeItemId& item);
 
   wxTreeItemId m_hAnchor;
@@ -51,6 +51,9 @@ class CKVTreeView : public wxTreeCtrl {
   void OnItemCollapsing(wxTreeEvent& event);
   void OnSelChanged(wxTreeEvent& event);
   void OnFocusChange(wxFocusEvent& event);
+  void OnDeleteItem(wxTreeEvent& event);
+
+  wxTreeItemId m_hCaret;
 
   bool m_bClickPending = false;
   wxPoint m_ptButtonDown;

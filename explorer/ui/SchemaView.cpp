@@ -2,15 +2,21 @@
 
 #include "common/ResourceGuard.h"
 #include "explorer/ConnectionCaption.h"
+#include "explorer/ExplorerMenu.h"
 #include "explorer/RowSql.h"
 #include "platform/registry/Profile.h"
 
 #include <wx/stc/stc.h>
 #include <wx/utils.h>
 
+#include <algorithm>
+#include <memory>
+#include <set>
+
 #include "common/ui/MessageBox.h"
 #include "explorer/ui/ExplorerImages.h"
 #include "explorer/ui/NumberOfRowsDlg.h"
+#include "resources/CommandIds.h"
 
 namespace {
 
@@ -46,6 +52,13 @@ CSchemaView::CSchemaView(wxWindow* parent, ISchemaViewHost* frame)
   Bind(wxEVT_KEY_DOWN, &CSchemaView::OnKey, this);
   Bind(wxEVT_TREE_ITEM_EXPANDING, &CSchemaView::OnItemExpanding, this);
   Bind(wxEVT_TREE_ITEM_ACTIVATED, &CSchemaView::OnItemActivated, this);
+  Bind(wxEVT_RIGHT_DOWN, &CSchemaView::OnRightDown, this);
+  Bind(wxEVT_CONTEXT_MENU, &CSchemaView::OnContextMenu, this);
+  Bind(wxEVT_MENU, &CSchemaView::OnMenuCommand, this);
+  Bind(wxEVT_TREE_DELETE_ITEM, [this](wxTreeEvent& event) {
+    if (event.GetItem() == m_hSelectionParent) m_hSelectionParent = wxTreeItemId();
+    event.Skip();
+  });
 }
 
 CSchemaView::~CSchemaView() { m_pending.clear(); }
@@ -356,4 +369,131 @@ void CSchemaView::InsertSqlIntoEditor(std::string& sql) {
 void CSchemaView::InsertAndExecute(std::string sql) {
   InsertSqlIntoEditor(sql);
   if (m_pFrame->EnsureConnectedForExec(true)) m_pFrame->ExecuteQueryBatch();
+}
+
+bool CSchemaView::CanSaveObjectRows() const {
+  const wxTreeItemId caret = GetCaret();
+  const int kind = KindOf(caret);
+  if (!(IsRowSourceKind(kind) || IsColumnKind(kind))) return false;
+  if (m_pFrame == nullptr || m_pFrame->GetExplorerDatabase() == nullptr || IsBusy()) return false;
+  return !IsColumnKind(kind) || GetSelectedCount() > 0;
+}
+
+void CSchemaView::SaveObjectRowsAs(int format) {
+  wxBusyCursor wait;
+  if (!CanSaveObjectRows()) return;
+  std::string warning;
+  if (!CheckMemoryUsage(warning)) {
+    KvMessageBox(wxString::FromUTF8(warning), wxOK | wxICON_STOP, this);
+    return;
+  }
+  std::string name;
+  const std::string sql = BuildSelectStatement(-1, &name);
+  if (sql.empty()) return;
+  const std::string fileName = DefaultSaveFileName(name, m_strQuotePrefix, m_strQuoteSuffix);
+  m_pFrame->RunExecuteAndSaveAsDialog(fileName, "Save " + fileName + " As", format, sql);
+}
+
+void CSchemaView::OnRightDown(wxMouseEvent& event) {
+  int hit = 0;
+  const wxTreeItemId item = HitTest(event.GetPosition(), hit);
+  if (GetSelectedCount() < 2) {
+    if (item.IsOk() && !(hit & wxTREE_HITTEST_ONITEMBUTTON)) SelectAlone(item);
+  } else if (item.IsOk() && !IsSelected(item)) {
+    SelectAlone(item);  // a node outside the multi-selection replaces it
+  }
+  event.Skip();
+}
+
+wxMenu* CSchemaView::BuildContextMenu() {
+  const wxTreeItemId caret = GetCaret();
+  SchemaNode* node = NodeOf(caret);
+  if (node == nullptr || m_pFrame == nullptr) return nullptr;
+  const ExplorerConnectionInfo& info = m_pFrame->GetExplorerConnectionInfo();
+  ExplorerMenuState state;
+  state.kind = node->kind;
+  state.bConnected = m_pFrame->GetExplorerDatabase() != nullptr;
+  state.bExecuting = m_pFrame->IsExecuting();
+  state.bFindInFiles = m_pFrame->IsFindInFilesRunning();
+  state.nSelected = GetSelectedCount();
+  state.bExpandedOnce = node->bFilled;
+  state.bFolderHasFilter = IsFolderKind(node->kind) && m_hasFolderFilter && m_hasFolderFilter(UnsortedFolderKind(node->kind));
+  state.bHasSQLProcedures = info.m_bHasSQLProcedures;
+  state.bDbmsDb2 = info.m_bDbmsDb2;
+  state.bDbmsInformix = info.m_bDbmsInformix;
+  state.bCanScriptTableDefinition = info.m_bCanScriptTableDefinition;
+  state.bCanShowObjectText = info.m_bCanShowObjectText;
+  state.bCanShowDependencies = info.m_bCanShowDependencies;
+  state.bCanShowProcDependencies = info.m_bCanShowProcDependencies;
+  const std::set<int> grayed = ExplorerGrayedCommands(state);
+
+  std::function<void(wxMenu*, const std::vector<ExplorerMenuItem>&)> fill = [&](wxMenu* menu, const auto& items) {
+    for (const ExplorerMenuItem& it : items) {
+      if (!it.submenu.empty()) {
+        auto* sub = new wxMenu;
+        fill(sub, it.submenu);
+        menu->AppendSubMenu(sub, wxString::FromUTF8(it.text));
+      } else if (it.id == 0) {
+        menu->AppendSeparator();
+      } else {
+        wxMenuItem* mi = menu->Append(kvid::WindowId(it.id), wxString::FromUTF8(it.text));
+        if (grayed.count(it.id) != 0) mi->Enable(false);
+      }
+    }
+  };
+  auto* menu = new wxMenu;
+  fill(menu, ExplorerPopupItems(ExplorerPopupOfKind(node->kind)));
+  return menu;
+}
+
+void CSchemaView::OnContextMenu(wxContextMenuEvent& event) {
+  const wxTreeItemId caret = GetCaret();
+  if (!caret.IsOk()) return;
+  wxPoint point = event.GetPosition();
+  if (point != wxDefaultPosition && !GetClientRect().Contains(ScreenToClient(point))) {
+    event.Skip();
+    return;
+  }
+  EnsureVisible(caret);
+  if (point == wxDefaultPosition) {
+    // From the keyboard: the centre of the node's text, within the client width.
+    wxRect rect;
+    if (GetBoundingRect(caret, rect, true)) {
+      rect.width = std::min(rect.width, GetClientSize().x - rect.x);
+      point = rect.GetPosition() + wxPoint(rect.width / 2, rect.height / 2);
+    } else {
+      point = wxPoint(0, 0);
+    }
+  } else {
+    point = ScreenToClient(point);
+  }
+  std::unique_ptr<wxMenu> menu(BuildContextMenu());
+  if (menu) PopupMenu(menu.get(), point);
+}
+
+void CSchemaView::OnMenuCommand(wxCommandEvent& event) {
+  using namespace explorercmd;
+  const int id = event.GetId();
+  if (id == kvid::WindowId(kOpenReturnAll) || id == kvid::WindowId(kSelectReturnAll)) {
+    OnReturnAllRows();
+  } else if (id == kvid::WindowId(kOpenReturnTop) || id == kvid::WindowId(kSelectReturnTop)) {
+    OnReturnTop();
+  } else if (id == kvid::WindowId(kSaveAsExport)) {
+    SaveObjectRowsAs(1);
+  } else if (id == kvid::WindowId(kSaveAsHtml)) {
+    SaveObjectRowsAs(2);
+  } else if (m_onOtherCommand) {
+    for (int command : {kConnectionString, kRelationships, kIndexes, kTablePermissions, kColumnPermissions, kRefresh,
+                        kProperties, kObjectDefinition, kExpandAll, kCollapseAll, kViewSortColumnsAsc,
+                        kViewSortColumnsDesc, kTableSortColumnsAsc, kTableSortColumnsDesc, kTableRestoreOrder,
+                        kViewRestoreOrder, kFolderSortAsc, kFolderSortDesc, kFolderRestoreOrder, kFilterSettings,
+                        kFilterRemove, kTableDefinition, kDependencies, kCopy, kFind})
+      if (id == kvid::WindowId(command)) {
+        m_onOtherCommand(command);
+        return;
+      }
+    event.Skip();
+  } else {
+    event.Skip();
+  }
 }

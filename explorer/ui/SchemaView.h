@@ -8,7 +8,10 @@
 #include "explorer/ui/KVTreeView.h"
 #include "explorer/ui/SchemaViewHost.h"
 
+#include <wx/menu.h>
+
 #include <deque>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -36,6 +39,17 @@ class CSchemaView : public CKVTreeView {
   // Appends generated SQL to the editor as one undoable change and selects it.
   void InsertSqlIntoEditor(std::string& sql);
   void InsertAndExecute(std::string sql);
+
+  // Save As of the selected object's rows: 1 delimited text files, 2 HTML files.
+  void SaveObjectRowsAs(int format);
+  bool CanSaveObjectRows() const;
+
+  // The context menu of the caret node, its items grayed by the rules; the caller owns it.
+  wxMenu* BuildContextMenu();
+  // Whether a folder kind has a stored filter with strings (set by the filter code).
+  std::function<bool(int folderKind)> m_hasFolderFilter;
+  // Commands of the context menu that other parts of the explorer carry out.
+  std::function<void(int command)> m_onOtherCommand;
 
   // Node of a tree item; null for none.
   SchemaNode* NodeOf(const wxTreeItemId& item) const;
@@ -78,6 +92,9 @@ class CSchemaView : public CKVTreeView {
   void OnItemActivated(wxTreeEvent& event);
   void OnMouseDown(wxMouseEvent& event);
   void OnKey(wxKeyEvent& event);
+  void OnRightDown(wxMouseEvent& event);
+  void OnContextMenu(wxContextMenuEvent& event);
+  void OnMenuCommand(wxCommandEvent& event);
 
   std::deque<PendingInsert> m_pending;
   int m_nCatalogCalls = 0;

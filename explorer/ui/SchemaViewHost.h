@@ -38,6 +38,10 @@ class ISchemaViewHost {
   virtual bool EnsureConnectedForExec(bool ask) = 0;
   // A plain run of the editor's selection.
   virtual void ExecuteQueryBatch() = 0;
+  // The save dialog of the format (1 delimited text files, 2 HTML files) with the proposed
+  // file name and title; on OK the SQL runs and its result goes to the chosen file.
+  virtual void RunExecuteAndSaveAsDialog(const std::string& fileName, const std::string& title, int format,
+                                         const std::string& sql) = 0;
   // Pane 0 of the main status bar ("Please wait..." and "").
   virtual void SetMainStatusText(const std::string& text) = 0;
 

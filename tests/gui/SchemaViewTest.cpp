@@ -7,7 +7,9 @@
 #include "common/StringHelpers.h"
 #include "connection/RecordsetEx.h"
 #include "explorer/ui/NumberOfRowsDlg.h"
+#include "explorer/ExplorerMenu.h"
 #include "explorer/ui/SchemaView.h"
+#include "resources/CommandIds.h"
 
 #include <gtest/gtest.h>
 
@@ -15,6 +17,10 @@
 #include <wx/frame.h>
 #include <wx/sizer.h>
 #include <wx/stc/stc.h>
+
+#include <memory>
+
+#include "common/ui/MessageBox.h"
 
 using namespace kvlive;
 
@@ -83,6 +89,13 @@ class TestWindow : public wxFrame, public ISchemaViewHost {
     ++runs;
   }
   void SetMainStatusText(const std::string&) override {}
+  void RunExecuteAndSaveAsDialog(const std::string& fileName, const std::string& title, int format,
+                                 const std::string& sql) override {
+    saveName = fileName;
+    saveTitle = title;
+    saveFormat = format;
+    saveSql = sql;
+  }
 
   CKVDatabase& m_db;
   ExplorerConnectionInfo m_info;
@@ -96,6 +109,8 @@ class TestWindow : public wxFrame, public ISchemaViewHost {
   int ranRows = -1;
   int ranColumns = -1;
   int runs = 0;
+  std::string saveName, saveTitle, saveSql;
+  int saveFormat = 0;
 };
 
 void Pump() {
@@ -276,6 +291,83 @@ TEST_P(SchemaViewLive, ColumnsMultiSelectAndRefills) {
   EXPECT_GT(v->CatalogCalls(), calls);
 }
 
+
+TEST_P(SchemaViewLive, ContextMenuOfColumnsAndSaveAs) {
+  CSchemaView* v = window->view;
+  wxTreeItemId item = TableItem();
+  ASSERT_TRUE(item.IsOk());
+  v->Expand(item);
+  wxTreeItemIdValue cookie;
+  wxTreeItemId id = v->GetFirstChild(item, cookie);
+  wxTreeItemId label = v->GetNextChild(item, cookie);
+  v->HandleClickSelection(id, 0);
+  v->m_hSelectionParent = item;
+  v->HandleClickSelection(label, CKVTreeView::kControl);
+  ASSERT_EQ(v->GetSelectedCount(), 2);
+
+  // A right click on a column of the selection keeps it.
+  v->EnsureVisible(label);
+  Pump();
+  wxRect rect;
+  ASSERT_TRUE(v->GetBoundingRect(label, rect, true));
+  wxMouseEvent right(wxEVT_RIGHT_DOWN);
+  right.SetPosition(rect.GetPosition() + wxPoint(2, rect.height / 2));
+  v->GetEventHandler()->ProcessEvent(right);
+  EXPECT_EQ(v->GetSelectedCount(), 2);
+
+  std::unique_ptr<wxMenu> menu(v->BuildContextMenu());
+  ASSERT_TRUE(menu);
+  auto enabled = [&](int command) {
+    wxMenuItem* mi = menu->FindItem(kvid::WindowId(command));
+    EXPECT_NE(mi, nullptr) << command;
+    return mi != nullptr && mi->IsEnabled();
+  };
+  using namespace explorercmd;
+  EXPECT_TRUE(enabled(kSelectReturnAll));
+  EXPECT_TRUE(enabled(kSelectReturnTop));
+  EXPECT_TRUE(enabled(kCopy));
+  EXPECT_TRUE(enabled(kSaveAsExport));
+  EXPECT_FALSE(enabled(kDependencies));
+  EXPECT_FALSE(enabled(kFind));
+  EXPECT_FALSE(enabled(kColumnPermissions));
+  EXPECT_FALSE(enabled(kProperties));
+
+  // Save As of two columns: the table's name and two underscores.
+  wxCommandEvent save(wxEVT_MENU, kvid::WindowId(kSaveAsHtml));
+  v->GetEventHandler()->ProcessEvent(save);
+  EXPECT_EQ(window->saveFormat, 2);
+  EXPECT_EQ(window->saveName, (window->m_info.m_bDbmsPostgreSql ? "public_" : "") + table + "__");
+  EXPECT_EQ(window->saveTitle, "Save " + window->saveName + " As");
+  EXPECT_EQ(window->saveSql, "SELECT " + Quoted("id") + ", " + Quoted("label") + " FROM " + From());
+
+  // "Return All Rows" from the menu runs the two columns.
+  wxCommandEvent all(wxEVT_MENU, kvid::WindowId(kSelectReturnAll));
+  v->GetEventHandler()->ProcessEvent(all);
+  EXPECT_EQ(window->ranRows, 15);
+  EXPECT_EQ(window->ranColumns, 2);
+
+  // While a batch runs the table's popup grays what would run SQL.
+  v->HandleClickSelection(item, 0);
+  window->executing = true;
+  menu.reset(v->BuildContextMenu());
+  EXPECT_FALSE(enabled(kOpenReturnAll));
+  EXPECT_FALSE(enabled(kOpenReturnTop));
+  EXPECT_FALSE(enabled(kSaveAsExport));
+  window->executing = false;
+}
+
+TEST_P(SchemaViewLive, DriverWithoutProcedureListing) {
+  window->m_info.m_bHasSQLProcedures = false;
+  CSchemaView* v = window->view;
+  wxTreeItemId procs = v->FindItemByLabel(v->GetRootItem(), "Packages/Procedures/Functions");
+  v->Expand(procs);
+  ASSERT_EQ(v->GetChildrenCount(procs, false), 1u);
+  wxTreeItemIdValue cookie;
+  wxTreeItemId only = v->GetFirstChild(procs, cookie);
+  EXPECT_EQ(v->GetItemText(only).utf8_string(), "<Driver not capable>");
+  EXPECT_EQ(v->KindOf(only), kKindNotCapable);
+}
+
 INSTANTIATE_TEST_SUITE_P(Drivers, SchemaViewLive, ::testing::ValuesIn(kDrivers), CaseName);
 
 // PostgreSQL lists thousands of functions of pg_catalog in the procedures folder.
@@ -309,6 +401,47 @@ TEST(SchemaViewLarge, ThousandsOfFunctionsAreAddedInSlices) {
   wxTreeItemId first = v->GetFirstChild(procs, cookie);
   EXPECT_EQ(v->GetItemText(first).utf8_string(), v->NodeOf(procs)->children.front()->label);
   EXPECT_EQ(v->GetItemText(v->GetLastChild(procs)).utf8_string(), v->NodeOf(procs)->children.back()->label);
+  window->Destroy();
+  Pump();
+  SafeCloseDatabase(db);
+}
+
+
+// A catalog call that fails shows its error once per try and leaves the folder closed and
+// retryable.
+TEST(SchemaViewErrors, FailedFillIsReportedAndRetryable) {
+  const std::string connect = kvtest::PgConnectString();
+  KV_REQUIRE_SERVER(connect, "PostgreSQL");
+  CKVDatabase db;
+  ASSERT_TRUE(db.OpenEx(connect.c_str(), CDatabase::noOdbcDialog));
+  auto* window = new TestWindow(db, "PostgreSQL");
+  CSchemaView* v = window->view;
+  v->OnInitialUpdate();
+  // The server ends this connection's session.
+  const std::vector<std::string> pid = Column0(db, "select pg_backend_pid()");
+  ASSERT_EQ(pid.size(), 1u);
+  {
+    CKVDatabase killer;
+    ASSERT_TRUE(killer.OpenEx(connect.c_str(), CDatabase::noOdbcDialog));
+    Exec(killer, "select pg_terminate_backend(" + pid[0] + ")");
+    SafeCloseDatabase(killer);
+  }
+  std::vector<std::string> boxes;
+  SetMessageBoxAnswerer([&](const MessageBoxRequest& r) {
+    boxes.push_back(r.text.utf8_string());
+    EXPECT_NE(r.style & wxICON_STOP, 0);
+    return wxOK;
+  });
+  wxTreeItemId tables = v->FindItemByLabel(v->GetRootItem(), "Tables");
+  v->Expand(tables);
+  EXPECT_FALSE(v->IsExpanded(tables));
+  EXPECT_EQ(v->GetChildrenCount(tables, false), 0u);
+  v->Expand(tables);
+  EXPECT_FALSE(v->IsExpanded(tables));
+  ASSERT_EQ(boxes.size(), 2u);
+  EXPECT_FALSE(boxes[0].empty());
+  EXPECT_NE(boxes[0].find("State: "), std::string::npos) << boxes[0];
+  SetMessageBoxAnswerer([](const MessageBoxRequest&) { return wxOK; });
   window->Destroy();
   Pump();
   SafeCloseDatabase(db);

@@ -1,0 +1,100 @@
+// The multi-selection tree: Ctrl toggles, Shift selects visible ranges from the anchor,
+// collapsing drops hidden selections, and the count stops at two.
+#include "explorer/ui/KVTreeView.h"
+
+#include <gtest/gtest.h>
+
+#include <wx/app.h>
+#include <wx/frame.h>
+
+namespace {
+
+class KVTreeViewTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    frame = new wxFrame(nullptr, wxID_ANY, "tree");
+    tree = new CKVTreeView(frame, wxID_ANY, wxTR_HAS_BUTTONS);
+    frame->Bind(wxEVT_TREE_SEL_CHANGED, [this](wxTreeEvent&) { ++changes; });
+    root = tree->AddRoot("root");
+    a = tree->AppendItem(root, "a");
+    a1 = tree->AppendItem(a, "a1");
+    a2 = tree->AppendItem(a, "a2");
+    b = tree->AppendItem(root, "b");
+    c = tree->AppendItem(root, "c");
+    tree->Expand(root);
+    tree->Expand(a);
+    frame->Show();
+  }
+  void TearDown() override {
+    frame->Destroy();
+    for (int i = 0; i < 3; ++i) wxTheApp->Yield(true);
+  }
+
+  std::string Selected() {
+    std::string out;
+    for (wxTreeItemId it = tree->FirstVisibleItem(); it.IsOk(); it = tree->NextVisibleItem(it))
+      if (tree->IsSelected(it)) out += tree->GetItemText(it).utf8_string() + " ";
+    return out;
+  }
+
+  wxFrame* frame = nullptr;
+  CKVTreeView* tree = nullptr;
+  wxTreeItemId root, a, a1, a2, b, c;
+  int changes = 0;
+};
+
+TEST_F(KVTreeViewTest, CtrlTogglesAndShiftSelectsVisibleRanges) {
+  tree->HandleClickSelection(a1, 0);
+  EXPECT_EQ(Selected(), "a1 ");
+  EXPECT_EQ(tree->GetCaret(), a1);
+  tree->HandleClickSelection(b, CKVTreeView::kControl);
+  EXPECT_EQ(Selected(), "a1 b ");
+  EXPECT_EQ(tree->GetSelectedCount(), 2);
+  tree->HandleClickSelection(a1, CKVTreeView::kControl);
+  EXPECT_EQ(Selected(), "b ");
+
+  // Shift: from the anchor to the item, whichever comes first, everything else unselected.
+  tree->HandleClickSelection(a2, 0);
+  tree->HandleClickSelection(c, CKVTreeView::kShift);
+  EXPECT_EQ(Selected(), "a2 b c ");
+  EXPECT_EQ(tree->GetCaret(), c);
+  tree->HandleClickSelection(a, CKVTreeView::kShift);
+  EXPECT_EQ(Selected(), "a a1 a2 ");
+  EXPECT_EQ(tree->GetSelectedCount(), 2);
+
+  // Each change was told to the parent once.
+  EXPECT_EQ(changes, 6);
+}
+
+TEST_F(KVTreeViewTest, CollapsingDropsHiddenSelectionAndHiddenAnchorSelectsNothing) {
+  tree->HandleClickSelection(a1, 0);
+  tree->HandleClickSelection(a2, CKVTreeView::kControl);
+  tree->Collapse(a);
+  EXPECT_FALSE(tree->IsSelected(a1));
+  EXPECT_FALSE(tree->IsSelected(a2));
+  EXPECT_EQ(tree->GetSelectedCount(), 0);
+  // The anchor (a1) is hidden now: a range to another hidden item selects nothing.
+  EXPECT_FALSE(tree->SelectRange(a1, a2));
+  EXPECT_TRUE(tree->SelectRange(a1, c));  // c is visible: from c alone
+  EXPECT_EQ(Selected(), "c ");
+}
+
+TEST_F(KVTreeViewTest, ArrowKeysMoveAndExtend) {
+  tree->HandleClickSelection(a, 0);
+  tree->HandleClickSelection(b, CKVTreeView::kControl);
+  wxKeyEvent down(wxEVT_KEY_DOWN);
+  down.m_keyCode = WXK_DOWN;
+  tree->GetEventHandler()->ProcessEvent(down);
+  // Without Shift only the new caret stays selected.
+  EXPECT_EQ(tree->GetSelectedCount(), 1);
+  EXPECT_EQ(Selected(), "a1 ");
+  wxKeyEvent shiftDown(wxEVT_KEY_DOWN);
+  shiftDown.m_keyCode = WXK_DOWN;
+  shiftDown.m_shiftDown = true;
+  tree->GetEventHandler()->ProcessEvent(shiftDown);
+  tree->GetEventHandler()->ProcessEvent(shiftDown);
+  EXPECT_EQ(Selected(), "a1 a2 b ");
+  EXPECT_EQ(tree->GetCaret(), b);
+}
+
+}  // namespace
