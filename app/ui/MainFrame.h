@@ -117,7 +117,7 @@ class CMainFrame : public wxAuiMDIParentFrame, public IQueryWindowShell {
   void ActivateChildFrame(IQueryWindow* window) override;
   void RememberFolderLocation(IQueryWindow* window, const wxString& path) override;
   wxString GetInitialFileFolder(IQueryWindow* window, bool useDocumentFolder) override;
-  void OpenFileWithMode(int mode) override;
+  void OpenFileWithMode(int mode, const wxString& connect = {}) override;
   void ReportOpenError(const wxString& text) override;
   void RememberFileConnection(IQueryWindow* window, const wxString& path) override;
   bool IsAliveAndEnabled() const override;

@@ -16,6 +16,7 @@
 #include "app/ui/KorvaneApp.h"
 #include "common/AppLog.h"
 #include "common/ConnectString.h"
+#include "common/ResourceGuard.h"
 #include "common/StringHelpers.h"
 #include "resources/CommandIds.h"
 
@@ -70,10 +71,6 @@ IQueryWindow* CMainFrame::GetActiveQueryWindow() {
 IQueryWindow* CMainFrame::NewQueryWindow(const wxString& connect, const wxString& path,
                                          const wxString& initialDatabase, bool disconnected,
                                          bool reconnect, bool changeAttributes) {
-  (void)connect;
-  (void)initialDatabase;
-  (void)reconnect;
-  (void)changeAttributes;
   wxBusyCursor wait;
   IQueryWindow* result = nullptr;
   try {
@@ -82,47 +79,66 @@ IQueryWindow* CMainFrame::NewQueryWindow(const wxString& connect, const wxString
     Update();
     m_bOpenFailed = 0;
 
-    wxString error;
-    IQueryWindow* w = CreateQueryWindow(this, this, &error);
-    if (!w) {
-      if (!m_strCreateError.empty() || !error.empty()) {
-        KvMessageBox(m_strCreateError.empty() ? error : m_strCreateError, wxOK | wxICON_ERROR, this);
-        m_strCreateError.clear();
-      } else {
-        KvMessageBox(kCloseSomeWindows, wxOK | wxICON_INFORMATION, this);
-      }
-    } else {
-      // Connecting is the connection code's; a window it has not connected stays disconnected.
-      if (!w->IsConnectionOpen()) disconnected = true;
+    std::string memory;
+    if (!CheckMemoryUsage(memory)) {
+      KvMessageBox(wxString::FromUTF8(memory), wxOK | wxICON_ERROR, this);
+    } else if (IQueryWindow* w = CreateQueryWindow(this, this, &m_strCreateError)) {
       w->SetDisconnected(disconnected);
       if (path.empty()) w->NewDocument();
-      if (w->GetDocumentTitle().empty())
-        w->SetDocumentTitle(wxString::FromUTF8(kv::doctitle::NewQueryText(++m_nUntitledCounter)));
-      if (kv::AppProfile().GetInt("Options\\Object Explorer", "Hide", -1) == 1)
-        w->SetObjectExplorerVisible(false);
-      m_bCreatingWindow = true;
-      w->GetFrameWindow()->Show();
-      m_bCreatingWindow = false;
-      if (disconnected) w->ShowAsDisconnected();
-      w->ActivateEditorPane();
-      m_childFrames.push_back(w);
-      w->RefreshPanes();
-      UpdateConnectionCount();
-      result = w;
-      if (!path.empty()) {
-        if (w->OpenDocument(path)) {
-          w->SetDocumentPath(path, true);
+      const QueryWindowConnector& connector = GetQueryWindowConnector();
+      bool usable = true;
+      if (!disconnected) {
+        if (connector) {
+          QueryWindowConnectRequest request{connect, initialDatabase, reconnect, changeAttributes};
+          usable = connector(*w, request);
         } else {
-          m_bOpenFailed = 1;
-          result = nullptr;
+          // No connection code: the window opens disconnected.
+          disconnected = true;
+          w->SetDisconnected(true);
         }
       }
-      w->SetKeepConnectOptions();
+      if (!usable) {
+        // The connect code has said why; the half-made window goes silently.
+        w->DetachShell();
+        w->GetFrameWindow()->Destroy();
+      } else {
+        if (w->GetDocumentTitle().empty())
+          w->SetDocumentTitle(wxString::FromUTF8(kv::doctitle::NewQueryText(++m_nUntitledCounter)));
+        if (kv::AppProfile().GetInt("Options\\Object Explorer", "Hide", -1) == 1)
+          w->SetObjectExplorerVisible(false);
+        m_bCreatingWindow = true;
+        w->GetFrameWindow()->Show();
+        m_bCreatingWindow = false;
+        if (disconnected) w->ShowAsDisconnected();
+        w->ActivateEditorPane();
+        m_childFrames.push_back(w);
+        w->RefreshPanes();
+        UpdateConnectionCount();
+        result = w;
+        if (!path.empty()) {
+          if (w->OpenDocument(path)) {
+            w->SetDocumentPath(path, true);
+          } else {
+            m_bOpenFailed = 1;
+            result = nullptr;
+          }
+        }
+        w->SetKeepConnectOptions();
+      }
+    } else {
+      if (!m_strCreateError.empty())
+        KvMessageBox(m_strCreateError, wxOK | wxICON_ERROR, this);
+      else
+        KvMessageBox(kCloseSomeWindows, wxOK | wxICON_INFORMATION, this);
     }
   } catch (...) {
     result = nullptr;
   }
+  // A requested connection is used once, whether or not it succeeded.
+  if (CKorvaneApp* app = KorvaneApp()) app->m_bConnectNoPrompt = false;
   m_strCreateError.clear();
+  m_bNextConnectNoPrompt = false;
+  m_strRequestedConnect.clear();
   SetMainStatusText("");
   return result;
 }
@@ -235,7 +251,7 @@ IQueryWindow* CMainFrame::OpenDocumentFile(const wxString& path) {
   return nullptr;
 }
 
-void CMainFrame::OpenFileWithMode(int mode) {
+void CMainFrame::OpenFileWithMode(int mode, const wxString& connect) {
   wxBusyCursor wait;
   try {
     IQueryWindow* active = GetActiveQueryWindow();
@@ -248,8 +264,17 @@ void CMainFrame::OpenFileWithMode(int mode) {
     if (path.empty()) return;
     switch (mode) {
       case 0: OpenDocumentFile(path); break;
+      case 2:
+        // A new window on the active window's connection, its attributes to be changed.
+        if (active) {
+          const wxString connect = active->GetConnectString();
+          NewQueryWindow(connect, path, {}, false, !connect.empty(), !connect.empty());
+        }
+        break;
+      case 3: NewQueryWindow({}, path); break;
+      case 4: NewQueryWindow(connect, path); break;
       case 6: NewQueryWindow({}, path, {}, true); break;
-      default: break;  // the modes that connect come with the connection code
+      default: break;  // modes 1 and 5 open through the connection code's dialogs
     }
   } catch (const std::exception& e) {
     KvMessageBox(wxString::FromUTF8(e.what()).Left(520), wxOK | wxICON_ERROR, this);

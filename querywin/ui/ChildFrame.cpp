@@ -21,6 +21,13 @@
 
 
 
+namespace {
+QueryWindowConnector g_connector;
+}
+
+void SetQueryWindowConnector(QueryWindowConnector connector) { g_connector = std::move(connector); }
+const QueryWindowConnector& GetQueryWindowConnector() { return g_connector; }
+
 IQueryWindowShell::~IQueryWindowShell() {
   // The tabs go first, while the notebook that holds them still exists.
   const std::vector<IQueryWindow*> windows = m_childFrames;

@@ -4,6 +4,7 @@
 // second, so neither includes the other's window classes.
 #include <wx/string.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -44,7 +45,9 @@ class IQueryWindowShell {
   virtual wxString GetInitialFileFolder(IQueryWindow* window, bool useDocumentFolder) = 0;
 
   // Commands of the shell that a query window's keys reach.
-  virtual void OpenFileWithMode(int mode) = 0;
+  // Mode 0 into the active window, 2 with its connection changed, 3 through the data-source
+  // dialog, 4 with the given string, 6 disconnected (1 and 5 are the connection code's).
+  virtual void OpenFileWithMode(int mode, const wxString& connect = {}) = 0;
   virtual void OnFilesWithConnection() {}
   virtual void OnGoToLineDialogLastWindowClosed() {}
 
@@ -96,6 +99,19 @@ class IQueryWindow {
   // The close handler: may refuse, ask, or close the window.
   virtual void RequestClose() = 0;
 };
+
+// How a new query window gets its connection. The connection code installs it; while none is
+// installed, new windows stay disconnected. False when the connect failed (the connection code
+// has reported why; the half-made window is then closed).
+struct QueryWindowConnectRequest {
+  wxString connect;          // empty: the data-source dialog
+  wxString initialDatabase;  // empty: none
+  bool reconnect = false;
+  bool changeAttributes = false;
+};
+using QueryWindowConnector = std::function<bool(IQueryWindow& window, const QueryWindowConnectRequest& request)>;
+void SetQueryWindowConnector(QueryWindowConnector connector);
+const QueryWindowConnector& GetQueryWindowConnector();
 
 // Creates a query window as a tab of the parent; null with `error` when it cannot be made.
 IQueryWindow* CreateQueryWindow(wxAuiMDIParentFrame* parent, IQueryWindowShell* shell,

@@ -533,3 +533,78 @@ TEST_F(QueryWindowTest, CloseOfAConnectedWindowReleasesItsSessionInOrder) {
                                            "close-statement", "rollback", "close-connections"}));
   EXPECT_TRUE(frame->m_childFrames.empty());
 }
+
+TEST_F(QueryWindowTest, SaveAllStopsAtTheFirstCancelledPrompt) {
+  CChildFrame* a = NewWindow();
+  CChildFrame* b = NewWindow();
+  ASSERT_NE(a, nullptr);
+  ASSERT_NE(b, nullptr);
+  Type(a, "select 'a'");
+  Type(b, "select 'b'");
+  nextFile = "";  // the first prompt is cancelled
+  b->m_pDocument->OnFileSaveAll();
+  ASSERT_EQ(fileRequests.size(), 1u);
+  EXPECT_EQ(fileRequests[0].fileName, "Untitled_1.sql");
+  EXPECT_EQ(frame->GetActiveChild(), a);  // the window without a file came forward first
+
+  // Both saved when both prompts are answered.
+  const std::string dir = kvtest::MakeTempDir("gui_saveall");
+  fileRequests.clear();
+  int n = 0;
+  kvui::SetFileAnswerer([&](const kvui::FileRequest& r) {
+    fileRequests.push_back(r);
+    return wxString::FromUTF8(dir + "/f" + std::to_string(++n) + ".sql");
+  });
+  a->m_pDocument->OnFileSaveAll();
+  EXPECT_EQ(fileRequests.size(), 2u);
+  EXPECT_EQ(ReadBytes(dir + "/f1.sql"), "select 'a'");
+  EXPECT_EQ(ReadBytes(dir + "/f2.sql"), "select 'b'");
+}
+
+TEST_F(QueryWindowTest, ConnectorDecidesWhetherANewWindowStays) {
+  int calls = 0;
+  bool succeed = false;
+  QueryWindowConnectRequest seen;
+  SetQueryWindowConnector([&](IQueryWindow&, const QueryWindowConnectRequest& r) {
+    ++calls;
+    seen = r;
+    return succeed;
+  });
+  frame->m_strRequestedConnect = "DRIVER=SQLite3";
+  EXPECT_EQ(frame->NewQueryWindow("DSN=x", {}, "db1"), nullptr);
+  Pump();
+  EXPECT_EQ(calls, 1);
+  EXPECT_EQ(seen.connect, "DSN=x");
+  EXPECT_EQ(seen.initialDatabase, "db1");
+  EXPECT_TRUE(frame->m_childFrames.empty());
+  EXPECT_EQ(frame->GetNotebook()->GetPageCount(), 0u);
+  EXPECT_TRUE(frame->m_strRequestedConnect.empty());  // used once, success or not
+
+  succeed = true;
+  IQueryWindow* w = frame->NewQueryWindow("DSN=x");
+  Pump();
+  ASSERT_NE(w, nullptr);
+  EXPECT_FALSE(w->IsDisconnected());
+  // A window asked to stay disconnected is never connected.
+  ASSERT_NE(frame->NewQueryWindow({}, {}, {}, true), nullptr);
+  EXPECT_EQ(calls, 2);
+  SetQueryWindowConnector(nullptr);
+  w->SetDisconnected(true);
+}
+
+TEST_F(QueryWindowTest, HideOptionOpensWindowsWithoutTheExplorer) {
+  SetQueryWindowConnector([](IQueryWindow&, const QueryWindowConnectRequest&) { return true; });
+  IQueryWindow* shown = frame->NewQueryWindow("DSN=x");
+  kv::AppProfile().WriteInt("Options\\Object Explorer", "Hide", 1);
+  IQueryWindow* hidden = frame->NewQueryWindow("DSN=x");
+  SetQueryWindowConnector(nullptr);
+  Pump();
+  ASSERT_NE(shown, nullptr);
+  ASSERT_NE(hidden, nullptr);
+  EXPECT_TRUE(shown->GetChildFrame()->m_bObjectExplorerVisible);
+  EXPECT_TRUE(shown->GetChildFrame()->m_wndSplitterInner->IsSplit());
+  EXPECT_FALSE(hidden->GetChildFrame()->m_bObjectExplorerVisible);
+  EXPECT_FALSE(hidden->GetChildFrame()->m_wndSplitterInner->IsSplit());
+  shown->SetDisconnected(true);
+  hidden->SetDisconnected(true);
+}
