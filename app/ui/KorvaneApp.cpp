@@ -214,17 +214,6 @@ void CKorvaneApp::OpenStartupItem() {
   m_pMainFrame->ProcessWindowEvent(event);
 }
 
-bool CKorvaneApp::ProcessCommandLine(const wxArrayString& args) {
-  // The command line's options and runs come with command-line mode; a start that names
-  // a file shows the main window and opens the file as the shell's open command does.
-  LoadWindowPlacement(kv::SW_SHOWNORMAL, m_pMainFrame);
-  if (args.size() == 1 && !args[0].StartsWith("-") && FileExists(args[0])) {
-    char resolved[PATH_MAX];
-    if (::realpath(args[0].utf8_str(), resolved)) OnDDECommand(wxString::FromUTF8(kv::MakeOpenCommand(resolved)));
-  }
-  return true;
-}
-
 int CKorvaneApp::DoMessageBox(const wxString& text, long style, unsigned) {
   try {
     wxWindow* parent = m_pMainFrame && m_pMainFrame->IsShown() ? m_pMainFrame : nullptr;

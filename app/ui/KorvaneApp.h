@@ -14,6 +14,8 @@
 #include "app/SingleInstance.h"
 
 class CMainFrame;
+class CKVCommandLineInfo;
+class IQueryWindow;
 
 // The product's caption, the text of every message box and of the main window.
 inline constexpr const char* kProductCaption = "Korvane (using ODBC) 6.1";
@@ -118,7 +120,10 @@ class CKorvaneApp : public wxApp {
   bool IsOnlyV5SettingsPresent();
   void OfferV5SettingsImport();
   void OpenStartupItem();
+  // Command-line mode (CommandLineMode.cpp).
   bool ProcessCommandLine(const wxArrayString& args);
+  bool RunCommandLine(const CKVCommandLineInfo& info);
+  IQueryWindow* RunCommandLineFiles();
   void OnInstanceCommand(const std::string& command);
 
   CMainFrame* m_pMainFrame = nullptr;

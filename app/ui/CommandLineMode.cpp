@@ -1,0 +1,176 @@
+#include "app/ui/CommandLineMode.h"
+
+#include <sql.h>
+#include <sqlext.h>
+
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <mutex>
+#include <unistd.h>
+
+#include <wx/utils.h>
+
+#include "app/SingleInstance.h"
+#include "app/WindowPlacement.h"
+#include "app/ui/KorvaneApp.h"
+#include "app/ui/MainFrame.h"
+#include "app/ui/WindowPlacementWx.h"
+#include "common/AppLog.h"
+#include "common/ErrorText.h"
+#include "common/ui/MessageBox.h"
+#include "common/ui/TaskDialog.h"
+#include "platform/shell/ShellLaunch.h"
+
+namespace {
+
+CommandLinePlan g_plan;
+CommandLineLog g_log;
+
+std::string CurrentFolder() {
+  char buf[PATH_MAX];
+  if (::getcwd(buf, sizeof buf) == nullptr) return "/";
+  std::string folder = buf;
+  if (folder.empty() || folder.back() != '/') folder += '/';
+  return folder;
+}
+
+void AppendTranscript(const std::string& path, const std::string& kind, const std::string& text) {
+  if (FILE* f = std::fopen(path.c_str(), "ab")) {
+    const std::string entry = "[" + kind + "]\n" + text + "\n[end]\n";
+    std::fwrite(entry.data(), 1, entry.size(), f);
+    std::fclose(f);
+  }
+}
+
+}  // namespace
+
+const CommandLinePlan& CommandLineRunPlan() { return g_plan; }
+CommandLineLog& CommandLineRunLog() { return g_log; }
+
+void InstallMessageTranscriptFromEnvironment() {
+  const char* env = std::getenv("KV_MESSAGE_TRANSCRIPT");
+  if (env == nullptr || *env != '/') return;
+  const std::string path = env;
+  SetMessageBoxAnswerer([path](const MessageBoxRequest& r) {
+    const char* icon = (r.style & wxICON_INFORMATION) ? "information"
+                       : (r.style & wxICON_ERROR)     ? "stop"
+                       : (r.style & wxICON_QUESTION)  ? "question"
+                                                      : "exclamation";
+    AppendTranscript(path, std::string("message box, ") + icon, r.text.utf8_string());
+    if (r.style & wxYES_NO) return (r.style & wxNO_DEFAULT) ? wxNO : wxYES;
+    return wxOK;
+  });
+  CKVTaskDialog::SetTestAnswerer([path](CKVTaskDialog& dialog) {
+    AppendTranscript(path, "task dialog", dialog.BuildConfig().content);
+    dialog.ClickButton(TDID_OK);
+  });
+}
+
+void ShowUsage(const std::string& errorText) {
+  const std::string text = errorText + GetUsageText();
+  const std::string folder = wxGetApp().GetModuleFolder().utf8_string();
+  const std::string link = kv::shell::FileUrl(folder + "/readme.htm") + "#CmdLineOptsUsage";
+  try {
+    CKVTaskDialog dialog(text + "\n\nSee also <a href=\"" + link +
+                             "\">Command Line Options and Usage</a>.",
+                         "", kProgramCaption, TDCBF_OK_BUTTON);
+    dialog.SetMainIcon(TD_INFORMATION_ICON);
+    dialog.SetDialogWidth(322);
+    if (dialog.DoModal() != 0) return;
+  } catch (...) {
+  }
+  KvMessageBox(wxString::FromUTF8(text + "\n\nMore information can be found in the Readme.htm."),
+               wxOK | wxICON_INFORMATION);
+}
+
+bool CKorvaneApp::ProcessCommandLine(const wxArrayString& args) {
+  InstallMessageTranscriptFromEnvironment();
+  wxBusyCursor wait;
+  try {
+    std::vector<std::string> tokens;
+    for (const wxString& a : args) tokens.push_back(a.utf8_string());
+    CKVCommandLineInfo info;
+    info.ParseArguments(tokens);
+    if (HasBatchOptions(info)) return RunCommandLine(info);
+    if (info.m_nShellCommand == ShellCommand::FileOpen || info.m_nShellCommand == ShellCommand::FileDDE) {
+      LoadWindowPlacement(kv::SW_SHOWNORMAL, m_pMainFrame);
+      if (info.m_nShellCommand == ShellCommand::FileOpen) {
+        char resolved[PATH_MAX];
+        if (::realpath(info.m_strFileName.c_str(), resolved))
+          OnDDECommand(wxString::FromUTF8(kv::MakeOpenCommand(resolved)));
+        else
+          m_pMainFrame->OpenDocumentFile(wxString::FromUTF8(info.m_strFileName));
+      }
+      return true;
+    }
+    ShowUsage("");
+    return false;
+  } catch (const std::exception& e) {
+    std::string text = e.what();
+    if (text.size() > 520) text.resize(520);
+    if (text.empty()) text = kUnknownErrorText;
+    if (m_pMainFrame && !m_pMainFrame->IsShown()) LoadWindowPlacement(kv::SW_SHOWNORMAL, m_pMainFrame);
+    KvMessageBox(wxString::FromUTF8(text), wxOK | wxICON_ERROR);
+    return true;
+  }
+}
+
+bool CKorvaneApp::RunCommandLine(const CKVCommandLineInfo& info) {
+  m_bCmdLineExecute = false;
+  m_bLogOpen = false;
+  m_bAppendStartTime = false;
+  CommandLineEnvironment env;
+  env.currentFolder = CurrentFolder();
+  env.moduleFolder = GetModuleFolder().utf8_string();
+  CommandLineRefusal refusal;
+  if (!CheckCommandLine(info, env, g_plan, refusal, g_log)) {
+    if (refusal.usage)
+      ShowUsage(refusal.text);
+    else
+      KvMessageBox(wxString::FromUTF8(refusal.text),
+                   wxOK | (refusal.information ? wxICON_INFORMATION : wxICON_ERROR));
+    return false;
+  }
+  m_bCmdLineExecute = g_plan.execute;
+  m_bAppendStartTime = g_plan.appendStartTime;
+  if (g_log.IsOpen()) {
+    g_log.Install();
+    m_bLogOpen = true;
+  }
+
+  LoadWindowPlacement(m_bLogOpen ? kv::SW_SHOWMINIMIZED : kv::SW_SHOWNORMAL, m_pMainFrame);
+  m_pMainFrame->Update();
+  m_bConnectNoPrompt = true;
+  if (!g_plan.files.empty())
+    RunCommandLineFiles();
+  else
+    m_pMainFrame->NewQueryWindow(wxString::FromUTF8(g_plan.connect));
+  m_bConnectNoPrompt = false;
+  return true;
+}
+
+IQueryWindow* CKorvaneApp::RunCommandLineFiles() {
+  IQueryWindow* last = nullptr;
+  try {
+    for (const std::string& file : g_plan.files) {
+      IQueryWindow* w = m_pMainFrame->NewQueryWindow(wxString::FromUTF8(g_plan.connect),
+                                                     wxString::FromUTF8(file));
+      if (w == nullptr) return nullptr;
+      last = w;
+    }
+  } catch (const std::exception& e) {
+    std::string text = e.what();
+    if (text.size() > 520) text.resize(520);
+    if (text.empty()) text = kUnknownErrorText;
+    if (m_bLogOpen) {
+      WriteLog("[Exception(s)]\n" + text + "\n\n");
+      if (m_pMainFrame->IsAliveAndEnabled()) m_pMainFrame->PostCloseOnce();
+    } else {
+      KvMessageBox(wxString::FromUTF8(text), wxOK | wxICON_ERROR);
+    }
+    return nullptr;
+  }
+  if (m_bCmdLineExecute && !m_bLogOpen) m_pMainFrame->Iconize(true);
+  return last;
+}

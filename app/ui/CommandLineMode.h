@@ -1,0 +1,19 @@
+#pragma once
+// Command-line mode of the application: the checks of app/CommandLine.h with their messages,
+// the usage dialog, the log of an unattended run and the query windows it opens.
+#include <string>
+
+#include "app/CommandLine.h"
+
+// The usage text after `errorText`, in a task dialog with a link to the readme's section on
+// command-line options.
+void ShowUsage(const std::string& errorText);
+
+// The run the command line asked for (empty when there was none) and its log.
+const CommandLinePlan& CommandLineRunPlan();
+CommandLineLog& CommandLineRunLog();
+
+// With the variable KV_MESSAGE_TRANSCRIPT set to a file, every message box and task dialog
+// of the program appends its text to that file and takes its default answer without being
+// shown: an unattended run under a display nobody watches never waits on a dialog.
+void InstallMessageTranscriptFromEnvironment();
