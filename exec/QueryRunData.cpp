@@ -52,6 +52,31 @@ void QueryRunData::ResetExecParams() {
   e.nBatchStart = 0;
 }
 
+bool QueryRunData::SetExportOptions(const ExportOptions* record) {
+  {
+    Guard guard(m_lock);
+    m_nResultSetsSaved = 0;
+  }
+  m_bExecuteAndSave = true;
+  ExportOptions& e = m_exportOptions;
+  if (record != nullptr) {
+    e.nFormat = record->nFormat;
+    e.strPath = record->strPath;
+    e.strQualifier = record->strQualifier;
+    e.strDelimiter = record->strDelimiter;
+    e.bColumnNames = record->bColumnNames;
+    e.bPublishExcel = record->bPublishExcel;
+    e.bPublishHtml = record->bPublishHtml;
+  }
+  e.strLastTextFile.clear();
+  e.nColumns = e.nLines = -1;
+  e.strLastHtmlFile.clear();
+  // Execute-and-save runs always use the results-in-text machinery.
+  if (m_bResultsInText.load()) return false;
+  m_bResultsInText = true;
+  return true;
+}
+
 void QueryRunData::AppendOutput(const std::string& text, bool toTextResults) {
   Guard guard(m_lock);
   std::string& target = toTextResults ? m_strTextResults : m_strMessages;

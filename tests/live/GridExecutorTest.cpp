@@ -375,6 +375,30 @@ TEST_P(GridRun, ASecondConnectionPerBatchWhenTheDbmsNeedsOne) {
   EXPECT_FALSE(w.data->m_database2->IsOpen());
 }
 
+TEST(GridRunSqlite, AWindowClosingMidRunLeavesTheWorkerToEndOnItsOwn) {
+  ExecTestWindow w(kvtest::SqliteConnectString(kvtest::MakeTempDir("grid") + "/t.db") +
+                   ";StepAPI=1");
+  ASSERT_TRUE(w.connected);
+  std::size_t logAtClose = 0;
+  ASSERT_TRUE(w.Execute(Series(false, 500000), false, [&] {
+    if (logAtClose == 0 && !w.created.empty() && w.created[0]->DataRows() >= 2000) {
+      // No cancel: the window goes away; requests are answered -1 from now on.
+      w.host->SetClosing();
+      w.data->SetClosing();
+      logAtClose = w.host->Names().size();
+    }
+  }));
+  ASSERT_GT(logAtClose, 0u);
+  ASSERT_TRUE(w.data->WaitForThreads(std::chrono::seconds(60)));
+  // The worker's next request failed at once and it ended the batch there.
+  const Lines log = w.host->Names();
+  const Lines after(log.begin() + static_cast<long>(logAtClose), log.end());
+  ASSERT_FALSE(after.empty());
+  EXPECT_EQ(after.front(), "WM_SETGRIDROWS(14002,0)");
+  EXPECT_EQ(after.back(), "WM_GRIDBATCHDONE(1)");
+  EXPECT_LT(w.created[0]->DataRows(), 500000);
+}
+
 TEST(GridRunSqlite, CancelDuringExecution) {
   ExecTestWindow w(kvtest::SqliteConnectString(kvtest::MakeTempDir("grid") + "/t.db"));
   ASSERT_TRUE(w.connected);

@@ -1,0 +1,74 @@
+// The run data's blocks: their defaults, the reset, and switching into an execute-and-save run.
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "exec/QueryRunData.h"
+#include "support/ExecTestHost.h"
+
+TEST(QueryRunData, ResetGivesTheDefaultsAndKeepsTheNativeSqlFlags) {
+  auto data = std::make_shared<QueryRunData>(std::make_shared<kvtest::ExecTestHost>());
+  EXPECT_EQ(data->m_queryContext.pFrame, data.get());
+  EXPECT_EQ(data->m_splitParams.pFrame, data.get());
+  EXPECT_EQ(data->m_cancelParams.pFrame, data.get());
+  EXPECT_EQ(data->m_exportOptions.pFrame, data.get());
+
+  data->m_queryContext.strBatch = "x";
+  data->m_queryContext.bNativeSql = true;
+  data->m_queryContext.nGridRows = 9;
+  data->m_queryContext.bGridFilled = 1;
+  data->m_splitParams.bParseOnly = true;
+  data->m_splitParams.bNativeSql = true;
+  data->m_exportOptions.nFormat = 2;
+  data->m_exportOptions.strDelimiter = ";";
+  data->m_exportOptions.nLines = 7;
+  data->ResetExecParams();
+
+  const QueryContext& q = data->m_queryContext;
+  EXPECT_EQ(q.strBatch, "");
+  EXPECT_EQ(q.nGridRows, 0);
+  EXPECT_EQ(q.bGridFilled.load(), 0);
+  EXPECT_TRUE(q.bNativeSql);
+  EXPECT_FALSE(data->m_splitParams.bParseOnly);
+  EXPECT_TRUE(data->m_splitParams.bNativeSql);
+  const ExportOptions& e = data->m_exportOptions;
+  EXPECT_EQ(e.nFormat, 1);
+  EXPECT_EQ(e.strQualifier, "\"");
+  EXPECT_EQ(e.strDelimiter, ",");
+  EXPECT_TRUE(e.bColumnNames);
+  EXPECT_FALSE(e.bPublishExcel);
+  EXPECT_EQ(e.nColumns, -1);
+  EXPECT_EQ(e.nLines, -1);
+}
+
+TEST(QueryRunData, ExportOptionsFromARecordSwitchTextModeOnlyWhenOff) {
+  auto data = std::make_shared<QueryRunData>(std::make_shared<kvtest::ExecTestHost>());
+  ExportOptions record;
+  record.nFormat = 2;
+  record.strPath = "/tmp/out.htm";
+  record.strQualifier = "'";
+  record.strDelimiter = "|";
+  record.bColumnNames = false;
+  record.bPublishHtml = true;
+  record.strBatch = "not copied";
+  data->m_exportOptions.strLastTextFile = "/tmp/old.csv";
+  data->m_exportOptions.nColumns = 4;
+
+  EXPECT_TRUE(data->SetExportOptions(&record));
+  const ExportOptions& e = data->m_exportOptions;
+  EXPECT_TRUE(data->m_bExecuteAndSave.load());
+  EXPECT_TRUE(data->m_bResultsInText.load());
+  EXPECT_EQ(e.nFormat, 2);
+  EXPECT_EQ(e.strPath, "/tmp/out.htm");
+  EXPECT_EQ(e.strQualifier, "'");  // copied even though HTML ignores it
+  EXPECT_EQ(e.strDelimiter, "|");
+  EXPECT_FALSE(e.bColumnNames);
+  EXPECT_TRUE(e.bPublishHtml);
+  EXPECT_EQ(e.strBatch, "");
+  EXPECT_EQ(e.strLastTextFile, "");
+  EXPECT_EQ(e.nColumns, -1);
+
+  // Results in text already on: it is not forced, so it stays on after the run.
+  EXPECT_FALSE(data->SetExportOptions(nullptr));
+  EXPECT_EQ(e.strPath, "/tmp/out.htm");
+}
