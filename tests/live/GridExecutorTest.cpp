@@ -262,21 +262,23 @@ TEST_P(GridRun, LongValuesKeepTheirWholeText) {
 TEST_P(GridRun, CancelWhileFetchingKeepsTheRowsRead) {
   ExecTestWindow w(connect);
   ASSERT_TRUE(w.connected);
+  // Esc while the worker waits for its second growth: 14001 rows are in, more are to come.
   bool asked = false;
-  ASSERT_TRUE(w.Execute(Series(IsPg(), 500000), false, [&] {
-    if (!asked && !w.created.empty() && w.created[0]->DataRows() >= 2000) {
+  w.onSetRows = [&](std::int64_t rows) {
+    if (rows == 21003) {
       w.Cancel();
       asked = true;
     }
-  }));
+  };
+  ASSERT_TRUE(w.Execute(Series(IsPg(), 100000)));
   EXPECT_TRUE(asked);
   EXPECT_EQ(w.status, "Query batch canceled");
   EXPECT_TRUE(w.wasCanceled);
   EXPECT_EQ(w.Messages(), "Query canceled by user.");
   ASSERT_EQ(w.registered.size(), 1u);
   const GridStore& g = *w.registered[0];
-  EXPECT_GE(g.DataRows(), 2000);
-  EXPECT_LT(g.DataRows(), 500000);
+  EXPECT_GE(g.DataRows(), 14002);
+  EXPECT_LT(g.DataRows(), 100000);
   // The grid keeps exactly the rows read, plus its header, and every one of them whole.
   EXPECT_EQ(g.RowCount(), g.DataRows() + 1);
   EXPECT_EQ(w.gridRowsAtDone, g.DataRows() + 1);
@@ -318,6 +320,8 @@ TEST_P(GridRun, MemoryStopKeepsTheRowsAndEndsTheBatch) {
   const std::string warning = "[Application specific] Page file usage exceeds 93%.";
   w.setRowsHook = [&](std::int64_t rows, int memoryStop) -> long {
     QueryRunData::Guard guard(w.data->m_lock);
+    // The run's timer finds the page file too full while the grid grows.
+    if (rows == 14002) w.data->m_queryContext.bMemoryStop = true;
     if (memoryStop) {
       w.data->m_queryContext.strError = warning;
       std::string copy = warning;
@@ -327,14 +331,7 @@ TEST_P(GridRun, MemoryStopKeepsTheRowsAndEndsTheBatch) {
     if (w.data->m_queryContext.pGrid) w.data->m_queryContext.pGrid->SetRowCount(rows);
     return 0;
   };
-  bool stopped = false;
-  ASSERT_TRUE(w.Execute(Series(IsPg(), 500000), false, [&] {
-    if (!stopped && !w.created.empty() && w.created[0]->DataRows() >= 100) {
-      QueryRunData::Guard guard(w.data->m_lock);
-      w.data->m_queryContext.bMemoryStop = true;
-      stopped = true;
-    }
-  }));
+  ASSERT_TRUE(w.Execute(Series(IsPg(), 100000)));
   EXPECT_EQ(w.status, "Query batch completed with errors");
   EXPECT_EQ(w.Messages(), "<eb1>" + warning + "</eb1>");
   const Lines rows = w.host->NamesStartingWith("WM_SETGRIDROWS");
@@ -342,7 +339,7 @@ TEST_P(GridRun, MemoryStopKeepsTheRowsAndEndsTheBatch) {
   ASSERT_EQ(w.registered.size(), 1u);
   const GridStore& g = *w.registered[0];
   EXPECT_EQ(rows.back(), "WM_SETGRIDROWS(" + std::to_string(g.DataRows() + 1) + ",1)");
-  EXPECT_GE(g.DataRows(), 100);
+  EXPECT_EQ(g.DataRows(), 7001);  // the stop comes before the next row's first value
   EXPECT_FALSE(w.data->m_queryContext.bMemoryStop.load());
 }
 
@@ -380,23 +377,26 @@ TEST(GridRunSqlite, AWindowClosingMidRunLeavesTheWorkerToEndOnItsOwn) {
                    ";StepAPI=1");
   ASSERT_TRUE(w.connected);
   std::size_t logAtClose = 0;
-  ASSERT_TRUE(w.Execute(Series(false, 500000), false, [&] {
-    if (logAtClose == 0 && !w.created.empty() && w.created[0]->DataRows() >= 2000) {
-      // No cancel: the window goes away; requests are answered -1 from now on.
-      w.host->SetClosing();
-      w.data->SetClosing();
-      logAtClose = w.host->Names().size();
+  // No cancel: the window goes away right after answering a growth; requests are answered
+  // -1 from then on.
+  w.onSetRows = [&](std::int64_t rows) {
+    if (rows == 14002) {
+      w.host->Defer([&] {
+        w.host->SetClosing();
+        w.data->SetClosing();
+        logAtClose = w.host->Names().size();
+      });
     }
-  }));
+  };
+  ASSERT_TRUE(w.Execute(Series(false, 5000000)));
   ASSERT_GT(logAtClose, 0u);
   ASSERT_TRUE(w.data->WaitForThreads(std::chrono::seconds(60)));
-  // The worker's next request failed at once and it ended the batch there.
+  // The worker's next growth request failed at once and it ended the batch there, keeping
+  // the rows it had read.
   const Lines log = w.host->Names();
-  const Lines after(log.begin() + static_cast<long>(logAtClose), log.end());
-  ASSERT_FALSE(after.empty());
-  EXPECT_EQ(after.front(), "WM_SETGRIDROWS(14002,0)");
-  EXPECT_EQ(after.back(), "WM_GRIDBATCHDONE(1)");
-  EXPECT_LT(w.created[0]->DataRows(), 500000);
+  EXPECT_EQ(Lines(log.begin() + static_cast<long>(logAtClose), log.end()),
+            (Lines{"WM_SETGRIDROWS(21003,0)", "WM_SETGRIDROWS(14002,0)", "WM_GRIDBATCHDONE(1)"}));
+  EXPECT_EQ(w.created[0]->DataRows(), 14001);
 }
 
 TEST(GridRunSqlite, CancelDuringExecution) {

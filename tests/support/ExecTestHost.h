@@ -58,6 +58,13 @@ class ExecTestHost : public IExecHost {
     }
   }
 
+  // Queues work for the UI thread, after what is already queued.
+  void Defer(std::function<void()> fn) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_tasks.push_back(std::move(fn));
+    m_cv.notify_all();
+  }
+
   // The window starts closing: waiting and later requests answer -1 at once.
   void SetClosing() {
     std::lock_guard<std::mutex> lock(m_mutex);
@@ -168,7 +175,12 @@ class ExecTestHost : public IExecHost {
       if (answer.wait_for(std::chrono::milliseconds(20)) == std::future_status::ready)
         return answer.get();
       std::lock_guard<std::mutex> lock(m_mutex);
-      if (m_closing) return -1;
+      if (m_closing) {
+        // An answer given before the window began to close still counts.
+        if (answer.wait_for(std::chrono::seconds(0)) == std::future_status::ready)
+          return answer.get();
+        return -1;
+      }
     }
   }
 

@@ -69,6 +69,8 @@ class ExecTestWindow {
   bool stopOnError = false;  // "Do Not Exec Continuosly"
   // Replaces the row-request handler (for failures); the default sets the store's rows.
   std::function<long(std::int64_t rows, int memoryStop)> setRowsHook;
+  // Called by the default row-request handler before it answers (the worker waits meanwhile).
+  std::function<void(std::int64_t rows)> onSetRows;
 
   // --- what a run leaves
   bool completed = false;
@@ -136,6 +138,7 @@ class ExecTestWindow {
     };
     host->onSetGridRows = [this](std::int64_t rows, int memoryStop) {
       if (setRowsHook) return setRowsHook(rows, memoryStop);
+      if (onSetRows) onSetRows(rows);
       std::shared_ptr<GridStore> grid;
       {
         QueryRunData::Guard guard(data->m_lock);

@@ -18,9 +18,15 @@ TEST(EngineThreads, UiReadsTheRunWhileTheWorkerFillsAndCancels) {
       "select n, 'row' || n as t from s";
   long long checked = 0;
   bool asked = false;
+  w.onSetRows = [&](std::int64_t rows) {
+    if (rows == 37004) {
+      w.Cancel();
+      asked = true;
+    }
+  };
   ASSERT_TRUE(w.Execute("select 1 as a\nGO\n" + series + "\nGO\nselect 2 as b", false, [&] {
     // What a UI thread does while a run goes on: paint the newest rows, show the counter and
-    // the messages, and press Esc at some point.
+    // the messages. Esc comes during the third growth.
     for (const auto& grid : w.created) {
       const std::int64_t rows = grid->DataRows();
       if (rows > 1) {
@@ -29,10 +35,6 @@ TEST(EngineThreads, UiReadsTheRunWhileTheWorkerFillsAndCancels) {
         (void)grid->HeaderName(1);
         (void)grid->ColWidthTwips(1);
         ++checked;
-      }
-      if (!asked && rows > 20000) {
-        w.Cancel();
-        asked = true;
       }
     }
     (void)w.GridRowsCounter();
