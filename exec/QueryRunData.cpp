@@ -56,6 +56,7 @@ bool QueryRunData::SetExportOptions(const ExportOptions* record) {
   {
     Guard guard(m_lock);
     m_nResultSetsSaved = 0;
+    m_numericColumns.clear();
   }
   m_bExecuteAndSave = true;
   ExportOptions& e = m_exportOptions;

@@ -46,10 +46,8 @@ class QueryRunData : public std::enable_shared_from_this<QueryRunData>, public I
   // Switches the window into an execute-and-save run with the export settings of `record`
   // (its first seven fields; the command line fills one, the export dialog's choices are put
   // into one). Null copies nothing. Returns true when results in text had to be switched on
-  // for the run, which the window then switches off again at the run's end; the window also
-  // empties its result view's numeric-column set.
+  // for the run, which the window then switches off again at the run's end.
   bool SetExportOptions(const ExportOptions* record);
-  int m_nResultSetsSaved = 0;  // under m_lock while a save run goes on
 
   // --- the window's lock (recursive, as the window's critical section is)
   mutable std::recursive_mutex m_lock;

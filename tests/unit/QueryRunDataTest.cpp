@@ -53,6 +53,8 @@ TEST(QueryRunData, ExportOptionsFromARecordSwitchTextModeOnlyWhenOff) {
   record.strBatch = "not copied";
   data->m_exportOptions.strLastTextFile = "/tmp/old.csv";
   data->m_exportOptions.nColumns = 4;
+  data->m_numericColumns = {2, 3};
+  data->m_nResultSetsSaved = 5;
 
   EXPECT_TRUE(data->SetExportOptions(&record));
   const ExportOptions& e = data->m_exportOptions;
@@ -67,6 +69,8 @@ TEST(QueryRunData, ExportOptionsFromARecordSwitchTextModeOnlyWhenOff) {
   EXPECT_EQ(e.strBatch, "");
   EXPECT_EQ(e.strLastTextFile, "");
   EXPECT_EQ(e.nColumns, -1);
+  EXPECT_TRUE(data->m_numericColumns.empty());
+  EXPECT_EQ(data->m_nResultSetsSaved, 0);
 
   // Results in text already on: it is not forced, so it stays on after the run.
   EXPECT_FALSE(data->SetExportOptions(nullptr));
