@@ -25,6 +25,9 @@ CKVTreeView::CKVTreeView(wxWindow* parent, wxWindowID id, long style)
   Bind(wxEVT_SET_FOCUS, &CKVTreeView::OnFocusChange, this);
   Bind(wxEVT_KILL_FOCUS, &CKVTreeView::OnFocusChange, this);
   Bind(wxEVT_TREE_DELETE_ITEM, &CKVTreeView::OnDeleteItem, this);
+  Bind(wxEVT_LEFT_DCLICK, &CKVTreeView::OnLButtonDblClk, this);
+  m_editTimer.SetOwner(this, 1);
+  Bind(wxEVT_TIMER, &CKVTreeView::OnEditTimer, this, 1);
 }
 
 wxTreeItemId CKVTreeView::FirstVisibleItem() const {
@@ -156,6 +159,15 @@ void CKVTreeView::HandleClickSelection(const wxTreeItemId& item, int flags) {
 void CKVTreeView::OnLButtonDown(wxMouseEvent& event) {
   int hit = 0;
   wxTreeItemId item = HitTest(event.GetPosition(), hit);
+  if (FlagsOf(event) == 0 && HasFlag(wxTR_EDIT_LABELS) && item.IsOk() && (hit & wxTREE_HITTEST_ONITEMLABEL) &&
+      item == GetCaret()) {
+    ClearSelection();
+    SetCaret(item);
+    m_bEditPending = true;
+    m_editTimer.StartOnce(std::max(1, wxSystemSettings::GetMetric(wxSYS_DCLICK_MSEC)));
+    return;
+  }
+  m_bEditPending = false;
   if (item.IsOk() && (hit & wxTREE_HITTEST_ONITEMBUTTON)) {
     event.Skip();  // the control opens or closes the node
     return;
@@ -276,5 +288,16 @@ void CKVTreeView::OnSelChanged(wxTreeEvent& event) {
 
 void CKVTreeView::OnFocusChange(wxFocusEvent& event) {
   Refresh();
+  event.Skip();
+}
+
+void CKVTreeView::OnEditTimer(wxTimerEvent&) {
+  m_editTimer.Stop();
+  if (m_bEditPending && GetCaret().IsOk()) EditLabel(GetCaret());
+  m_bEditPending = false;
+}
+
+void CKVTreeView::OnLButtonDblClk(wxMouseEvent& event) {
+  m_bEditPending = false;  // a double click never starts editing
   event.Skip();
 }

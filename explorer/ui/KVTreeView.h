@@ -4,6 +4,7 @@
 // items, and pressing on an already selected item waits for the button to come up so that a
 // drag can carry the whole selection. The caret (the control's focused item) stays the focus
 // item; the selection is the control's selected state of each item.
+#include <wx/timer.h>
 #include <wx/treectrl.h>
 
 class CKVTreeView : public wxTreeCtrl {
@@ -33,6 +34,10 @@ class CKVTreeView : public wxTreeCtrl {
 
   wxTreeItemId m_hAnchor;
   bool m_bDisableDragDrop = false;
+  // A click on the caret's label of a tree with editable labels waits the double-click time
+  // before editing starts; a double click in between cancels it.
+  bool m_bEditPending = false;
+  void OnEditTimer(wxTimerEvent& event);
 
   // Handlers a derived view calls when it lets the base handle a click or a key.
   void OnLButtonDown(wxMouseEvent& event);
@@ -52,6 +57,9 @@ class CKVTreeView : public wxTreeCtrl {
   void OnSelChanged(wxTreeEvent& event);
   void OnFocusChange(wxFocusEvent& event);
   void OnDeleteItem(wxTreeEvent& event);
+  void OnLButtonDblClk(wxMouseEvent& event);
+
+  wxTimer m_editTimer;
 
   wxTreeItemId m_hCaret;
 

@@ -221,11 +221,36 @@ void CSchemaView::OnMouseDown(wxMouseEvent& event) {
     SelectAlone(item);
 }
 
+void CSchemaView::InsertExceptionItem(const wxTreeItemId& parent) {
+  SchemaNode* node = NodeOf(parent);
+  if (node == nullptr) return;
+  if (SchemaNode* added = m_model.InsertExceptionItem(node)) AddNode(parent, added);
+}
+
 void CSchemaView::OnKey(wxKeyEvent& event) {
   const int key = event.GetKeyCode();
+  const bool ctrl = event.ControlDown(), shift = event.ShiftDown();
   if (key == WXK_RETURN || key == WXK_NUMPAD_ENTER) {
     DoDefaultAction(GetCaret(), true);
     return;
+  }
+  // Find, Find Next and Find in Files are carried out by their own parts of the program.
+  if ((key == 'F' && ctrl) || key == WXK_F3) {
+    if (key == WXK_F3 && shift) return;
+    const int command = key == WXK_F3 ? 57640 : shift ? 33014 : explorercmd::kFind;
+    if (command == 33014 && IsBusy()) return;
+    if (m_onOtherCommand) m_onOtherCommand(command);
+    return;
+  }
+  if (key == WXK_ESCAPE && m_pFrame != nullptr) {
+    if (m_pFrame->IsExecuting() && !m_pFrame->IsCancelPending()) {
+      m_pFrame->CancelQueryBatch();
+      return;
+    }
+    if (m_pFrame->IsFindInFilesRunning()) {
+      if (m_onOtherCommand) m_onOtherCommand(WXK_ESCAPE);
+      return;
+    }
   }
   if (key == WXK_UP || key == WXK_DOWN || key == WXK_PAGEUP || key == WXK_PAGEDOWN) {
     const wxTreeItemId caret = GetCaret();

@@ -51,6 +51,9 @@ class CSchemaView : public CKVTreeView {
   // Commands of the context menu that other parts of the explorer carry out.
   std::function<void(int command)> m_onOtherCommand;
 
+  // A failed fill that must not be retried: one "<Exception occurred>" child, node filled.
+  void InsertExceptionItem(const wxTreeItemId& parent);
+
   // Node of a tree item; null for none.
   SchemaNode* NodeOf(const wxTreeItemId& item) const;
   int KindOf(const wxTreeItemId& item) const;

@@ -18,6 +18,10 @@ class ISchemaViewHost {
   virtual bool IsExecuting() const = 0;
   virtual bool IsFindInFilesRunning() const = 0;
 
+  // Esc in the explorer: cancels the running batch (unless a cancel is pending already).
+  virtual bool IsCancelPending() const = 0;
+  virtual void CancelQueryBatch() = 0;
+
   // The SQL editor that generated SQL is appended to.
   virtual wxStyledTextCtrl* GetSqlEditor() = 0;
   // The window's batch separator, and a separator for the next run only (the run's completion

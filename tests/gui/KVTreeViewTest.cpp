@@ -97,4 +97,38 @@ TEST_F(KVTreeViewTest, ArrowKeysMoveAndExtend) {
   EXPECT_EQ(tree->GetCaret(), b);
 }
 
+
+TEST(KVTreeViewEdit, SlowSecondClickEditsAndDoubleClickDoesNot) {
+  auto* frame = new wxFrame(nullptr, wxID_ANY, "tree");
+  auto* tree = new CKVTreeView(frame, wxID_ANY, wxTR_HAS_BUTTONS | wxTR_EDIT_LABELS);
+  wxTreeItemId root = tree->AddRoot("root");
+  wxTreeItemId a = tree->AppendItem(root, "alpha");
+  tree->Expand(root);
+  frame->Show();
+  for (int i = 0; i < 3; ++i) wxTheApp->Yield(true);
+  tree->HandleClickSelection(a, 0);
+  wxRect rect;
+  ASSERT_TRUE(tree->GetBoundingRect(a, rect, true));
+  auto press = [&](wxEventType type) {
+    wxMouseEvent ev(type);
+    ev.SetPosition(rect.GetPosition() + wxPoint(rect.width / 2, rect.height / 2));
+    tree->GetEventHandler()->ProcessEvent(ev);
+  };
+  wxTimerEvent tick;
+  // A click on the caret's label waits; a double click in between cancels the edit.
+  press(wxEVT_LEFT_DOWN);
+  EXPECT_TRUE(tree->m_bEditPending);
+  press(wxEVT_LEFT_DCLICK);
+  EXPECT_FALSE(tree->m_bEditPending);
+  tree->OnEditTimer(tick);
+  EXPECT_EQ(tree->GetEditControl(), nullptr);
+  // Without the double click the wait ends in editing the caret's label.
+  press(wxEVT_LEFT_DOWN);
+  tree->OnEditTimer(tick);
+  EXPECT_NE(tree->GetEditControl(), nullptr);
+  tree->EndEditLabel(a, true);
+  frame->Destroy();
+  for (int i = 0; i < 3; ++i) wxTheApp->Yield(true);
+}
+
 }  // namespace

@@ -75,6 +75,11 @@ class TestWindow : public wxFrame, public ISchemaViewHost {
   bool IsOutputVisible() const override { return true; }
   void ShowOutputPane() override {}
   bool EnsureConnectedForExec(bool) override { return true; }
+  bool IsCancelPending() const override { return cancelPending; }
+  void CancelQueryBatch() override {
+    cancelPending = true;
+    ++cancels;
+  }
   void ExecuteQueryBatch() override {
     ranText = editor->GetSelectedText().utf8_string();
     std::string sql = ranText;
@@ -109,6 +114,8 @@ class TestWindow : public wxFrame, public ISchemaViewHost {
   int ranRows = -1;
   int ranColumns = -1;
   int runs = 0;
+  bool cancelPending = false;
+  int cancels = 0;
   std::string saveName, saveTitle, saveSql;
   int saveFormat = 0;
 };
@@ -285,6 +292,15 @@ TEST_P(SchemaViewLive, ColumnsMultiSelectAndRefills) {
   // A filled one still opens and closes.
   v->DoDefaultAction(item, true);
   EXPECT_FALSE(v->IsExpanded(item));
+  // Esc cancels the batch once.
+  PressKey(WXK_ESCAPE);
+  PressKey(WXK_ESCAPE);
+  EXPECT_EQ(window->cancels, 1);
+  // Enter on a table runs nothing meanwhile.
+  const int runs = window->runs;
+  v->HandleClickSelection(item, 0);
+  PressKey(WXK_RETURN);
+  EXPECT_EQ(window->runs, runs);
   window->executing = false;
   v->Expand(views);
   EXPECT_TRUE(v->IsExpanded(views));

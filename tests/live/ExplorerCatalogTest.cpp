@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 
 #include "OdbcLiveCases.h"
 #include "common/StringHelpers.h"
@@ -279,6 +280,69 @@ TEST_P(ExplorerCatalogLive, ReturnTopAndTopZeroRunOnTheServer) {
   ASSERT_TRUE(rs.OpenQuery(top0, runLimit));
   EXPECT_TRUE(rs.IsEOF());
   EXPECT_EQ(rs.GetODBCFieldCount(), 2);
+}
+
+
+TEST_P(ExplorerCatalogLive, ProceduresAndTheirParameters) {
+  const DriverCase& d = GetParam();
+  if (d.createProcSql == nullptr) GTEST_SKIP() << "no procedures on " << d.name;
+  const std::string proc = prefix + "_proc";
+  char sql[512];
+  std::snprintf(sql, sizeof sql, d.createProcSql, proc.c_str());
+  Exec(db, sql);
+  struct DropProc {
+    CKVDatabase& db;
+    const char* dropSql;
+    std::string name;
+    ~DropProc() {
+      char text[512];
+      std::snprintf(text, sizeof text, dropSql, name.c_str());
+      try {
+        Exec(db, text);
+      } catch (...) {
+      }
+    }
+  } drop{db, d.dropProcSql, proc};
+
+  SchemaTypeInfo types;
+  LoadTypeInfo(db, info, types);
+  SchemaTreeModel model;
+  SchemaNode* root = model.BuildRoot("c");
+  SchemaCatalogReader reader(db, info, types, OwnObjects());
+  std::string error;
+  ASSERT_TRUE(ExpandSchemaNode(model, root, reader, &error));
+  SchemaNode* procs = Folder(model, kKindProceduresFolder);
+  ASSERT_TRUE(ExpandSchemaNode(model, procs, reader, &error)) << error;
+  ASSERT_EQ(procs->children.size(), 1u) << DumpSchemaTree(procs);
+  SchemaNode* node = procs->children[0].get();
+  ASSERT_NE(node->pObject, nullptr);
+  EXPECT_EQ(node->kind, kKindProcedure);
+  ASSERT_TRUE(ExpandSchemaNode(model, node, reader, &error)) << error;
+  const std::string dump = Replaced(DumpSchemaTree(node));
+  if (std::string(d.name) == "PostgreSQL") {
+    EXPECT_EQ(node->pObject->m_strType, "Function");
+    EXPECT_EQ(dump,
+              "8 P_proc (public)\n"
+              "  15 <Unknown> [int4 RETURN_VALUE]\n"
+              "  15 a [int4 INPUT]\n");
+  } else {
+    EXPECT_EQ(node->pObject->m_strType, "Procedure");
+    EXPECT_EQ(dump,
+              "8 P_proc\n"
+              "  15 a [int INPUT]\n");
+  }
+  const CSchemaColumnItem* a = node->children.back()->pColumn;
+  ASSERT_NE(a, nullptr);
+  EXPECT_EQ(a->m_strName, "a (SQL_PARAM_INPUT)");
+  EXPECT_EQ(a->m_nKind, kKindParameter);
+
+  // Without SQLProcedureColumns a procedure shows that the driver cannot list them.
+  info.m_bHasSQLProcedureColumns = false;
+  SchemaFillResult none = reader.Read(kKindProcedure, node->pObject);
+  ASSERT_TRUE(none.bOk);
+  ASSERT_EQ(none.entries.size(), 1u);
+  EXPECT_EQ(none.entries[0].label, "<Driver not capable>");
+  EXPECT_EQ(none.entries[0].kind, kKindNotCapable);
 }
 
 INSTANTIATE_TEST_SUITE_P(Drivers, ExplorerCatalogLive, ::testing::ValuesIn(kDrivers), CaseName);
