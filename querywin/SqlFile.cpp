@@ -57,6 +57,12 @@ LoadedFile ReadSqlFile(const std::string& path) {
     lf.error = ErrnoText(EISDIR);
     return lf;
   }
+  // A pipe or a device would never end (or block the window): only files are read.
+  if (!S_ISREG(st.st_mode)) {
+    lf.result = ReadResult::Failed;
+    lf.error = "Not a regular file.";
+    return lf;
+  }
   if (static_cast<std::uint64_t>(st.st_size) >= kMaxFileSize) {
     lf.result = ReadResult::TooLarge;
     return lf;

@@ -28,6 +28,11 @@ QueryWindowConnector g_connector;
 void SetQueryWindowConnector(QueryWindowConnector connector) { g_connector = std::move(connector); }
 const QueryWindowConnector& GetQueryWindowConnector() { return g_connector; }
 
+void IQueryWindowShell::FillDriverMenu(wxMenu* menu, bool forOpen) {
+  (void)forOpen;
+  menu->Append(kvid::kDsnLessLoginsEmpty, "(Empty)")->Enable(false);
+}
+
 IQueryWindowShell::~IQueryWindowShell() {
   // The tabs go first, while the notebook that holds them still exists.
   const std::vector<IQueryWindow*> windows = m_childFrames;
@@ -317,8 +322,41 @@ void CChildFrame::OnToolDropDown(wxCommandEvent& event) {
       }
       break;
     }
+    case qwid::kQueryWithCurrentConnection:
+    case qwid::kFileOpen: {
+      // The new-query and open menus, with the installed drivers in their "DSN-less" parts.
+      const bool open = event.GetId() == qwid::kFileOpen;
+      wxMenu popup;
+      auto* withNew = new wxMenu;
+      withNew->Append(open ? kvid::kFileOpenWithDataSources : kvid::kNewQueryDataSources, "&Data Sources...");
+      auto* drivers = new wxMenu;
+      if (m_pMainFrame)
+        m_pMainFrame->FillDriverMenu(drivers, open);
+      else
+        drivers->Append(kvid::kDsnLessLoginsEmpty, "(Empty)")->Enable(false);
+      withNew->AppendSubMenu(drivers, "\"DSN-less\" Lo&gins");
+      withNew->Append(open ? kvid::kFileOpenWithConnectionString : kvid::kNewQueryConnectionString,
+                      "Connection &String...");
+      if (open) {
+        popup.Append(kvid::kFileOpen, "&File...\tCtrl+O");
+        popup.Append(kvid::kFileOpenWithCurrentConnection, "File with &Current Connection...");
+        popup.Append(kvid::kFileOpenWithChangedConnection, "File with Chan&ged Connection...");
+        popup.AppendSeparator();
+        popup.Append(kvid::kFilesWithConnection, "Files &with Connection...\tCtrl+Shift+O");
+        popup.AppendSeparator();
+        popup.AppendSubMenu(withNew, "File with &New Connection");
+        popup.Append(kvid::kFileOpenDisconnected, "File &Disconnected...");
+      } else {
+        popup.Append(kvid::kNewQueryWithCurrentConnection, "&Query with Current Connection\tCtrl+N");
+        popup.Append(kvid::kNewQueryWithChangedConnection, "Query with Chan&ged Connection...\tCtrl+Shift+N");
+        popup.AppendSeparator();
+        popup.AppendSubMenu(withNew, "Query with New &Connection");
+        popup.Append(kvid::kNewQueryDisconnected, "Query &Disconnected\tCtrl+Shift+D");
+      }
+      m_wndToolBar->PopupMenu(&popup, m_wndToolBar->ScreenToClient(wxGetMousePosition()));
+      return;
+    }
     default:
-      // The new-query and open drop-downs are filled with the connection menus.
       event.Skip();
       return;
   }

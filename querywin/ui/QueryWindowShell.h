@@ -9,6 +9,7 @@
 #include <vector>
 
 class wxAuiMDIChildFrame;
+class wxMenu;
 class wxAuiMDIParentFrame;
 class wxStatusBar;
 class IQueryWindow;
@@ -49,6 +50,9 @@ class IQueryWindowShell {
   // dialog, 4 with the given string, 6 disconnected (1 and 5 are the connection code's).
   virtual void OpenFileWithMode(int mode, const wxString& connect = {}) = 0;
   virtual void OnFilesWithConnection() {}
+  // Fills a "DSN-less" logins submenu with the installed drivers (for new windows, or for
+  // opening files); a disabled "(Empty)" item when there is none.
+  virtual void FillDriverMenu(wxMenu* menu, bool forOpen);
   virtual void OnGoToLineDialogLastWindowClosed() {}
 
   // Errors of opening a file: a stop box, or the run's log in command-line mode.

@@ -608,3 +608,23 @@ TEST_F(QueryWindowTest, HideOptionOpensWindowsWithoutTheExplorer) {
   shown->SetDisconnected(true);
   hidden->SetDisconnected(true);
 }
+
+TEST_F(QueryWindowTest, TextTheFileEncodingCannotHoldIsSavedOnlyWhenAllowed) {
+  const std::string path = kvtest::MakeTempDir("gui_encoding") + "/w.sql";
+  const std::string original = "select 'caf\xE9'\r\n";
+  WriteBytes(path, original);
+  CChildFrame* f = NewWindow(wxString::FromUTF8(path));
+  ASSERT_NE(f, nullptr);
+  f->m_pQryView->DocumentEnd();
+  Type(f, "-- \xCE\xA9");  // a Greek omega: no Windows-1252 byte for it
+  answers = {wxNO};
+  f->m_pDocument->OnFileSave();
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_NE(messages[0].Find("UTF-8"), wxNOT_FOUND);
+  EXPECT_EQ(ReadBytes(path), original);
+  EXPECT_TRUE(f->IsDocumentModified());
+  answers = {wxYES};
+  f->m_pDocument->OnFileSave();
+  EXPECT_EQ(ReadBytes(path), "select 'caf\xC3\xA9'\r\n-- \xCE\xA9");
+  EXPECT_FALSE(f->IsDocumentModified());
+}

@@ -91,6 +91,11 @@ TEST(SqlFile, RefusesLargeAndMissingFiles) {
   ASSERT_EQ(truncate((WriteBytes(justBelow, ""), justBelow).c_str(), 1000), 0);
   EXPECT_EQ(sqlfile::ReadSqlFile(justBelow).result, sqlfile::ReadResult::Ok);
   EXPECT_EQ(sqlfile::ReadSqlFile(dir + "/missing.sql").result, sqlfile::ReadResult::NotFound);
+  // Pipes and devices are refused instead of read without end.
+  const std::string fifo = dir + "/pipe.sql";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  EXPECT_EQ(sqlfile::ReadSqlFile(fifo).result, sqlfile::ReadResult::Failed);
+  EXPECT_EQ(sqlfile::ReadSqlFile("/dev/zero").result, sqlfile::ReadResult::Failed);
   EXPECT_EQ(sqlfile::TooLargeMessage("/a/b.sql"), "'/a/b.sql'\nThe file size is too large to open.");
   EXPECT_EQ(sqlfile::NotFoundMessage("/a/b.sql"), "'/a/b.sql'\nCannot open file. File not found.");
 }
