@@ -1,0 +1,57 @@
+#include "results/ResultViewRules.h"
+
+#include <cstdlib>
+
+#include "platform/registry/Profile.h"
+
+namespace {
+constexpr const char* kTextSection = "Options\\Results\\Text";
+}
+
+int ReadResultTextTabSize() {
+  int size = kv::GetProfileInt(kTextSection, "Tab Size", 4);
+  if (size < 1 || size > 64) {
+    size = 4;
+    kv::WriteProfileInt(kTextSection, "Tab Size", 4);
+  }
+  return size;
+}
+
+bool ReadResultTextWordWrap() { return kv::GetProfileInt(kTextSection, "WrapWord", 0) != 0; }
+
+bool ReadViewContentsWrap() { return kv::GetProfileInt("Grid", "Wrap contents", 0) != 0; }
+
+void WriteViewContentsWrap(bool wrap) { kv::WriteProfileInt("Grid", "Wrap contents", wrap ? 1 : 0); }
+
+void ParseFoundLine(const std::string& line, bool prefixMode, std::string& path, int& lineNumber,
+                    const std::function<bool(const std::string&)>& fileExists) {
+  path.clear();
+  lineNumber = -1;
+  if (prefixMode) {
+    path = line;
+    lineNumber = 1;
+  } else {
+    const std::size_t mark = line.find("): ");
+    if (mark == std::string::npos) return;
+    const std::string head = line.substr(0, mark);
+    const std::size_t blank = head.rfind(' ');
+    if (blank == std::string::npos) return;
+    path = head.substr(0, blank);
+    std::string rest = head.substr(blank + 1);
+    if (!rest.empty() && rest[0] == '(') rest.erase(0, 1);
+    lineNumber = std::atoi(rest.c_str());
+  }
+  if (!path.empty() && !fileExists(path)) path.clear();
+}
+
+std::string ColumnNameWithoutMark(const std::string& header) {
+  for (const char* mark : {" >", " <"}) {
+    const std::size_t at = header.find(mark);
+    if (at != std::string::npos && at + 2 == header.size()) return header.substr(0, at);
+  }
+  return header;
+}
+
+std::string TextNotFoundMessage(const std::string& sought, bool inBox) {
+  return std::string("Finished searching for: ") + (inBox ? "\n" : "") + "'" + sought + "'";
+}
