@@ -6,40 +6,24 @@
 #include <algorithm>
 #include <cstdio>
 #include <new>
-#include <random>
 #include <stdexcept>
 
-#include "common/ConnectString.h"
 #include "common/ErrorText.h"
+#include "common/FileHelpers.h"
+#include "common/ResourceGuard.h"
 #include "common/StringHelpers.h"
 #include "connection/KVDBException.h"
 #include "connection/KVDatabase.h"
 #include "connection/RecordsetEx.h"
 #include "exec/ErrorTags.h"
 #include "exec/QueryRunData.h"
+#include "exec/WorkerSupport.h"
 
 namespace {
 
 using Guard = QueryRunData::Guard;
 
 bool Canceled(const QueryRunData* frame) { return frame->m_bCanceled.load(); }
-
-// "\r\n" and lone "\r" become "\n": batches from the selection, from the whole text and from
-// the Linux editor all reach the driver with the same line ends.
-void NormalizeLineEnds(std::string& text) {
-  if (text.find('\r') == std::string::npos) return;
-  std::string out;
-  out.reserve(text.size());
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '\r') {
-      out += '\n';
-      if (i + 1 < text.size() && text[i + 1] == '\n') ++i;
-    } else {
-      out += text[i];
-    }
-  }
-  text.swap(out);
-}
 
 // A tagged error line in the messages; sets the batch's error flag.
 void ReportBatchError(QueryContext* ctx, std::string text, GridFillState& fill) {
@@ -83,19 +67,6 @@ std::string Format(const char* format, long long value) {
   char buffer[96];
   std::snprintf(buffer, sizeof buffer, format, value);
   return buffer;
-}
-
-std::string NewKey() {
-  thread_local std::mt19937_64 random{std::random_device{}()};
-  const std::uint64_t a = random(), b = random();
-  char text[40];
-  std::snprintf(text, sizeof text, "%08llX_%04llX_%04llX_%04llX_%012llX",
-                static_cast<unsigned long long>(a >> 32),
-                static_cast<unsigned long long>((a >> 16) & 0xFFFF),
-                static_cast<unsigned long long>(a & 0xFFFF),
-                static_cast<unsigned long long>(b >> 48),
-                static_cast<unsigned long long>(b & 0xFFFFFFFFFFFFull));
-  return text;
 }
 
 // The grid finishing steps share one pattern: finish when 0 < rows < one page.
@@ -284,7 +255,9 @@ void FetchResultsIntoGrids(QueryContext* ctx, GridFillState& fill) {
 bool StoreLongCellValue(std::string_view value, std::string& display) {
   if (value.size() < kLongValueBytes) return false;
   try {
-    display = kLongValuePrefix + NewKey();
+    std::string key;
+    CreateGuidName(key);
+    display = kLongValuePrefix + key;
   } catch (...) {
     return false;
   }
@@ -293,7 +266,7 @@ bool StoreLongCellValue(std::string_view value, std::string& display) {
 
 void ReportFatalGridError(QueryContext* ctx, const std::string& text) {
   QueryRunData* frame = ctx->pFrame;
-  const std::string snapshot;  // the memory figures, where the platform gives them
+  const std::string snapshot = GetMemoryUsageSnapshot();  // taken before locking
   Guard guard(frame->m_lock);
   ctx->bFatalGridError = true;
   ctx->strError = text + "\r\n\r\n[Application specific] Fatal error.";
@@ -323,30 +296,18 @@ void ExecuteBatchThread(QueryContext* ctx) {
 
   try {
     frame->CloseStatement();
-    if (frame->m_bDbmsFileMaker) {
-      try {
-        if (frame->m_database2) SafeCloseDatabase(*frame->m_database2);
-        frame->SetCurrentStatement(nullptr);
-      } catch (...) {
-      }
-      if (!frame->m_database2) frame->m_database2 = std::make_unique<CKVDatabase>();
-      const std::string connect =
-          StripOdbcPrefix(frame->m_pDatabase != nullptr ? frame->m_pDatabase->GetConnect() : "");
-      if (frame->m_database2->OpenEx(connect.c_str(), CDatabase::noOdbcDialog))
-        frame->SetCurrentStatement(
-            std::make_shared<CRecordsetEx>(frame->m_database2.get(), frame));
-    }
-    NormalizeLineEnds(ctx->strBatch);
+    if (frame->m_bDbmsFileMaker) ReopenSecondConnection(frame);
+    NormalizeBatchLineEnds(ctx->strBatch);
 
     if (ctx->bParseOnly) {
       if (frame->m_bUseSetParseOnly) {
         ctx->strBatch = "set parseonly on\n" + ctx->strBatch;
         parseOnlySet = true;
-        if (frame->m_pDatabase == nullptr) throw std::runtime_error("The query window is not connected.");
+        if (frame->m_pDatabase == nullptr) throw std::runtime_error(kNotConnectedText);
         frame->m_pDatabase->ExecuteSQL(ctx->strBatch.c_str());
       } else {
         std::shared_ptr<CRecordsetEx> rs = frame->CurrentStatement();
-        if (!rs) throw std::runtime_error("The query window is not connected.");
+        if (!rs) throw std::runtime_error(kNotConnectedText);
         rs->Prepare(ctx->strBatch);
       }
     } else {
@@ -361,7 +322,7 @@ void ExecuteBatchThread(QueryContext* ctx) {
           maxRows = frame->m_nRowLimit.load();
       }
       std::shared_ptr<CRecordsetEx> rs = frame->CurrentStatement();
-      if (!rs) throw std::runtime_error("The query window is not connected.");
+      if (!rs) throw std::runtime_error(kNotConnectedText);
       if (rs->OpenQuery(ctx->strBatch, maxRows)) FetchResultsIntoGrids(ctx, fill);
     }
   } catch (const CDBException& e) {
@@ -420,13 +381,7 @@ void ExecuteBatchThread(QueryContext* ctx) {
   } catch (...) {
   }
   frame->CloseStatement();
-  if (frame->m_bDbmsFileMaker) {
-    try {
-      frame->SetCurrentStatement(nullptr);
-      if (frame->m_database2) SafeCloseDatabase(*frame->m_database2);
-    } catch (...) {
-    }
-  }
+  if (frame->m_bDbmsFileMaker) CloseSecondConnection(frame);
   host.PostGridBatchDone(fill.error);
 }
 

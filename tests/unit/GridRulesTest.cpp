@@ -5,11 +5,14 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 
 #include "connection/KVDBException.h"
 #include "exec/ErrorTags.h"
 #include "exec/GridExecutor.h"
+#include "exec/QueryRunData.h"
+#include "support/ExecTestHost.h"
 
 TEST(GridRules, MeasuredCharactersAndTwips) {
   // Values: one more character when short (< 7) or on a high-DPI screen, never past the limit.
@@ -90,4 +93,23 @@ TEST(GridRules, StatesThatEchoACancel) {
     EXPECT_TRUE(IsCancelEcho(s)) << s;
   for (const char* s : {"State: 42P01; Native: 7", "State: 57014; Native: 0", "", "HY008"})
     EXPECT_FALSE(IsCancelEcho(s)) << s;
+}
+
+TEST(GridRules, AFatalGridErrorCarriesTheFrameAndIsTaggedOnce) {
+  auto data = std::make_shared<QueryRunData>(std::make_shared<kvtest::ExecTestHost>());
+  data->m_strResourceWarning = "It is recommended that you save your work.";
+  data->m_strMessages = "[3 row(s) returned (application specific)]";
+  data->m_queryContext.nBatchStart = 12;
+  ReportFatalGridError(&data->m_queryContext, "The cell could not be stored.");
+
+  const std::string& error = data->m_queryContext.strError;
+  EXPECT_TRUE(data->m_queryContext.bFatalGridError.load());
+  EXPECT_EQ(error.rfind("The cell could not be stored.\r\n\r\n[Application specific] Fatal error.\r\n", 0), 0u);
+  EXPECT_NE(error.find("memory"), std::string::npos);  // the snapshot of the memory figures
+  EXPECT_TRUE(error.ends_with("\r\n\r\nIt is recommended that you save your work."));
+  const std::string& m = data->m_strMessages;
+  EXPECT_EQ(m.rfind("[3 row(s) returned (application specific)]\n\n<eb1>The cell could not be stored.\r\r[Application specific] Fatal error.\r", 0), 0u);
+  EXPECT_TRUE(m.ends_with("\r\rIt is recommended that you save your work.</eb1>"));
+  ASSERT_EQ(data->m_errorBatches.size(), 1u);
+  EXPECT_EQ(data->m_errorBatches.front().second, 12);
 }
