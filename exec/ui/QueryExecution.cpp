@@ -1,0 +1,519 @@
+#include "exec/ui/QueryExecution.h"
+
+#include <wx/app.h>
+#include <wx/utils.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <optional>
+
+#include "common/ErrorText.h"
+#include "common/ResourceGuard.h"
+#include "common/StringHelpers.h"
+#include "exec/BatchSplitter.h"
+#include "exec/CancelThread.h"
+#include "exec/ErrorTags.h"
+#include "exec/GridExecutor.h"
+
+namespace {
+constexpr const char* kPleaseWait = "Please wait...";
+
+template <class F>
+void Guarded(F fn) {
+  try {
+    fn();
+  } catch (...) {
+  }
+}
+
+std::uint32_t TickCount() {
+  using namespace std::chrono;
+  return static_cast<std::uint32_t>(
+      duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
+}
+}  // namespace
+
+QueryExecution::QueryExecution(std::shared_ptr<QueryRunData> data,
+                               std::shared_ptr<ExecWindowHost> host, IRunWindow& window,
+                               IRunPanes& panes)
+    : m_data(std::move(data)), m_host(std::move(host)), m_window(window), m_panes(panes),
+      m_timer(this, kTimerId) {
+  Bind(wxEVT_TIMER, &QueryExecution::OnTimer, this, kTimerId);
+  m_host->Attach(this);
+  m_panes.SetPageFileLimit(PageFileLimitForRun(true));
+}
+
+QueryExecution::~QueryExecution() {
+  m_timer.Stop();
+  m_host->Detach();
+}
+
+// --- commands
+
+bool QueryExecution::CanExecute() const {
+  return !m_data->m_bExecuting.load() && m_bConnected && !m_bClosing;
+}
+
+bool QueryExecution::CanCancelQuery() const {
+  return m_bConnected && m_data->m_bExecuting.load() && !m_data->m_bCancelPending.load();
+}
+
+void QueryExecution::SetStatus(const std::string& text) {
+  m_strStatusText = text;
+  Guarded([&] { m_window.SetStatusText(text); });
+}
+
+std::string QueryExecution::GetQueryText() {
+  int start = 0, end = 0;
+  m_window.EditorSelection(start, end);
+  if (start == end) {
+    m_nSelectionStart = 0;
+    m_data->m_bTextFromSelection = false;
+    return m_window.EditorText();
+  }
+  m_nSelectionStart = std::min(start, end);
+  m_data->m_bTextFromSelection = true;
+  return m_window.EditorSelectedText();
+}
+
+void QueryExecution::ExecuteQueryBatch(bool parseOnly, bool nativeSql) {
+  if (m_data->m_bExecuting.load() || m_bClosing) return;
+  std::string fatal;
+  try {
+    bool earlyTimer = false;
+    std::string warning;
+    if (!m_data->m_strBatchSeparator.empty() && CheckMemoryUsage(warning)) {
+      StartExecTimer(false);
+    } else {
+      earlyTimer = true;
+      m_window.SetMainStatus(kPleaseWait);
+    }
+    SetStatus(parseOnly ? "Parsing query batch..."
+                        : nativeSql ? "Retrieving native SQL..." : "Executing query batch...");
+    m_panes.ClearResults(earlyTimer);
+    m_bRunCompleted = false;
+    m_data->m_bInfoMessages = false;
+    StopExecTimer();
+    {
+      QueryRunData::Guard guard(m_data->m_lock);
+      m_data->m_errorBatches.clear();
+      m_data->m_nErrorTagCount = 0;
+      m_data->m_queryContext.strError.clear();
+    }
+    m_data->m_queryContext.bFatalGridError = false;
+    m_data->m_queryContext.bMemoryStop = false;
+    m_data->m_queryContext.bErrorShown = false;
+    m_panes.SetMemoryStopShown(false);
+    if (earlyTimer) StartExecTimer(true);
+    if (!m_window.IsOutputVisible()) m_window.ShowOutputRow();
+    m_panes.SetCaption(m_data->m_bResultsInText.load() ? "Number of lines of text: 1"
+                                                       : "Results grid #0 of 0; 0 row(s); 0 col(s)");
+    {
+      QueryRunData::Guard guard(m_data->m_lock);
+      m_data->m_strMessages.clear();
+      m_data->m_strTextResults.clear();
+    }
+    m_panes.ClearMessagesShown();
+    m_data->m_bExecuting = true;
+    m_data->m_bCancelPending = false;
+    m_data->m_bCanceled = false;
+    m_data->m_bFetching = false;
+    m_bRunHadError = false;
+    m_window.EnableCatalogCombo(false);
+
+    warning.clear();
+    if (!CheckMemoryUsage(warning)) {
+      if (!earlyTimer) StartExecTimer(true);
+      m_data->AppendOutput(warning, m_data->m_bResultsInText.load());
+      OnGridBatchDone(1, -1);
+      m_window.SetMainStatus("");
+      return;
+    }
+    m_data->m_strRunText = GetQueryText();
+    if (m_data->m_strRunText.empty()) m_data->m_strRunText = " ";
+    m_window.RefreshDocumentTitle();
+
+    if (m_data->m_strBatchSeparator.empty()) {
+      StartBatchThread(m_data->m_strRunText, parseOnly, nativeSql);
+    } else {
+      m_strStatusTextSaved = m_strStatusText;
+      SetStatus("Cleaning up...");
+      m_bSplittingBatches = true;
+      m_data->m_splitParams.bParseOnly = parseOnly;
+      m_data->m_splitParams.bNativeSql = nativeSql;
+      m_data->m_splitParams.pFrame = m_data.get();
+      if (!StartBatchSplitter(*m_data)) {
+        wxBusyCursor wait;
+        m_window.SetMainStatus(kPleaseWait);
+        m_bSplittingBatches = false;
+        m_panes.DestroyResultGrids();
+        if (!earlyTimer) StartExecTimer(true);
+        ShowExecError(nullptr);
+        OnGridBatchDone(1, -1);
+      }
+    }
+  } catch (const std::exception& e) {
+    fatal = *e.what() ? std::string(e.what()).substr(0, 520) : "Fatal error.";
+  } catch (...) {
+    fatal = GetLastErrorMessage();
+    if (fatal.empty()) fatal = "Fatal error.";
+  }
+  Guarded([&] { m_window.SetMainStatus(""); });
+  if (!fatal.empty()) m_window.ShowStopMessage(fatal);
+}
+
+bool QueryExecution::StartBatchThread(const std::string& batch, bool parseOnly, bool nativeSql) {
+  std::optional<wxBusyCursor> wait;
+  if (batch.size() > 25000) {
+    wait.emplace();
+    m_window.SetMainStatus(kPleaseWait);
+  }
+  bool started = true;
+  if (!nativeSql) m_data->CloseStatement();
+  const std::string text = Trim(batch);
+  LocateBatchInEditor(text);
+  if (text.empty()) {
+    OnGridBatchDone(0, -1);
+  } else {
+    QueryContext& q = m_data->m_queryContext;
+    q.strBatch = text;
+    q.bParseOnly = parseOnly;
+    q.bNativeSql = nativeSql;
+    q.pFrame = m_data.get();
+    {
+      QueryRunData::Guard guard(m_data->m_lock);
+      q.pGrid.reset();
+      q.strError.clear();
+      q.nGridRows = 0;
+    }
+    q.bFatalGridError = false;
+    q.bMemoryStop = false;
+    q.bErrorShown = false;
+    q.bGridFilled = 0;
+    // Only grids are served here; text results and saving have their own workers.
+    if (!m_data->m_bResultsInText.load() && !m_data->m_bExecuteAndSave.load())
+      started = StartGridBatchWorker(*m_data);
+    else
+      started = false;
+    if (!started) {
+      std::string error = GetLastErrorMessage();
+      if (error.empty()) error = kUnknownErrorText;
+      {
+        QueryRunData::Guard guard(m_data->m_lock);
+        std::string& target =
+            m_data->m_bResultsInText.load() ? m_data->m_strTextResults : m_data->m_strMessages;
+        if (!target.empty()) target += "\n\n";
+        target += TagErrorText(error, m_data.get(), q.nBatchStart);
+      }
+      OnGridBatchDone(1, -1);
+    }
+  }
+  Guarded([&] { m_window.SetMainStatus(""); });
+  return started;
+}
+
+void QueryExecution::LocateBatchInEditor(const std::string& batch) {
+  // Every line end counts, whatever the editor holds.
+  std::string line = TrimRight(batch.substr(0, batch.find_first_of("\r\n")));
+  const int found = line.empty() ? -1 : m_window.FindInEditor(line, m_nSelectionStart);
+  if (found >= 0) {
+    m_data->m_queryContext.nBatchStart = found;
+    m_nSelectionStart = found + static_cast<int>(batch.size()) +
+                        static_cast<int>(m_data->m_strBatchSeparator.size()) + 1;
+  } else {
+    m_data->m_queryContext.nBatchStart = m_nSelectionStart;
+  }
+}
+
+void QueryExecution::ShowExecError(const std::string* text) { m_data->ShowExecError(text); }
+
+void QueryExecution::AppendErrorMessage(const std::string& text) {
+  QueryRunData::Guard guard(m_data->m_lock);
+  std::string& target =
+      m_data->m_bResultsInText.load() ? m_data->m_strTextResults : m_data->m_strMessages;
+  if (!target.empty()) target += "\n\n";
+  std::string copy = text;
+  target += TagErrorText(copy, m_data.get(), m_data->m_queryContext.nBatchStart);
+}
+
+// --- completions
+
+void QueryExecution::OnBatchSplitDone(int error) {
+  if (error || m_data->m_bCanceled.load()) {
+    Guarded([&] { m_panes.DestroyResultGrids(); });
+    OnGridBatchDone(error, -1);
+  }
+  m_bSplittingBatches = false;
+}
+
+long QueryExecution::OnNextBatch(const std::string& batch) {
+  Guarded([&] { m_panes.DestroyResultGrids(); });
+  SetStatus(m_strStatusTextSaved);
+  m_strStatusTextSaved.clear();
+  StartExecTimer(true);
+  return StartBatchThread(std::string(batch), m_data->m_splitParams.bParseOnly,
+                          m_data->m_splitParams.bNativeSql)
+             ? 0
+             : -1;
+}
+
+bool QueryExecution::PopNextBatch(std::string& batch) {
+  std::string warning;
+  if (!CheckMemoryUsage(warning)) return false;
+  batch.clear();
+  QueryRunData::Guard guard(m_data->m_lock);
+  if (m_data->m_bCanceled.load() || m_data->m_strBatchSeparator.empty() ||
+      m_data->m_batchQueue.empty())
+    return false;
+  batch = std::move(m_data->m_batchQueue.front());
+  m_data->m_batchQueue.pop_front();
+  return true;
+}
+
+bool QueryExecution::StartNextBatch(const std::string& batch, bool parseOnly, bool nativeSql,
+                                    int error) {
+  Guarded([&] { m_panes.ShowCurrentResultsGrid(); });
+  return StartBatchThread(batch, parseOnly, nativeSql);
+}
+
+void QueryExecution::OnGridBatchDone(int error, long) {
+  std::optional<wxBusyCursor> wait;
+  {
+    QueryRunData::Guard guard(m_data->m_lock);
+    if (!m_data->m_queryContext.strError.empty()) wait.emplace();
+  }
+  if (m_bClosing) return;
+  QueryContext& q = m_data->m_queryContext;
+  bool continues = false;
+  if (error == 1) m_bRunHadError = true;
+  if (!m_panes.MemoryStopShown()) {
+    std::string next;
+    if (PopNextBatch(next)) {
+      next = Trim(next);
+      const bool canceled = m_data->m_bCanceled.load();
+      if (q.bParseOnly) {
+        if (!canceled) continues = StartNextBatch(next, q.bParseOnly, q.bNativeSql, error);
+      } else if (canceled || q.bAdoxDefinition.load()) {
+      } else if (std::string e = [&] {
+                   QueryRunData::Guard guard(m_data->m_lock);
+                   return q.strError;
+                 }();
+                 !m_data->m_bResultsInText.load() && !e.empty()) {
+        if (q.bFatalGridError.load()) Guarded([&] { m_panes.HideResultGrids(); });
+      } else if (m_bRunHadError && m_bStopOnError) {
+      } else {
+        continues = StartNextBatch(next, q.bParseOnly, q.bNativeSql, error);
+      }
+    }
+  }
+  if (continues || m_bRunCompleted) return;
+
+  // Finishing the run.
+  m_bRunCompleted = true;
+  m_data->ClearBatchQueue();
+  if (!q.bNativeSql && !m_data->m_bUseSetParseOnly && !q.bAdoxDefinition.load())
+    m_data->CloseStatement();
+
+  const bool canceled = m_data->m_bCanceled.load();
+  const bool textMode = m_data->m_bResultsInText.load();
+  if (canceled) {
+    m_strStatusText = "Query batch canceled";
+    m_data->AppendOutput("Query canceled by user.", textMode);
+  } else if (m_bRunHadError) {
+    m_strStatusText = m_panes.MemoryStopShown()
+                          ? "Memory exception occurred. Pending results and/or unexecuted "
+                            "batches, if any, have been ignored."
+                          : "Query batch completed with errors";
+  } else {
+    m_strStatusText = m_data->m_bInfoMessages.load() ? "Query batch completed with messages"
+                                                     : "Query batch completed";
+    QueryRunData::Guard guard(m_data->m_lock);
+    if (textMode) {
+      if (m_data->m_strTextResults.empty())
+        m_data->m_strTextResults = "The command(s) completed successfully.";
+    } else if (m_panes.GridCount() == 0 && m_data->m_strMessages.empty()) {
+      m_data->m_strMessages = "The command(s) completed successfully.";
+    }
+  }
+
+  if (!textMode) {
+    Guarded([&] {
+      if (q.bFatalGridError.load())
+        m_panes.HideResultGrids();
+      else
+        m_panes.ShowCurrentResultsGrid();
+    });
+    Guarded([&] {
+      if (m_panes.CaptionIsMessages())
+        m_panes.RefreshMessagesText();
+      else if (m_panes.GridCount() == 0 || (m_bRunHadError && !m_window.IsInPrintPreview()))
+        m_panes.ShowMessagesPane();
+    });
+  } else {
+    Guarded([&] { m_panes.ShowMessagesPane(); });
+  }
+  Guarded([&] {
+    std::string e;
+    {
+      QueryRunData::Guard guard(m_data->m_lock);
+      e = q.strError;
+    }
+    if (!e.empty() && !q.bErrorShown.load()) m_panes.SelectErrorText();
+  });
+
+  m_bSplittingBatches = false;
+  m_data->m_bExecuting = false;
+  m_data->m_bCancelPending = false;
+  {
+    QueryRunData::Guard guard(m_data->m_lock);
+    q.pGrid.reset();
+    q.nGridRows = 0;
+  }
+  m_strStatusTextSaved.clear();
+  m_data->m_bCanceled = false;
+  m_data->m_bFetching = false;
+  m_bRunHadError = false;
+  m_data->m_bRowLimit = false;
+  q.bAdoxDefinition = false;
+  q.bMemoryStop = false;
+  m_panes.SetMemoryStopShown(false);
+  q.bErrorShown = false;
+  m_window.EnableCatalogCombo(true);
+  Guarded([&] { m_window.SetStatusText(m_strStatusText); });
+  UpdateExecTime(nullptr);
+  StopExecTimer();
+  Guarded([&] { m_window.Beep(); });
+}
+
+// --- cancel
+
+void QueryExecution::CancelQueryBatch() {
+  if (m_bSplittingBatches) {
+    Guarded([&] { SetStatus("Attempting to cancel query batch..."); });
+    m_data->m_bCancelPending = true;
+    m_data->SetCanceled();
+    return;
+  }
+  if (CanCancelQuery()) {
+    Guarded([&] { SetStatus("Attempting to cancel query batch..."); });
+    // Thread priorities are left to the system; the cancel thread only calls the driver.
+    if (StartCancelThread(*m_data)) m_data->m_bCancelPending = true;
+  }
+}
+
+void QueryExecution::OnCancelDone() {}
+
+// --- timer and progress
+
+void QueryExecution::StartExecTimer(bool start) {
+  m_timer.Stop();
+  if (start) {
+    m_startTick = TickCount();
+    m_timer.Start(kTimerMs);
+  }
+  if (!m_bMsAccuracy) m_strExecTimeMs = ".000";
+  m_strExecTime = m_bMsAccuracy ? "Exec time: 00:00:00.000" : "Exec time: 00:00:00";
+  Guarded([&] { m_window.SetExecTimeText(m_strExecTime); });
+}
+
+void QueryExecution::StopExecTimer() { m_timer.Stop(); }
+
+std::string QueryExecution::FormatExecTime(std::uint32_t elapsedMs, bool ms, std::string* msPart) {
+  const double seconds = static_cast<double>(elapsedMs) / 1000.0;
+  const auto whole = static_cast<std::uint32_t>(seconds);
+  const unsigned days = whole / 86400, hours = (whole / 3600) % 24, minutes = (whole / 60) % 60,
+                 secs = whole % 60;
+  char text[96];
+  if (days > 0)
+    std::snprintf(text, sizeof text, "Exec time: %u day(s) %02u:%02u:%02u", days, hours, minutes,
+                  secs);
+  else
+    std::snprintf(text, sizeof text, "Exec time: %02u:%02u:%02u", hours, minutes, secs);
+  std::string result = text;
+  if (ms) {
+    char fraction[32];
+    std::snprintf(fraction, sizeof fraction, "%.3f", seconds - whole);
+    const std::string part = std::string(fraction).substr(1);  // ".250"
+    if (msPart) *msPart = part;
+    result += part;
+  }
+  return result;
+}
+
+void QueryExecution::UpdateExecTime(const std::string* text) {
+  if (text)
+    m_strExecTime = *text;
+  else
+    m_strExecTime = FormatExecTime(TickCount() - m_startTick, m_bMsAccuracy, &m_strExecTimeMs);
+  Guarded([&] { m_window.SetExecTimeText(m_strExecTime); });
+}
+
+void QueryExecution::SetMsAccuracy(bool on) {
+  m_bMsAccuracy = on;
+  if (m_data->m_bExecuting.load()) {
+    UpdateExecTime(nullptr);
+    return;
+  }
+  std::string text = m_strExecTime;
+  if (on) {
+    if (!text.empty() && text.find('.') == std::string::npos) text += m_strExecTimeMs;
+  } else {
+    text = text.substr(0, text.find('.'));
+  }
+  UpdateExecTime(&text);
+}
+
+void QueryExecution::OnTimer(wxTimerEvent&) { OnTimerTick(); }
+
+void QueryExecution::OnTimerTick() {
+  if (!m_data->m_bExecuting.load()) return;
+  UpdateExecTime(nullptr);
+  Guarded([&] { UpdateResultInfoPane(); });
+  Guarded([&] {
+    QueryContext& q = m_data->m_queryContext;
+    if (m_data->m_bResultsInText.load() || q.bMemoryStop.load() || m_panes.GridCount() == 0)
+      return;
+    {
+      QueryRunData::Guard guard(m_data->m_lock);
+      if (!q.pGrid || !q.strError.empty()) return;
+    }
+    int limit = PageFileLimitForRun(true);
+    if (PageFileUsageExceeds(GetPageFileUsage(), limit)) {
+      QueryRunData::Guard guard(m_data->m_lock);
+      q.bMemoryStop = true;
+      m_window.SetLowMemory();
+    }
+  });
+  Guarded([&] {
+    if (m_data->m_bResultsInText.load() ||
+        (m_panes.CaptionIsMessages() && !m_data->m_queryContext.bErrorShown.load()))
+      m_panes.RefreshMessagesText();
+  });
+}
+
+void QueryExecution::UpdateResultInfoPane() {
+  if (!m_window.IsOutputVisible()) {
+    m_window.SetResultInfoText("");
+    return;
+  }
+  const std::string& caption = m_panes.Caption();
+  if (caption.find("Results grid #") != std::string::npos) {
+    const std::string now = m_panes.CurrentGridCaption();
+    if (!now.empty()) m_panes.SetCaption(now);
+  }
+  if (!m_panes.Caption().empty()) m_window.SetResultInfoText(m_panes.Caption());
+}
+
+// --- closing
+
+bool QueryExecution::Shutdown(std::chrono::milliseconds wait) {
+  m_bClosing = true;
+  m_timer.Stop();
+  if (m_data->m_bExecuting.load() && !m_data->m_bCancelPending.load()) {
+    if (StartCancelThread(*m_data)) m_data->m_bCancelPending = true;
+  }
+  m_host->Channel()->BeginClosing();
+  m_data->SetClosing();
+  m_host->Detach();
+  return m_data->WaitForThreads(wait);
+}

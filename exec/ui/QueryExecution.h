@@ -1,0 +1,165 @@
+#pragma once
+// The UI-thread side of running a query window's SQL: starting a run and its batches, the
+// completions that decide whether the run goes on or ends, the cancel request, and the
+// one-second timer that shows the execution time and progress and stops a fill when memory
+// runs short. The query window owns one and forwards its commands and the engine's messages
+// to it; what it needs of the window and of the lower pane it asks through two interfaces.
+#include <sql.h>
+#include <sqlext.h>
+
+#include <wx/event.h>
+#include <wx/timer.h>
+
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "exec/ExecWindowHost.h"
+#include "exec/QueryRunData.h"
+
+// The lower pane of the window: the grid requests of the workers and the pane operations
+// a run uses.
+class IRunPanes {
+ public:
+  virtual ~IRunPanes() = default;
+  virtual long OnCreateResultGrid(int columns) = 0;
+  virtual long OnSetGridRows(std::int64_t rows, int memoryStop) = 0;
+  virtual long OnResultGridFilled(int filled, GridStore* grid) = 0;
+  virtual long OnShowResults() = 0;
+  virtual void ClearAllResultGrids() = 0;
+  virtual void HideResultGrids() = 0;
+  virtual void ClearResults(bool destroy) = 0;
+  virtual void DestroyResultGrids() = 0;
+  virtual void ShowCurrentResultsGrid() = 0;
+  virtual void ShowMessagesPane() = 0;
+  virtual void RefreshMessagesText() = 0;
+  virtual bool SelectErrorText() = 0;
+  virtual int GridCount() const = 0;
+  virtual const std::string& Caption() const = 0;
+  virtual void SetCaption(const std::string& caption) = 0;
+  virtual bool CaptionIsMessages() const = 0;
+  virtual bool MemoryStopShown() const = 0;
+  virtual void SetMemoryStopShown(bool shown) = 0;
+  virtual void ClearMessagesShown() = 0;
+  virtual void SetPageFileLimit(int limit) = 0;
+  // The caption of the grid shown (or of grid 1), with its rows now; empty when that grid
+  // is not shown.
+  virtual std::string CurrentGridCaption() const = 0;
+};
+
+// What a run needs of its query window (all on the UI thread).
+class IRunWindow {
+ public:
+  virtual ~IRunWindow() = default;
+  virtual std::string EditorText() = 0;
+  virtual void EditorSelection(int& start, int& end) = 0;
+  virtual std::string EditorSelectedText() = 0;
+  // Position of `text` in the editor, searched forwards and case-sensitively from `from`;
+  // -1 when it is not there.
+  virtual int FindInEditor(const std::string& text, int from) = 0;
+  // Status pane 0 (also its tip), the execution-time pane, the result-info pane.
+  virtual void SetStatusText(const std::string& text) = 0;
+  virtual void SetExecTimeText(const std::string& text) = 0;
+  virtual void SetResultInfoText(const std::string& text) = 0;
+  virtual void SetMainStatus(const std::string& text) = 0;
+  virtual void ShowStopMessage(const std::string& text) = 0;
+  virtual bool IsOutputVisible() const = 0;
+  virtual void ShowOutputRow() = 0;
+  virtual bool IsInPrintPreview() const { return false; }
+  virtual void RefreshDocumentTitle() {}
+  virtual void EnableCatalogCombo(bool enable) {}
+  virtual void SetLowMemory() {}
+  virtual void Beep() {}
+};
+
+class QueryExecution : public wxEvtHandler, public IExecWindow {
+ public:
+  // The timer's period and id.
+  static constexpr int kTimerId = 1;
+  static constexpr int kTimerMs = 1000;
+
+  QueryExecution(std::shared_ptr<QueryRunData> data, std::shared_ptr<ExecWindowHost> host,
+                 IRunWindow& window, IRunPanes& panes);
+  ~QueryExecution() override;
+
+  QueryRunData& Data() { return *m_data; }
+
+  // --- commands
+  void ExecuteQueryBatch(bool parseOnly, bool nativeSql);
+  bool CanExecute() const;
+  void CancelQueryBatch();
+  bool CanCancelQuery() const;
+
+  // --- steps of a run
+  bool StartBatchThread(const std::string& batch, bool parseOnly, bool nativeSql);
+  void LocateBatchInEditor(const std::string& batch);
+  std::string GetQueryText();
+  void ShowExecError(const std::string* text);
+  bool PopNextBatch(std::string& batch);
+  bool StartNextBatch(const std::string& batch, bool parseOnly, bool nativeSql, int error);
+  void AppendErrorMessage(const std::string& text);
+
+  // --- timer and progress
+  void StartExecTimer(bool start);
+  void StopExecTimer();
+  bool IsTimerRunning() const { return m_timer.IsRunning(); }
+  void UpdateExecTime(const std::string* text);
+  void SetMsAccuracy(bool on);
+  void OnTimerTick();
+  void UpdateResultInfoPane();
+  static std::string FormatExecTime(std::uint32_t elapsedMs, bool ms, std::string* msPart);
+
+  // --- closing: no message or request reaches the window from now on; waits up to
+  // `wait` for the workers and leaves any still running with their own data.
+  bool Shutdown(std::chrono::milliseconds wait);
+
+  // --- IExecWindow
+  void OnBatchSplitDone(int error) override;
+  void OnGridBatchDone(int error, long lParam) override;
+  void OnTextBatchDone(int error, long lParam) override { OnGridBatchDone(error, lParam); }
+  void OnSaveBatchDone(int error, long lParam) override { OnGridBatchDone(error, lParam); }
+  void OnCancelDone() override;
+  long OnCreateResultGrid(int columns) override { return m_panes.OnCreateResultGrid(columns); }
+  long OnSetGridRows(std::int64_t rows, int memoryStop) override {
+    return m_panes.OnSetGridRows(rows, memoryStop);
+  }
+  long OnResultGridFilled(int filled, GridStore* grid) override {
+    return m_panes.OnResultGridFilled(filled, grid);
+  }
+  long OnNextBatch(const std::string& batch) override;
+  long OnShowResults() override { return m_panes.OnShowResults(); }
+  void ClearAllResultGrids() override { m_panes.ClearAllResultGrids(); }
+  void HideResultGrids() override { m_panes.HideResultGrids(); }
+
+  // --- state of the window's run
+  const std::string& StatusText() const { return m_strStatusText; }
+  const std::string& ExecTime() const { return m_strExecTime; }
+  bool RunCompleted() const { return m_bRunCompleted; }
+  bool IsSplitting() const { return m_bSplittingBatches; }
+  bool m_bStopOnError = false;  // "Do Not Exec Continuosly"
+  bool m_bMsAccuracy = true;
+  bool m_bConnected = true;     // the connection handle exists and the window is connected
+  bool m_bClosing = false;
+
+ private:
+  void SetStatus(const std::string& text);
+  void OnTimer(wxTimerEvent&);
+
+  std::shared_ptr<QueryRunData> m_data;
+  std::shared_ptr<ExecWindowHost> m_host;
+  IRunWindow& m_window;
+  IRunPanes& m_panes;
+  wxTimer m_timer;
+  std::chrono::steady_clock::time_point m_start;
+  std::uint32_t m_startTick = 0;
+
+  bool m_bRunCompleted = false;
+  bool m_bRunHadError = false;
+  bool m_bSplittingBatches = false;
+  int m_nSelectionStart = 0;
+  std::string m_strStatusText;
+  std::string m_strStatusTextSaved;
+  std::string m_strExecTime;
+  std::string m_strExecTimeMs = ".000";
+};

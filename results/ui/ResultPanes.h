@@ -1,0 +1,151 @@
+#pragma once
+// The lower pane of a query window: the messages text of the run, or one of the result grids
+// the run produced (one per result set). It answers the workers' grid requests on the UI
+// thread, keeps the window's grid list, count, current grid and pane caption, navigates
+// between grids, toggles between the messages and the current grid, and clears, hides and
+// destroys the grids.
+//
+// The grids and the messages text are children of the result view; the one shown fills it.
+#include <sql.h>
+#include <sqlext.h>
+
+#include <wx/window.h>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "exec/ExecWindowHost.h"
+#include "exec/QueryRunData.h"
+#include "exec/ui/QueryExecution.h"
+#include "results/ui/MSHFlexGrid.h"
+
+class wxStyledTextCtrl;
+
+// What the panes need of their query window.
+class IResultPaneOwner {
+ public:
+  virtual ~IResultPaneOwner() = default;
+  virtual bool IsOutputVisible() const = 0;
+  // Shows the output row when it is hidden.
+  virtual void ShowOutputRow() = 0;
+  // The result-info status pane.
+  virtual void SetResultInfoText(const std::string& text) = 0;
+  // Status pane 0 of the window, also as its tip.
+  virtual void SetStatusText(const std::string& text) = 0;
+  virtual void ActivateResultPane() = 0;
+  // After a failed step: the window to the front, panes repainted, focus to the active pane.
+  virtual void BringToFront() = 0;
+  virtual bool IsInPrintPreview() const { return false; }
+  virtual void ClosePrintPreview() {}
+  // The configured grid font (size 0: none) and the default face and size.
+  virtual GridFontSetting GridFont() const { return {}; }
+  virtual std::string DefaultGridFace() const { return {}; }
+  virtual double DefaultGridPoints() const { return 0; }
+  // The application's low-memory flag, set for good.
+  virtual void SetLowMemory() {}
+};
+
+class ResultPanes : public IRunPanes {
+ public:
+  ResultPanes(wxWindow* view, wxStyledTextCtrl* text, std::shared_ptr<QueryRunData> data,
+              IResultPaneOwner& owner);
+  ~ResultPanes();
+
+  // Text measuring for the workers follows the font of each new grid.
+  void SetHost(std::shared_ptr<ExecWindowHost> host) { m_host = std::move(host); }
+
+  // --- the workers' grid requests (UI thread)
+  long OnCreateResultGrid(int columns);
+  long OnSetGridRows(std::int64_t rows, int memoryStop);
+  long OnResultGridFilled(int filled, GridStore* grid);
+  long OnShowResults();
+
+  // --- grid bookkeeping
+  int GridCount() const { return m_nGridCount; }
+  int CurrentGrid() const { return m_nCurrentGrid; }
+  CMSHFlexGrid* Grid(int number) const;  // 1-based; null when there is none
+  CMSHFlexGrid* ActiveGrid() const { return m_pActiveGrid; }
+  int MaxGridRows() const { return m_nMaxGridRows; }
+  // Data rows of a grid as the caption counts them.
+  long GridDataRows(CMSHFlexGrid* grid) const;
+
+  // --- the caption of the lower pane (also the result-info pane's text)
+  const std::string& Caption() const { return m_strResultCaption; }
+  void SetCaption(const std::string& caption);  // shown in the result-info pane
+  bool CaptionIsMessages() const;
+  bool CaptionIsGrid() const;
+  static std::string GridCaption(int number, int count, long rows, long cols);
+  // The caption of the grid shown (grid 1 when none was navigated to) with its rows now;
+  // empty when that grid is not shown.
+  std::string CurrentGridCaption() const;
+
+  // --- navigation (each does nothing while a fatal grid error blocks the pane)
+  bool CanPrevious() const;
+  bool CanNext() const;
+  bool CanGoTo() const;
+  void OnPrevious();
+  void OnNext();
+  void OnFirst();
+  void OnLast();
+  // The number entered in the Go To Grid dialog: 0 or less is 1, more than the count the last.
+  void GoToGrid(int number);
+  // The Messages toggle and its menu state.
+  bool CanToggleMessages() const;
+  bool IsMessagesChecked() const;
+  void OnMessagesOrResultsGrid();
+
+  // --- showing
+  void ShowResultPane(CMSHFlexGrid* grid, int number);
+  void ShowCurrentResultsGrid();
+  void ShowMessagesPane();
+  void RefreshMessagesText();
+  void SaveMessagesSelection();
+  void ShowResultsAfterStep(bool refreshOnly);
+  bool SelectErrorText();
+
+  // --- clearing
+  void ClearResults(bool destroy);
+  void DestroyResultGrids();
+  void HideResultGrids();
+  void ClearAllResultGrids();
+
+  bool MemoryStopShown() const { return m_bMemoryStopShown; }
+  void SetMemoryStopShown(bool shown) { m_bMemoryStopShown = shown; }
+  void SetPageFileLimit(int limit) { m_nPageFileLimit = limit; }
+  const std::string& MessagesShown() const { return m_strMessagesShown; }
+  void ClearMessagesShown() { m_strMessagesShown.clear(); }
+  wxStyledTextCtrl* Text() const { return m_text; }
+
+ private:
+  bool Fatal() const { return m_data->m_queryContext.bFatalGridError.load(); }
+  CMSHFlexGrid* FindGrid(GridStore* store) const;
+  void LayOut();
+  void FitOverView(wxWindow* w);
+  void SetViewText(const std::string& text);
+  void ReportStepFailure(const std::string& addition);
+  void UpdateMeasuring(CMSHFlexGrid& grid);
+
+  wxWindow* m_view;
+  wxStyledTextCtrl* m_text;
+  std::shared_ptr<QueryRunData> m_data;
+  IResultPaneOwner& m_owner;
+  std::shared_ptr<ExecWindowHost> m_host;
+
+  std::vector<CMSHFlexGrid*> m_gridList;
+  CMSHFlexGrid* m_pFilling = nullptr;  // created, not yet registered
+  CMSHFlexGrid* m_pActiveGrid = nullptr;
+  int m_nGridCount = 0;
+  int m_nCurrentGrid = 0;
+  bool m_bGridAddPending = false;
+  int m_nMaxGridRows = 0x7FFFFFFE;
+  int m_nMessagesSelStart = -1;
+  int m_nMessagesSelEnd = -1;
+  std::string m_strResultCaption;
+  std::string m_strMessagesShown;
+  bool m_bMemoryStopShown = false;
+  int m_nPageFileLimit = 92;
+  int m_nGridRowHeightPx = -1;
+};

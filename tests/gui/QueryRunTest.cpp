@@ -1,0 +1,332 @@
+// Runs SQL the way a query window does, on real drivers: F5 to result grids, navigation, the
+// Messages toggle, Esc, closing during a run, and a million-row fill.
+//
+// The window here is a small frame of the test's own (editor, result pane, status bar) that
+// is given an open connection directly; connecting a real query window is the connection
+// code's business.
+#include <sql.h>
+#include <sqlext.h>
+
+#include <gtest/gtest.h>
+
+#include <wx/app.h>
+#include <wx/frame.h>
+#include <wx/panel.h>
+#include <wx/sizer.h>
+#include <wx/statusbr.h>
+#include <wx/stc/stc.h>
+
+#include <chrono>
+#include <memory>
+#include <string>
+#include <thread>
+#include <unistd.h>
+
+#include "connection/KVDatabase.h"
+#include "connection/RecordsetEx.h"
+#include "exec/ExecWindowHost.h"
+#include "exec/QueryRunData.h"
+#include "exec/ui/QueryExecution.h"
+#include "platform/uithread/ui/UiThread.h"
+#include "results/ui/ResultPanes.h"
+#include "support/TestEnv.h"
+
+namespace {
+
+class RunWindow : public IRunWindow, public IResultPaneOwner {
+ public:
+  explicit RunWindow(const std::string& connect) {
+    frame = new wxFrame(nullptr, wxID_ANY, "query", wxDefaultPosition, wxSize(800, 600));
+    auto* panel = new wxPanel(frame);
+    auto* sizer = new wxBoxSizer(wxVERTICAL);
+    editor = new wxStyledTextCtrl(panel, wxID_ANY, wxDefaultPosition, wxSize(-1, 150));
+    view = new wxPanel(panel, wxID_ANY);
+    text = new wxStyledTextCtrl(view, wxID_ANY);
+    sizer->Add(editor, 0, wxEXPAND);
+    sizer->Add(view, 1, wxEXPAND);
+    panel->SetSizer(sizer);
+    status = frame->CreateStatusBar(4);
+    frame->Show();
+
+    db = std::make_shared<CKVDatabase>();
+    connected = db->OpenEx(connect.c_str(), CDatabase::noOdbcDialog);
+    host = std::make_shared<ExecWindowHost>(kv::uithread::ui::CreateWindowChannel(frame));
+    data = std::make_shared<QueryRunData>(host);
+    data->ResetExecParams();
+    if (connected) {
+      data->m_pDatabase = db.get();
+      data->SetCurrentStatement(std::make_shared<CRecordsetEx>(db.get(), data.get()));
+      SQLUSMALLINT has = SQL_FALSE;
+      SQLGetFunctions(db->m_hdbc, SQL_API_SQLCANCEL, &has);
+      data->m_bHasSQLCancel = has == SQL_TRUE;
+    }
+    panes = std::make_unique<ResultPanes>(view, text, data, *this);
+    panes->SetHost(host);
+    exec = std::make_unique<QueryExecution>(data, host, *this, *panes);
+    wxTheApp->Yield();
+  }
+
+  ~RunWindow() {
+    Close();
+    // A worker left running keeps the run data; the connection must outlive it.
+    data->WaitForThreads(std::chrono::seconds(60));
+    data->SetCurrentStatement(nullptr);
+    if (connected) SafeCloseDatabase(*db);
+  }
+
+  // The window closes: the run is stopped as closing does, then the frame goes.
+  bool Close() {
+    if (!frame) return true;
+    const bool ended = exec->Shutdown(std::chrono::milliseconds(1000));
+    exec.reset();
+    panes.reset();
+    frame->Destroy();
+    frame = nullptr;
+    wxTheApp->Yield();
+    return ended;
+  }
+
+  void Run(const std::string& sql) {
+    editor->SetText(wxString::FromUTF8(sql));
+    exec->ExecuteQueryBatch(false, false);
+  }
+
+  template <class F>
+  bool PumpUntil(F done, std::chrono::seconds limit = std::chrono::seconds(120)) {
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (!done()) {
+      if (std::chrono::steady_clock::now() > end) return false;
+      wxTheApp->Yield();
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return true;
+  }
+  bool WaitForRun() {
+    return PumpUntil([&] { return !data->m_bExecuting.load() && !exec->IsSplitting(); });
+  }
+
+  std::string Status(int pane) const { return status->GetStatusText(pane).utf8_string(); }
+  std::string ViewText() const { return text->GetText().utf8_string(); }
+
+  // --- IRunWindow
+  std::string EditorText() override { return editor->GetText().utf8_string(); }
+  void EditorSelection(int& start, int& end) override {
+    long s = 0, e = 0;
+    editor->GetSelection(&s, &e);
+    start = static_cast<int>(s);
+    end = static_cast<int>(e);
+  }
+  std::string EditorSelectedText() override { return editor->GetSelectedText().utf8_string(); }
+  int FindInEditor(const std::string& sought, int from) override {
+    return editor->FindText(from, editor->GetLastPosition(), wxString::FromUTF8(sought),
+                            wxSTC_FIND_MATCHCASE);
+  }
+  void SetStatusText(const std::string& t) override { status->SetStatusText(wxString::FromUTF8(t), 0); }
+  void SetExecTimeText(const std::string& t) override { status->SetStatusText(wxString::FromUTF8(t), 2); }
+  void SetResultInfoText(const std::string& t) override {
+    status->SetStatusText(wxString::FromUTF8(t), 3);
+  }
+  void SetMainStatus(const std::string& t) override { status->SetStatusText(wxString::FromUTF8(t), 1); }
+  void ShowStopMessage(const std::string& t) override { stopMessage = t; }
+  bool IsOutputVisible() const override { return true; }
+  void ShowOutputRow() override {}
+  void ActivateResultPane() override {}
+  void BringToFront() override {}
+
+  wxFrame* frame = nullptr;
+  wxStyledTextCtrl* editor = nullptr;
+  wxPanel* view = nullptr;
+  wxStyledTextCtrl* text = nullptr;
+  wxStatusBar* status = nullptr;
+  std::shared_ptr<CKVDatabase> db;
+  bool connected = false;
+  std::shared_ptr<ExecWindowHost> host;
+  std::shared_ptr<QueryRunData> data;
+  std::unique_ptr<ResultPanes> panes;
+  std::unique_ptr<QueryExecution> exec;
+  std::string stopMessage;
+};
+
+std::string ConnectFor(const std::string& driver) {
+  if (driver == "SQLite") return kvtest::SqliteConnectString(kvtest::MakeTempDir("run") + "/t.db");
+  return kvtest::PgConnectString();
+}
+
+class QueryRun : public ::testing::TestWithParam<std::string> {
+ protected:
+  void SetUp() override {
+    connect = ConnectFor(GetParam());
+    if (GetParam() != "SQLite") KV_REQUIRE_SERVER(connect, GetParam());
+  }
+  std::string connect;
+};
+
+}  // namespace
+
+TEST_P(QueryRun, ThreeResultSetsGiveThreeGridsNavigationAndTheMessagesToggle) {
+  RunWindow w(connect);
+  ASSERT_TRUE(w.connected);
+  w.Run("select 1 as a, 'one' as b\nGO\nselect 2 as a union all select 3\nGO\n"
+        "select 4 as a, 5 as b, 6 as c");
+  ASSERT_TRUE(w.WaitForRun());
+  EXPECT_EQ(w.exec->StatusText(), "Query batch completed");
+  EXPECT_EQ(w.Status(0), "Query batch completed");
+  EXPECT_EQ(w.stopMessage, "");
+  ASSERT_EQ(w.panes->GridCount(), 3);
+  EXPECT_EQ(w.panes->Caption(), "Results grid #1 of 3; 1 row(s); 2 col(s)");
+  EXPECT_EQ(w.Status(3), "Results grid #1 of 3; 1 row(s); 2 col(s)");
+  EXPECT_EQ(w.exec->ExecTime().rfind("Exec time: 00:00:", 0), 0u);
+  EXPECT_EQ(w.Status(2), w.exec->ExecTime());
+  EXPECT_TRUE(w.panes->Grid(1)->IsShown());
+  EXPECT_EQ(w.panes->Grid(1)->GetCellText(1, 2), "one");
+  EXPECT_EQ(w.panes->Grid(1)->GetCellText(0, 1), "a");
+  EXPECT_EQ(w.panes->CurrentGrid(), 1);  // set by the second grid's registration
+
+  // Navigation.
+  EXPECT_FALSE(w.panes->CanPrevious());
+  EXPECT_TRUE(w.panes->CanNext());
+  w.panes->OnNext();
+  EXPECT_EQ(w.panes->Caption(), "Results grid #2 of 3; 2 row(s); 1 col(s)");
+  EXPECT_TRUE(w.panes->Grid(2)->IsShown());
+  EXPECT_FALSE(w.panes->Grid(1)->IsShown());
+  w.panes->OnLast();
+  EXPECT_EQ(w.panes->Caption(), "Results grid #3 of 3; 1 row(s); 3 col(s)");
+  EXPECT_FALSE(w.panes->CanNext());
+  EXPECT_EQ(w.panes->Grid(3)->GetCellText(1, 3), "6");
+  w.panes->OnPrevious();
+  EXPECT_EQ(w.panes->CurrentGrid(), 2);
+  w.panes->OnFirst();
+  EXPECT_EQ(w.panes->CurrentGrid(), 1);
+  w.panes->GoToGrid(99);
+  EXPECT_EQ(w.panes->CurrentGrid(), 3);
+  w.panes->GoToGrid(0);
+  EXPECT_EQ(w.panes->CurrentGrid(), 1);
+
+  // The Messages toggle: the row counts of the run, then back to the current grid.
+  ASSERT_TRUE(w.panes->CanToggleMessages());
+  w.panes->OnNext();
+  w.panes->OnMessagesOrResultsGrid();
+  EXPECT_EQ(w.panes->Caption(), "Messages");
+  EXPECT_TRUE(w.panes->IsMessagesChecked());
+  EXPECT_TRUE(w.text->IsShown());
+  EXPECT_FALSE(w.panes->Grid(2)->IsShown());
+  EXPECT_NE(w.ViewText().find("[2 row(s) returned"), std::string::npos);
+  w.panes->OnMessagesOrResultsGrid();
+  EXPECT_EQ(w.panes->Caption(), "Results grid #2 of 3; 2 row(s); 1 col(s)");
+  EXPECT_TRUE(w.panes->Grid(2)->IsShown());
+  EXPECT_FALSE(w.text->IsShown());
+
+  // A new run starts from an empty pane.
+  w.Run("select 7 as x");
+  ASSERT_TRUE(w.WaitForRun());
+  EXPECT_EQ(w.panes->GridCount(), 1);
+  EXPECT_EQ(w.panes->Caption(), "Results grid #1 of 1; 1 row(s); 1 col(s)");
+  EXPECT_EQ(w.panes->CurrentGrid(), 0);
+  EXPECT_FALSE(w.panes->CanNext());
+  EXPECT_FALSE(w.panes->CanGoTo());
+}
+
+TEST_P(QueryRun, ErrorsAndStatementsWithoutResultsEndWithTheirStatusTexts) {
+  RunWindow w(connect);
+  ASSERT_TRUE(w.connected);
+  const std::string table = "kv_run_" + std::to_string(getpid());
+  w.Run("create table " + table + " (a int)");
+  ASSERT_TRUE(w.WaitForRun());
+  EXPECT_EQ(w.Status(0), "Query batch completed");
+  EXPECT_EQ(w.panes->Caption(), "Messages");
+  EXPECT_EQ(w.panes->GridCount(), 0);
+
+  // The second batch fails; with "Do Not Exec Continuosly" off the third still runs.
+  w.Run("select 1 as a\nGO\nselect * from kv_no_such_table\nGO\nselect 3 as c");
+  ASSERT_TRUE(w.WaitForRun());
+  EXPECT_EQ(w.Status(0), "Query batch completed with errors");
+  EXPECT_EQ(w.panes->GridCount(), 2);
+  EXPECT_EQ(w.panes->Caption(), "Messages");  // an error shows the messages
+  EXPECT_NE(w.ViewText().find("<eb1>"), std::string::npos);
+  // Its batch is found in the editor where its first line stands.
+  ASSERT_EQ(w.data->m_errorBatches.size(), 1u);
+  EXPECT_EQ(w.data->m_errorBatches.front().second,
+            static_cast<int>(w.EditorText().find("select * from kv_no_such_table")));
+
+  w.exec->m_bStopOnError = true;
+  w.Run("select 1 as a\nGO\nselect * from kv_no_such_table\nGO\nselect 3 as c");
+  ASSERT_TRUE(w.WaitForRun());
+  EXPECT_EQ(w.panes->GridCount(), 1);
+
+  w.exec->m_bStopOnError = false;
+  w.Run("drop table " + table);
+  ASSERT_TRUE(w.WaitForRun());
+  EXPECT_EQ(w.Status(0), "Query batch completed");
+}
+
+INSTANTIATE_TEST_SUITE_P(Drivers, QueryRun, ::testing::Values("SQLite", "PostgreSQL"),
+                         [](const auto& info) { return info.param; });
+
+TEST(QueryRunPg, EscDuringALongQueryCancelsTheBatch) {
+  const std::string connect = kvtest::PgConnectString();
+  KV_REQUIRE_SERVER(connect, "PostgreSQL");
+  RunWindow w(connect);
+  ASSERT_TRUE(w.connected);
+  w.Run("select pg_sleep(60) as s");
+  EXPECT_TRUE(w.exec->CanCancelQuery());
+  // Esc once the batch is on its way to the server.
+  ASSERT_TRUE(w.PumpUntil([&] { return !w.data->m_queryContext.strBatch.empty(); }));
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  w.exec->CancelQueryBatch();
+  EXPECT_EQ(w.Status(0), "Attempting to cancel query batch...");
+  EXPECT_FALSE(w.exec->CanCancelQuery());  // a second Esc does nothing
+  ASSERT_TRUE(w.WaitForRun());
+  EXPECT_EQ(w.Status(0), "Query batch canceled");
+  EXPECT_NE(w.data->MessagesCopy().find("Query canceled by user."), std::string::npos);
+  EXPECT_EQ(w.data->MessagesCopy().find("<eb"), std::string::npos);
+  EXPECT_EQ(w.panes->Caption(), "Messages");
+  EXPECT_FALSE(w.exec->IsTimerRunning());
+
+  // The window can run again at once.
+  w.Run("select 1 as a");
+  ASSERT_TRUE(w.WaitForRun());
+  EXPECT_EQ(w.Status(0), "Query batch completed");
+}
+
+TEST(QueryRunPg, ClosingTheWindowDuringARunNeitherHangsNorTouchesTheWindow) {
+  const std::string connect = kvtest::PgConnectString();
+  KV_REQUIRE_SERVER(connect, "PostgreSQL");
+  RunWindow w(connect);
+  ASSERT_TRUE(w.connected);
+  w.Run("select pg_sleep(60) as s");
+  ASSERT_TRUE(w.PumpUntil([&] { return !w.data->m_queryContext.strBatch.empty(); }));
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  // Closing cancels the run and waits a short while; whatever still runs finishes on its
+  // own data and its messages find no window.
+  w.Close();
+  EXPECT_TRUE(w.data->WaitForThreads(std::chrono::seconds(30)));
+  EXPECT_TRUE(w.data->m_bCanceled.load());
+  for (int i = 0; i < 20; ++i) wxTheApp->Yield();
+}
+
+TEST(QueryRunSqlite, AMillionRowsFillTheirGridAndTheLastRowCanBeShown) {
+  RunWindow w(kvtest::SqliteConnectString(kvtest::MakeTempDir("run") + "/t.db"));
+  ASSERT_TRUE(w.connected);
+  w.Run("with recursive c(x) as (select 1 union all select x + 1 from c limit 1000000) "
+        "select x, 'row' || x as name from c");
+  // The grid grows while the rows arrive: it is seen part-filled at least once.
+  bool seenPartial = false;
+  ASSERT_TRUE(w.PumpUntil([&] {
+    if (CMSHFlexGrid* g = w.panes->Grid(1))
+      if (g->ShownRows() > 0 && g->ShownRows() < 1000000) seenPartial = true;
+    return !w.data->m_bExecuting.load();
+  }));
+  EXPECT_TRUE(seenPartial);
+  EXPECT_EQ(w.Status(0), "Query batch completed");
+  EXPECT_EQ(w.panes->Caption(), "Results grid #1 of 1; 1000000 row(s); 2 col(s)");
+  CMSHFlexGrid* grid = w.panes->Grid(1);
+  ASSERT_NE(grid, nullptr);
+  EXPECT_EQ(grid->GetRowCount(), 1000001);
+  EXPECT_EQ(grid->ShownRows(), 1000000);
+  grid->SetFirstVisibleRow(1000000);
+  grid->SetCurrentRow(1000000);
+  wxTheApp->Yield();
+  EXPECT_TRUE(grid->IsRowVisible(1000000));
+  EXPECT_EQ(grid->GetCellText(1000000, 2), "row1000000");
+  EXPECT_EQ(grid->GetCellText(1000000, 0), "1000000");
+}
