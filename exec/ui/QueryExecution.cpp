@@ -397,7 +397,10 @@ void QueryExecution::CancelQueryBatch() {
   if (CanCancelQuery()) {
     Guarded([&] { SetStatus("Attempting to cancel query batch..."); });
     // Thread priorities are left to the system; the cancel thread only calls the driver.
-    if (StartCancelThread(*m_data)) m_data->m_bCancelPending = true;
+    // The request is pending before the driver can answer the cancel, so a worker that gets
+    // the driver's error at once waits for the cancel instead of reporting the error.
+    m_data->m_bCancelPending = true;
+    if (!StartCancelThread(*m_data)) m_data->m_bCancelPending = false;
   }
 }
 
@@ -510,7 +513,8 @@ bool QueryExecution::Shutdown(std::chrono::milliseconds wait) {
   m_bClosing = true;
   m_timer.Stop();
   if (m_data->m_bExecuting.load() && !m_data->m_bCancelPending.load()) {
-    if (StartCancelThread(*m_data)) m_data->m_bCancelPending = true;
+    m_data->m_bCancelPending = true;
+    if (!StartCancelThread(*m_data)) m_data->m_bCancelPending = false;
   }
   m_host->Channel()->BeginClosing();
   m_data->SetClosing();

@@ -278,7 +278,7 @@ TEST(QueryRunPg, EscDuringALongQueryCancelsTheBatch) {
   ASSERT_TRUE(w.WaitForRun());
   EXPECT_EQ(w.Status(0), "Query batch canceled");
   EXPECT_NE(w.data->MessagesCopy().find("Query canceled by user."), std::string::npos);
-  EXPECT_EQ(w.data->MessagesCopy().find("<eb"), std::string::npos);
+  EXPECT_EQ(w.data->MessagesCopy().find("<eb"), std::string::npos) << w.data->MessagesCopy();
   EXPECT_EQ(w.panes->Caption(), "Messages");
   EXPECT_FALSE(w.exec->IsTimerRunning());
 
