@@ -51,7 +51,7 @@ QueryExecution::~QueryExecution() {
 // --- commands
 
 bool QueryExecution::CanExecute() const {
-  return !m_data->m_bExecuting.load() && m_bConnected && !m_bClosing;
+  return !m_data->m_bExecuting.load() && !m_bSplitterRunning && m_bConnected && !m_bClosing;
 }
 
 bool QueryExecution::CanCancelQuery() const {
@@ -77,7 +77,7 @@ std::string QueryExecution::GetQueryText() {
 }
 
 void QueryExecution::ExecuteQueryBatch(bool parseOnly, bool nativeSql) {
-  if (m_data->m_bExecuting.load() || m_bClosing) return;
+  if (m_data->m_bExecuting.load() || m_bSplitterRunning || m_bClosing) return;
   std::string fatal;
   try {
     bool earlyTimer = false;
@@ -139,6 +139,8 @@ void QueryExecution::ExecuteQueryBatch(bool parseOnly, bool nativeSql) {
       m_strStatusTextSaved = m_strStatusText;
       SetStatus("Cleaning up...");
       m_bSplittingBatches = true;
+      m_bSplitterRunning = true;
+      m_bBatchHandedOver = false;
       m_data->m_splitParams.bParseOnly = parseOnly;
       m_data->m_splitParams.bNativeSql = nativeSql;
       m_data->m_splitParams.pFrame = m_data.get();
@@ -146,6 +148,7 @@ void QueryExecution::ExecuteQueryBatch(bool parseOnly, bool nativeSql) {
         wxBusyCursor wait;
         m_window.SetMainStatus(kPleaseWait);
         m_bSplittingBatches = false;
+        m_bSplitterRunning = false;
         m_panes.DestroyResultGrids();
         if (!earlyTimer) StartExecTimer(true);
         ShowExecError(nullptr);
@@ -239,14 +242,22 @@ void QueryExecution::AppendErrorMessage(const std::string& text) {
 // --- completions
 
 void QueryExecution::OnBatchSplitDone(int error) {
-  if (error || m_data->m_bCanceled.load()) {
+  // Once the first batch runs, its worker's completion ends the run; ending it here as well
+  // would finish the run under a worker that still runs.
+  if (!m_bBatchHandedOver && (error || m_data->m_bCanceled.load())) {
     Guarded([&] { m_panes.DestroyResultGrids(); });
     OnGridBatchDone(error, -1);
+  } else if (error) {
+    m_bRunHadError = true;
   }
   m_bSplittingBatches = false;
+  m_bSplitterRunning = false;
 }
 
 long QueryExecution::OnNextBatch(const std::string& batch) {
+  // From here on a cancel goes to the batch's statement, not only to the splitter.
+  m_bSplittingBatches = false;
+  m_bBatchHandedOver = true;
   Guarded([&] { m_panes.DestroyResultGrids(); });
   SetStatus(m_strStatusTextSaved);
   m_strStatusTextSaved.clear();

@@ -136,7 +136,8 @@ class QueryExecution : public wxEvtHandler, public IExecWindow {
   const std::string& StatusText() const { return m_strStatusText; }
   const std::string& ExecTime() const { return m_strExecTime; }
   bool RunCompleted() const { return m_bRunCompleted; }
-  bool IsSplitting() const { return m_bSplittingBatches; }
+  // The splitter has not reported yet (a new run waits for it).
+  bool IsSplitting() const { return m_bSplitterRunning; }
   bool m_bStopOnError = false;  // "Do Not Exec Continuosly"
   bool m_bMsAccuracy = true;
   bool m_bConnected = true;     // the connection handle exists and the window is connected
@@ -156,7 +157,9 @@ class QueryExecution : public wxEvtHandler, public IExecWindow {
 
   bool m_bRunCompleted = false;
   bool m_bRunHadError = false;
-  bool m_bSplittingBatches = false;
+  bool m_bSplittingBatches = false;  // splitting, no batch handed over yet
+  bool m_bSplitterRunning = false;   // until the splitter's report
+  bool m_bBatchHandedOver = false;   // the splitter's first batch was started
   int m_nSelectionStart = 0;
   std::string m_strStatusText;
   std::string m_strStatusTextSaved;

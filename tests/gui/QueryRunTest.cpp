@@ -276,8 +276,10 @@ TEST(QueryRunPg, EscDuringALongQueryCancelsTheBatch) {
   EXPECT_EQ(w.Status(0), "Attempting to cancel query batch...");
   EXPECT_FALSE(w.exec->CanCancelQuery());  // a second Esc does nothing
   ASSERT_TRUE(w.WaitForRun());
+  // The run ends only with its worker: nothing reaches the output afterwards.
+  EXPECT_TRUE(w.data->WaitForThreads(std::chrono::seconds(30)));
   EXPECT_EQ(w.Status(0), "Query batch canceled");
-  EXPECT_NE(w.data->MessagesCopy().find("Query canceled by user."), std::string::npos);
+  EXPECT_EQ(w.data->MessagesCopy(), "Query canceled by user.");
   EXPECT_EQ(w.data->MessagesCopy().find("<eb"), std::string::npos) << w.data->MessagesCopy();
   EXPECT_EQ(w.panes->Caption(), "Messages");
   EXPECT_FALSE(w.exec->IsTimerRunning());
