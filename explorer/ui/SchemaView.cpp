@@ -56,7 +56,11 @@ CSchemaView::CSchemaView(wxWindow* parent, ISchemaViewHost* frame)
   Bind(wxEVT_CONTEXT_MENU, &CSchemaView::OnContextMenu, this);
   Bind(wxEVT_MENU, &CSchemaView::OnMenuCommand, this);
   Bind(wxEVT_TREE_DELETE_ITEM, [this](wxTreeEvent& event) {
-    if (event.GetItem() == m_hSelectionParent) m_hSelectionParent = wxTreeItemId();
+    const wxTreeItemId gone = event.GetItem();
+    if (gone == m_hSelectionParent) m_hSelectionParent = wxTreeItemId();
+    // Children still waiting for a parent that is gone are never added.
+    for (auto it = m_pending.begin(); it != m_pending.end();)
+      it = it->parent == gone ? m_pending.erase(it) : it + 1;
     event.Skip();
   });
 }
@@ -219,6 +223,26 @@ void CSchemaView::OnMouseDown(wxMouseEvent& event) {
     CKVTreeView::OnLButtonDown(event);
   else
     SelectAlone(item);
+}
+
+void CSchemaView::DeleteChildrenOf(const wxTreeItemId& item) {
+  SchemaNode* node = NodeOf(item);
+  if (node == nullptr) return;
+  for (auto it = m_pending.begin(); it != m_pending.end();)
+    it = it->parent == item ? m_pending.erase(it) : it + 1;
+  Freeze();
+  if (IsExpanded(item)) Collapse(item);
+  DeleteChildren(item);
+  Thaw();
+  m_model.ClearChildren(node);
+  SetItemHasChildren(item, true);
+}
+
+void CSchemaView::ModifyTreeStyle(long bits, bool set) {
+  long style = GetWindowStyleFlag();
+  style = set ? (style | bits) : (style & ~bits);
+  SetWindowStyleFlag(style);
+  Refresh();
 }
 
 void CSchemaView::InsertExceptionItem(const wxTreeItemId& parent) {

@@ -51,6 +51,13 @@ class CSchemaView : public CKVTreeView {
   // Commands of the context menu that other parts of the explorer carry out.
   std::function<void(int command)> m_onOtherCommand;
 
+  // Removes a node's children from the tree and the model (their item data stays until the
+  // tree is rebuilt) and its filled mark, dropping children still waiting to be added; the next
+  // opening fills it again.
+  void DeleteChildrenOf(const wxTreeItemId& item);
+  // Sets or clears style bits of the tree (lines, full-row highlight) after an options change.
+  void ModifyTreeStyle(long bits, bool set);
+
   // A failed fill that must not be retried: one "<Exception occurred>" child, node filled.
   void InsertExceptionItem(const wxTreeItemId& parent);
 

@@ -417,6 +417,25 @@ TEST(SchemaViewLarge, ThousandsOfFunctionsAreAddedInSlices) {
   wxTreeItemId first = v->GetFirstChild(procs, cookie);
   EXPECT_EQ(v->GetItemText(first).utf8_string(), v->NodeOf(procs)->children.front()->label);
   EXPECT_EQ(v->GetItemText(v->GetLastChild(procs)).utf8_string(), v->NodeOf(procs)->children.back()->label);
+
+  // Emptied while its children are still being added: nothing more arrives, and the next
+  // opening fills it again.
+  v->Collapse(procs);
+  v->Expand(procs);
+  v->Collapse(procs);
+  v->DeleteChildrenOf(procs);
+  EXPECT_FALSE(v->HasPendingInserts());
+  v->Expand(procs);
+  EXPECT_TRUE(v->HasPendingInserts());
+  v->DeleteChildrenOf(procs);
+  EXPECT_FALSE(v->HasPendingInserts());
+  EXPECT_EQ(v->GetChildrenCount(procs, false), 0u);
+  EXPECT_FALSE(v->NodeOf(procs)->bFilled);
+  for (int i = 0; i < 10; ++i) wxTheApp->Yield(true);
+  EXPECT_EQ(v->GetChildrenCount(procs, false), 0u);
+  v->Expand(procs);
+  for (int i = 0; i < 1000 && v->HasPendingInserts(); ++i) wxTheApp->Yield(true);
+  EXPECT_EQ(v->GetChildrenCount(procs, false), total);
   window->Destroy();
   Pump();
   SafeCloseDatabase(db);
