@@ -11,7 +11,17 @@ QueryRunData::QueryRunData(std::shared_ptr<IExecHost> host) : m_host(std::move(h
   ResetExecParams();
 }
 
-QueryRunData::~QueryRunData() = default;
+QueryRunData::~QueryRunData() {
+  // Statements go before the connections they stand on.
+  m_pRecordset.reset();
+  m_database2.reset();
+  m_leftToWorkers.clear();
+}
+
+void QueryRunData::LeaveToWorkers(std::shared_ptr<void> object) {
+  Guard guard(m_lock);
+  m_leftToWorkers.push_back(std::move(object));
+}
 
 void QueryRunData::ResetExecParams() {
   QueryContext& q = m_queryContext;

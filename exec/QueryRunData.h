@@ -21,6 +21,7 @@
 #include <set>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "connection/RecordsetOwner.h"
 #include "exec/ExecBlocks.h"
@@ -151,6 +152,10 @@ class QueryRunData : public std::enable_shared_from_this<QueryRunData>, public I
   // The window is closing: waits in the workers end at once and sent requests are the host's
   // business (-1). Set once, never cleared.
   void SetClosing();
+  // What a closing window leaves to workers that still run (its connection, above all, which
+  // their statements stand on): released when the last holder of the run data lets go, after
+  // the statements.
+  void LeaveToWorkers(std::shared_ptr<void> object);
   bool IsClosing() const { return m_bClosing.load(); }
   // Waits up to `timeout` for every thread started here to end; true when none runs.
   bool WaitForThreads(std::chrono::milliseconds timeout);
@@ -162,5 +167,6 @@ class QueryRunData : public std::enable_shared_from_this<QueryRunData>, public I
  private:
   std::shared_ptr<IExecHost> m_host;
   std::atomic<bool> m_bClosing{false};
+  std::vector<std::shared_ptr<void>> m_leftToWorkers;  // under m_lock
   std::atomic<int> m_nThreads{0};
 };

@@ -1,6 +1,8 @@
 // The run data's blocks: their defaults, the reset, and switching into an execute-and-save run.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <future>
 #include <memory>
 
 #include "exec/QueryRunData.h"
@@ -75,4 +77,31 @@ TEST(QueryRunData, ExportOptionsFromARecordSwitchTextModeOnlyWhenOff) {
   // Results in text already on: it is not forced, so it stays on after the run.
   EXPECT_FALSE(data->SetExportOptions(nullptr));
   EXPECT_EQ(e.strPath, "/tmp/out.htm");
+}
+
+TEST(QueryRunData, WhatAClosingWindowLeavesLivesAsLongAsItsWorkers) {
+  auto data = std::make_shared<QueryRunData>(std::make_shared<kvtest::ExecTestHost>());
+  auto released = std::make_shared<std::atomic<bool>>(false);
+  std::promise<void> go;
+  std::shared_future<void> goSignal = go.get_future().share();
+  std::promise<void> ended;
+  std::future<void> endedSignal = ended.get_future();
+  ASSERT_TRUE(data->StartThread([goSignal] { goSignal.wait(); }));
+
+  // The window closes while its worker still runs, and leaves it its connection.
+  data->SetClosing();
+  EXPECT_FALSE(data->WaitForThreads(std::chrono::milliseconds(0)));
+  data->LeaveToWorkers(std::shared_ptr<void>(new int(1), [released, &ended](void* p) {
+    delete static_cast<int*>(p);
+    released->store(true);
+    ended.set_value();
+  }));
+  std::weak_ptr<QueryRunData> left = data;
+  data.reset();
+  EXPECT_FALSE(released->load());
+  EXPECT_FALSE(left.expired());
+
+  go.set_value();  // the worker ends: the run data and what was left to it go with it
+  endedSignal.wait();
+  EXPECT_TRUE(released->load());
 }
