@@ -9,6 +9,7 @@
 #include <fstream>
 #include <regex>
 #include <sstream>
+#include <thread>
 
 #include "common/LinkOpener.h"
 #include "exec/ExcelPublisher.h"
@@ -270,4 +271,35 @@ TEST_P(TextAndSave, TimestampedNamesAndWorkbookPublishing) {
   EXPECT_EQ("[('id', 's'), ('name', 's'), ('amount', 's'), (1, 'n'), ('alpha', 's'), (2.5, 'n'), "
             "(2, 'n'), ('say \"hi\"', 's'), (-7, 'n'), (3, 'n'), (None, 'n'), (None, 'n')]",
             ReadAll(out));
+}
+
+TEST_P(TextAndSave, CancelDuringASaveLeavesNoFileAndNoSavedLine) {
+  const std::string dir = kvtest::MakeTempDir("cancel");
+  const std::string path = dir + "/big.csv";
+  const std::string rows = IsPg() ? "select n, repeat('x', 50) from generate_series(1, 3000000) as g(n)"
+                                  : "with recursive s(n) as (select 1 union all select n + 1 from s "
+                                    "where n < 3000000) select n, 'xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx' from s";
+  QueryRunData& d = *w->data;
+  d.m_bResultsInText = true;
+  d.m_bCanceled = false;
+  d.m_bExecuting = true;
+  ExportOptions& o = d.m_exportOptions;
+  o.pFrame = &d;
+  o.nFormat = 1;
+  o.strPath = path;
+  o.strBatch = rows;
+  int error = -1;
+  w->host->onSaveBatchDone = [&](int e, long) { error = e; };
+  ASSERT_TRUE(StartSaveBatchWorker(d));
+  // The user cancels once the file is being written (the worker posts nothing before its end,
+  // so this side looks for the file itself).
+  while (!Exists(path) && d.RunningThreads() > 0) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  ASSERT_TRUE(Exists(path)) << Text();
+  d.m_bCancelPending = true;
+  d.SetCanceled();
+  ASSERT_TRUE(w->host->RunUntil([&] { return error != -1; }));
+  EXPECT_EQ(0, error);
+  EXPECT_FALSE(Exists(path));
+  EXPECT_EQ("", Text());
+  EXPECT_EQ(0, d.m_nResultSetsSaved);
 }
