@@ -3,6 +3,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <string>
 #include <vector>
 
@@ -26,25 +28,43 @@ class GridRun : public testing::TestWithParam<std::string> {
   void SetUp() override {
     if (GetParam() == "SQLite") {
       connect = kvtest::SqliteConnectString(kvtest::MakeTempDir("grid") + "/t.db");
-    } else {
+    } else if (GetParam() == "PostgreSQL") {
       connect = kvtest::PgConnectString();
       KV_REQUIRE_SERVER(connect, "PostgreSQL");
+    } else {
+      connect = kvtest::MariaDbConnectString();
+      KV_REQUIRE_SERVER(connect, "MariaDB");
     }
   }
+  void TearDown() override {
+    if (tables.empty() || connect.empty()) return;
+    ExecTestWindow w(connect);
+    w.data->m_strBatchSeparator.clear();
+    for (const std::string& t : tables) w.Execute("drop table " + t);
+  }
   bool IsPg() const { return GetParam() == "PostgreSQL"; }
+  bool IsMaria() const { return GetParam() == "MariaDB"; }
+  bool IsSqlite() const { return GetParam() == "SQLite"; }
+  // A table name of this test process, dropped after the test (the servers are shared by
+  // tests that run side by side).
+  std::string Table(const std::string& stem) {
+    tables.push_back(stem + "_" + std::to_string(getpid()));
+    return tables.back();
+  }
+  // A SELECT of `rows` rows of (n, 'row' || n) on the test's driver.
+  std::string Series(int rows) const {
+    const std::string n = std::to_string(rows);
+    if (IsPg()) return "select n, 'row' || n as t from generate_series(1, " + n + ") as g(n)";
+    if (IsMaria()) return "select seq as n, concat('row', seq) as t from seq_1_to_" + n;
+    return "with recursive s(n) as (select 1 union all select n + 1 from s where n < " + n +
+           ") select n, 'row' || n as t from s";
+  }
   std::string connect;
+  std::vector<std::string> tables;
 };
 
-std::string Repeat(const std::string& s, int n) {
-  std::string out;
-  for (int i = 0; i < n; ++i) out += s;
-  return out;
-}
-
-// A SELECT of `rows` rows of (n, 'row' || n) on either driver.
-std::string Series(bool pg, int rows) {
-  if (pg)
-    return "select n, 'row' || n as t from generate_series(1, " + std::to_string(rows) + ") as g(n)";
+// The SQLite form of a series (for the tests that run on SQLite alone).
+std::string SqliteSeries(int rows) {
   return "with recursive s(n) as (select 1 union all select n + 1 from s where n < " +
          std::to_string(rows) + ") select n, 'row' || n as t from s";
 }
@@ -60,7 +80,7 @@ const Lines kOneRowGrid = {"WM_CREATERESULTGRID(2)", "WM_SETGRIDROWS(7001,0)",
 
 }  // namespace
 
-INSTANTIATE_TEST_SUITE_P(Drivers, GridRun, testing::Values("SQLite", "PostgreSQL"));
+INSTANTIATE_TEST_SUITE_P(Drivers, GridRun, testing::Values("SQLite", "PostgreSQL", "MariaDB"));
 
 TEST_P(GridRun, ThreeBatchesTheSecondFailingWithAndWithoutStopOnError) {
   for (const std::string eol : {"\r\n", "\n", "\r"}) {
@@ -113,22 +133,24 @@ TEST_P(GridRun, ThreeBatchesTheSecondFailingWithAndWithoutStopOnError) {
 }
 
 TEST_P(GridRun, EveryResultSetGetsItsOwnGridAndStatementsWithoutRowsTheirCount) {
-  ExecTestWindow w(connect);
+  // MariaDB runs several statements in one batch only with the multi-statement option.
+  ExecTestWindow w(IsMaria() ? connect + ";OPTION=67108864" : connect);
   ASSERT_TRUE(w.connected);
   w.data->m_strBatchSeparator.clear();
-  ASSERT_TRUE(w.Execute("create table kv_sets (x int)"));
-  ASSERT_TRUE(w.Execute("insert into kv_sets values (1)"));
-  ASSERT_TRUE(w.Execute("insert into kv_sets values (2)"));
+  const std::string t = Table("kv_sets");
+  ASSERT_TRUE(w.Execute("create table " + t + " (x int)"));
+  ASSERT_TRUE(w.Execute("insert into " + t + " values (1)"));
+  ASSERT_TRUE(w.Execute("insert into " + t + " values (2)"));
   if (!w.data->m_bMultipleResultSets) {
     // A driver without multiple result sets: only the first result is handled.
-    ASSERT_TRUE(w.Execute("update kv_sets set x = x + 10"));
+    ASSERT_TRUE(w.Execute("update " + t + " set x = x + 10"));
     EXPECT_EQ(w.Messages(), "[2 row(s) affected]");
     EXPECT_TRUE(w.registered.empty());
     EXPECT_EQ(w.status, "Query batch completed");
     return;
   }
   ASSERT_TRUE(w.Execute(
-      "update kv_sets set x = x + 10; select x from kv_sets order by x; select 'a' as p, 'b' as q"));
+      "update " + t + " set x = x + 10; select x from " + t + " order by x; select 'a' as p, 'b' as q"));
   EXPECT_EQ(w.status, "Query batch completed");
   EXPECT_EQ(w.Messages(),
             "[2 row(s) affected]\n\n[2 row(s) returned (application specific)]\n\n"
@@ -147,7 +169,7 @@ TEST_P(GridRun, EveryResultSetGetsItsOwnGridAndStatementsWithoutRowsTheirCount) 
 TEST_P(GridRun, RowsGrowInStepsAndTheGridEndsWithExactlyItsRows) {
   ExecTestWindow w(connect);
   ASSERT_TRUE(w.connected);
-  ASSERT_TRUE(w.Execute(Series(IsPg(), 40000)));
+  ASSERT_TRUE(w.Execute(Series(40000)));
   EXPECT_EQ(w.status, "Query batch completed");
   EXPECT_EQ(w.host->NamesStartingWith("WM_SETGRIDROWS"),
             (Lines{"WM_SETGRIDROWS(7001,0)", "WM_SETGRIDROWS(14002,0)",
@@ -172,7 +194,7 @@ TEST_P(GridRun, RowLimitStopsTheFirstResultSet) {
   ASSERT_TRUE(w.connected);
   w.data->m_bRowLimit = true;
   w.data->m_nRowLimit = 5;
-  ASSERT_TRUE(w.Execute(Series(IsPg(), 1000)));
+  ASSERT_TRUE(w.Execute(Series(1000)));
   ASSERT_EQ(w.registered.size(), 1u);
   EXPECT_EQ(w.registered[0]->DataRows(), 5);
   EXPECT_EQ(w.registered[0]->RowCount(), 6);
@@ -182,7 +204,7 @@ TEST_P(GridRun, RowLimitStopsTheFirstResultSet) {
   // A limit of 0 asks for no row: the grid shows its header and a row numbered 0.
   w.data->m_bRowLimit = true;
   w.data->m_nRowLimit = 0;
-  ASSERT_TRUE(w.Execute(Series(IsPg(), 1000)));
+  ASSERT_TRUE(w.Execute(Series(1000)));
   ASSERT_EQ(w.registered.size(), 1u);
   EXPECT_EQ(w.registered[0]->HasRows(), 0);
   EXPECT_EQ(w.registered[0]->CellText(1, 0), "0");
@@ -190,14 +212,14 @@ TEST_P(GridRun, RowLimitStopsTheFirstResultSet) {
   EXPECT_EQ(w.Messages(), "[0 row(s) returned (application specific)]");
   EXPECT_EQ(w.host->NamesStartingWith("WM_SETGRIDROWS"), Lines{});
   // The limit was for one run.
-  ASSERT_TRUE(w.Execute(Series(IsPg(), 20)));
+  ASSERT_TRUE(w.Execute(Series(20)));
   EXPECT_EQ(w.registered[0]->DataRows(), 20);
 }
 
 TEST_P(GridRun, EmptyResultAndNoResultStatements) {
   ExecTestWindow w(connect);
   ASSERT_TRUE(w.connected);
-  ASSERT_TRUE(w.Execute("select 1 as one where 1 = 0"));
+  ASSERT_TRUE(w.Execute(IsMaria() ? "select 1 as one from dual where 1 = 0" : "select 1 as one where 1 = 0"));
   ASSERT_EQ(w.registered.size(), 1u);
   EXPECT_EQ(w.registered[0]->HasRows(), 0);
   EXPECT_EQ(w.registered[0]->CellText(1, 0), "0");
@@ -207,11 +229,12 @@ TEST_P(GridRun, EmptyResultAndNoResultStatements) {
   EXPECT_EQ(w.status, "Query batch completed");
 
   // A statement without a result set and without a count leaves the success text.
-  ASSERT_TRUE(w.Execute("create table kv_empty (x int)"));
+  const std::string t = Table("kv_empty");
+  ASSERT_TRUE(w.Execute("create table " + t + " (x int)"));
   EXPECT_TRUE(w.registered.empty());
   EXPECT_THAT(w.Messages(), testing::AnyOf("The command(s) completed successfully.",
                                            "[0 row(s) affected]"));
-  ASSERT_TRUE(w.Execute("insert into kv_empty values (1)\nGO\ninsert into kv_empty values (2)"));
+  ASSERT_TRUE(w.Execute("insert into " + t + " values (1)\nGO\ninsert into " + t + " values (2)"));
   EXPECT_EQ(w.Messages(), "[1 row(s) affected]\n\n[1 row(s) affected]");
   // A batch of nothing but blanks completes without a worker.
   ASSERT_TRUE(w.Execute("select 1 as x\nGO\n  \t\nGO\n"));
@@ -222,12 +245,13 @@ TEST_P(GridRun, EmptyResultAndNoResultStatements) {
 TEST_P(GridRun, HeadersKindsAndColumnWidths) {
   ExecTestWindow w(connect);
   ASSERT_TRUE(w.connected);
+  const std::string t = IsPg() ? "" : Table("kv_kinds");
   const std::string sql =
       IsPg() ? "select 42::int4 as i, 1.5::numeric(5,2) as num, timestamp '2001-02-03 04:05:06' as ts, "
                "'hello world'::varchar(20) as txt, 7::int8 as big"
-             : "create table kv_kinds (i integer, num numeric(5,2), ts timestamp, txt varchar(20), big bigint)\n"
-               "GO\ninsert into kv_kinds values (42, 1.5, '2001-02-03 04:05:06', 'hello world', 7)\n"
-               "GO\nselect * from kv_kinds";
+             : "create table " + t + " (i integer, num numeric(5,2), ts timestamp, txt varchar(20), big bigint)\n"
+               "GO\ninsert into " + t + " values (42, 1.5, '2001-02-03 04:05:06', 'hello world', 7)\n"
+               "GO\nselect * from " + t;
   ASSERT_TRUE(w.Execute(sql));
   ASSERT_EQ(w.registered.size(), 1u);
   const GridStore& g = *w.registered[0];
@@ -248,7 +272,7 @@ TEST_P(GridRun, HeadersKindsAndColumnWidths) {
 TEST_P(GridRun, LongValuesKeepTheirWholeText) {
   ExecTestWindow w(connect);
   ASSERT_TRUE(w.connected);
-  const std::string sql = IsPg() ? "select repeat('x', 43680) as a, repeat('y', 43681) as b"
+  const std::string sql = !IsSqlite() ? "select repeat('x', 43680) as a, repeat('y', 43681) as b"
                                  : "select printf('%.*c', 43680, 'x') as a, printf('%.*c', 43681, 'y') as b";
   ASSERT_TRUE(w.Execute(sql));
   ASSERT_EQ(w.registered.size(), 1u);
@@ -270,7 +294,7 @@ TEST_P(GridRun, CancelWhileFetchingKeepsTheRowsRead) {
       asked = true;
     }
   };
-  ASSERT_TRUE(w.Execute(Series(IsPg(), 100000)));
+  ASSERT_TRUE(w.Execute(Series(100000)));
   EXPECT_TRUE(asked);
   EXPECT_EQ(w.status, "Query batch canceled");
   EXPECT_TRUE(w.wasCanceled);
@@ -306,7 +330,7 @@ TEST_P(GridRun, AGridFailureIsReportedOnceAndEndsTheRun) {
     w.data->m_strMessages += TagErrorText(copy, w.data.get(), w.data->m_queryContext.nBatchStart);
     return -1;
   };
-  ASSERT_TRUE(w.Execute(Series(IsPg(), 100) + "\nGO\nselect 2 as b"));
+  ASSERT_TRUE(w.Execute(Series(100) + "\nGO\nselect 2 as b"));
   EXPECT_EQ(w.status, "Query batch completed with errors");
   EXPECT_EQ(w.Messages(),
             "<eb1>Number of grid rows exceed the maximum (signed) int value (INT_MAX).</eb1>");
@@ -331,7 +355,7 @@ TEST_P(GridRun, MemoryStopKeepsTheRowsAndEndsTheBatch) {
     if (w.data->m_queryContext.pGrid) w.data->m_queryContext.pGrid->SetRowCount(rows);
     return 0;
   };
-  ASSERT_TRUE(w.Execute(Series(IsPg(), 100000)));
+  ASSERT_TRUE(w.Execute(Series(100000)));
   EXPECT_EQ(w.status, "Query batch completed with errors");
   EXPECT_EQ(w.Messages(), "<eb1>" + warning + "</eb1>");
   const Lines rows = w.host->NamesStartingWith("WM_SETGRIDROWS");
@@ -350,8 +374,8 @@ TEST_P(GridRun, ParseChecksEveryBatchAndFetchesNothing) {
   EXPECT_TRUE(w.created.empty());
   // Every batch is parsed whatever the errors before it.
   EXPECT_EQ(w.host->NamesStartingWith("WM_GRIDBATCHDONE").size(), 3u);
-  if (!IsPg()) {
-    // SQLite's prepare is a real check; psqlODBC defers it to the execution.
+  if (IsSqlite()) {
+    // SQLite's prepare is a real check; the server drivers may defer it to the execution.
     EXPECT_EQ(w.host->NamesStartingWith("WM_GRIDBATCHDONE"),
               (Lines{"WM_GRIDBATCHDONE(1)", "WM_GRIDBATCHDONE(0)", "WM_GRIDBATCHDONE(1)"}));
     EXPECT_THAT(w.Messages(), StartsWith("<eb1>"));
@@ -388,7 +412,7 @@ TEST(GridRunSqlite, AWindowClosingMidRunLeavesTheWorkerToEndOnItsOwn) {
       });
     }
   };
-  ASSERT_TRUE(w.Execute(Series(false, 5000000)));
+  ASSERT_TRUE(w.Execute(SqliteSeries(5000000)));
   ASSERT_GT(logAtClose, 0u);
   ASSERT_TRUE(w.data->WaitForThreads(std::chrono::seconds(60)));
   // The worker's next growth request failed at once and it ended the batch there, keeping
