@@ -120,6 +120,7 @@ void QueryExecution::ExecuteQueryBatch(bool parseOnly, bool nativeSql) {
     m_data->m_bFetching = false;
     m_bRunHadError = false;
     m_window.EnableCatalogCombo(false);
+    Guarded([&] { m_window.RunStateChanged(); });
 
     warning.clear();
     if (!CheckMemoryUsage(warning)) {
@@ -391,6 +392,7 @@ void QueryExecution::OnGridBatchDone(int error, long) {
   q.bErrorShown = false;
   m_window.EnableCatalogCombo(true);
   Guarded([&] { m_window.SetStatusText(m_strStatusText); });
+  Guarded([&] { m_window.RunStateChanged(); });
   UpdateExecTime(nullptr);
   StopExecTimer();
   Guarded([&] { m_window.Beep(); });
@@ -403,6 +405,7 @@ void QueryExecution::CancelQueryBatch() {
     Guarded([&] { SetStatus("Attempting to cancel query batch..."); });
     m_data->m_bCancelPending = true;
     m_data->SetCanceled();
+    Guarded([&] { m_window.RunStateChanged(); });
     return;
   }
   if (CanCancelQuery()) {
@@ -412,6 +415,7 @@ void QueryExecution::CancelQueryBatch() {
     // the driver's error at once waits for the cancel instead of reporting the error.
     m_data->m_bCancelPending = true;
     if (!StartCancelThread(*m_data)) m_data->m_bCancelPending = false;
+    Guarded([&] { m_window.RunStateChanged(); });
   }
 }
 

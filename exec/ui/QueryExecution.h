@@ -71,6 +71,8 @@ class IRunWindow {
   virtual void EnableCatalogCombo(bool enable) {}
   virtual void SetLowMemory() {}
   virtual void Beep() {}
+  // The run started, a cancel was asked for, or the run ended.
+  virtual void RunStateChanged() {}
 };
 
 class QueryExecution : public wxEvtHandler, public IExecWindow {

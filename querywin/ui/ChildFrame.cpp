@@ -93,6 +93,7 @@ CChildFrame::CChildFrame(wxAuiMDIParentFrame* parent, IQueryWindowShell* shell)
   }
   for (int id : {qwid::kFileSave, qwid::kFileSaveAs, qwid::kFileSaveAll})
     Bind(wxEVT_MENU, &CChildFrame::OnDocumentCommand, this, id);
+  CreateExecution();
   Layout();
 }
 

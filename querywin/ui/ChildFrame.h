@@ -18,6 +18,10 @@
 #include "querywin/ui/QueryWindowShell.h"
 
 class CCatalogComboBox;
+class CKVDatabase;
+class QueryExecution;
+class QueryRunData;
+class ResultPanes;
 class CCFStatusBar;
 class CHideableSplitterWnd;
 class CKorvaneDoc;
@@ -112,6 +116,17 @@ class CChildFrame : public wxAuiMDIChildFrame,
   void ForEachEditor(const std::function<void(CQryView*)>& fn);
   void SetStatusText(const wxString& text);
 
+  // --- running SQL (ChildFrameExecution.cpp)
+  void ExecuteQueryBatch(bool parseOnly, bool nativeSql);
+  void CancelQueryBatch();
+  // The window's run: its run data, the lower pane and the run's UI side.
+  std::shared_ptr<QueryRunData> RunData() const;
+  ResultPanes* Panes() const;
+  QueryExecution* Execution() const;
+  // Gives the window's runs an open connection (the connection code does this when it
+  // connects the window; tests do it directly). Null: no connection.
+  void SetRunDatabase(CKVDatabase* database);
+
   // The connection and run of this window; null while it has none.
   void SetSession(std::unique_ptr<IQuerySession> session) { m_session = std::move(session); }
   IQuerySession* Session() const { return m_session.get(); }
@@ -150,4 +165,9 @@ class CChildFrame : public wxAuiMDIChildFrame,
   bool m_bShutDown = false;
   wxSize m_lastPaneArea;
   std::unique_ptr<IQuerySession> m_session;
+
+  class RunSide;
+  void CreateExecution();
+  void StopExecution();
+  std::shared_ptr<RunSide> m_run;
 };

@@ -35,9 +35,12 @@ void CChildFrame::OnClose(wxCloseEvent& event) {
         KvMessageBox(PromptText(prompt), wxOK | wxICON_INFORMATION, this);
         break;
       case Prompt::AskCancelRun:
-        if (KvMessageBox(PromptText(prompt), wxYES_NO | wxICON_QUESTION, this) == wxYES &&
-            m_session)
-          m_session->CancelQueryBatch();
+        if (KvMessageBox(PromptText(prompt), wxYES_NO | wxICON_QUESTION, this) == wxYES) {
+          if (m_session)
+            m_session->CancelQueryBatch();
+          else
+            CancelQueryBatch();
+        }
         break;
       case Prompt::AskStopFindInFiles:
         if (KvMessageBox(PromptText(prompt), wxYES_NO | wxICON_QUESTION, this) == wxYES) {
@@ -106,6 +109,8 @@ void CChildFrame::ShutdownSession(bool disconnectOnly) {
     } catch (...) {
     }
   }
+  // The window's own run stops first: its workers are canceled and given a short while.
+  try { StopExecution(); } catch (...) {}
   if (m_session) {
     // Workers are asked to stop and given a short while; one that still runs keeps its own
     // data and never touches this window again.

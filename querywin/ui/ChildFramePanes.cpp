@@ -271,7 +271,10 @@ bool CChildFrame::HandleEscape() {
     return true;
   }
   if (m_bExecuting && !m_bCancelPending) {
-    if (m_session) m_session->CancelQueryBatch();
+    if (m_session)
+      m_session->CancelQueryBatch();
+    else
+      CancelQueryBatch();
     return true;
   }
   return false;

@@ -34,16 +34,19 @@ void Guarded(F fn) {
 ResultPanes::ResultPanes(wxWindow* view, wxStyledTextCtrl* text,
                          std::shared_ptr<QueryRunData> data, IResultPaneOwner& owner)
     : m_view(view), m_text(text), m_data(std::move(data)), m_owner(owner) {
-  m_view->Bind(wxEVT_SIZE, [this](wxSizeEvent& e) {
-    e.Skip();
-    LayOut();
-  });
+  m_view->Bind(wxEVT_SIZE, &ResultPanes::OnViewSize, this);
   if (m_text) m_text->SetReadOnly(true);
 }
 
 ResultPanes::~ResultPanes() {
   // The grids are children of the view and go with it.
+  m_view->Unbind(wxEVT_SIZE, &ResultPanes::OnViewSize, this);
   m_gridList.clear();
+}
+
+void ResultPanes::OnViewSize(wxSizeEvent& event) {
+  event.Skip();
+  LayOut();
 }
 
 // --- bookkeeping

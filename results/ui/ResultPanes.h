@@ -123,6 +123,7 @@ class ResultPanes : public IRunPanes {
   bool Fatal() const { return m_data->m_queryContext.bFatalGridError.load(); }
   CMSHFlexGrid* FindGrid(GridStore* store) const;
   void LayOut();
+  void OnViewSize(wxSizeEvent& event);
   void FitOverView(wxWindow* w);
   void SetViewText(const std::string& text);
   void ReportStepFailure(const std::string& addition);

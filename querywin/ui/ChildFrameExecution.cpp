@@ -1,0 +1,189 @@
+// The query window's members for running SQL. The work is done by the run's UI side
+// (QueryExecution) and the lower pane (ResultPanes); this file wires them to the window: its
+// editor, status panes, output row and commands.
+#include <sql.h>
+#include <sqlext.h>
+
+#include <wx/stc/stc.h>
+
+#include "common/ui/MessageBox.h"
+#include "connection/KVDatabase.h"
+#include "connection/RecordsetEx.h"
+#include "exec/ExecWindowHost.h"
+#include "exec/QueryRunData.h"
+#include "exec/ui/QueryExecution.h"
+#include "platform/uithread/ui/UiThread.h"
+#include "querywin/ui/ChildFrame.h"
+#include "querywin/ui/QryView.h"
+#include "querywin/ui/QueryWindowIds.h"
+#include "results/ui/ResultPanes.h"
+
+class CChildFrame::RunSide : public IRunWindow, public IResultPaneOwner {
+ public:
+  explicit RunSide(CChildFrame& frame) : f(frame) {
+    host = std::make_shared<ExecWindowHost>(kv::uithread::ui::CreateWindowChannel(&f));
+    data = std::make_shared<QueryRunData>(host);
+    data->ResetExecParams();
+    data->m_strBatchSeparator = f.m_strBatchSeparator;
+    data->m_bTrimTrailingWsc = f.m_bTrimTrailingWsc;
+    data->m_strResourceWarning = f.m_strResourceWarning;
+    text = new wxStyledTextCtrl(f.m_pResultView, wxID_ANY);
+    text->SetName("ResultText");
+    text->SetMarginWidth(1, 0);
+    if (wxSizer* sizer = f.m_pResultView->GetSizer()) sizer->Add(text, 1, wxEXPAND);
+    panes = std::make_unique<ResultPanes>(f.m_pResultView, text, data, *this);
+    panes->SetHost(host);
+    exec = std::make_unique<QueryExecution>(data, host, *this, *panes);
+    exec->m_bStopOnError = f.m_bStopOnError;
+    exec->m_bMsAccuracy = f.m_bMsAccuracy;
+    exec->m_bConnected = false;
+  }
+
+  // --- IRunWindow
+  std::string EditorText() override { return f.m_pQryView->GetText().utf8_string(); }
+  void EditorSelection(int& start, int& end) override {
+    long s = 0, e = 0;
+    f.m_pQryView->GetSelection(&s, &e);
+    start = static_cast<int>(s);
+    end = static_cast<int>(e);
+  }
+  std::string EditorSelectedText() override {
+    return f.m_pQryView->GetSelectedText().utf8_string();
+  }
+  int FindInEditor(const std::string& sought, int from) override {
+    return f.m_pQryView->FindText(from, f.m_pQryView->GetLastPosition(),
+                                  wxString::FromUTF8(sought), wxSTC_FIND_MATCHCASE);
+  }
+  void SetStatusText(const std::string& t) override { f.SetStatusText(wxString::FromUTF8(t)); }
+  void SetExecTimeText(const std::string& t) override {
+    f.m_strExecTime = t;
+    f.UpdateStatusPanes();
+  }
+  void SetResultInfoText(const std::string& t) override {
+    f.m_strResultCaption = t;
+    f.UpdateStatusPanes();
+  }
+  void SetMainStatus(const std::string& t) override { f.SetMainStatus(wxString::FromUTF8(t)); }
+  void ShowStopMessage(const std::string& t) override {
+    KvMessageBox(wxString::FromUTF8(t), wxOK | wxICON_STOP, &f);
+  }
+  bool IsOutputVisible() const override { return f.m_bOutputVisible; }
+  void ShowOutputRow() override {
+    if (!f.m_bOutputVisible) f.OnOutput();
+  }
+  void RunStateChanged() override {
+    f.m_bExecuting = data->m_bExecuting.load();
+    f.m_bCancelPending = data->m_bCancelPending.load();
+    f.m_bCanceled = data->m_bCanceled.load();
+    f.m_nGridCount = panes->GridCount();
+    f.m_strStatusText = exec ? exec->StatusText() : f.m_strStatusText;
+  }
+
+  // --- IResultPaneOwner (the rest is shared with IRunWindow)
+  void ActivateResultPane() override {
+    f.ActivateResultPane();
+    // The pane's first child is the messages text; a grid shown over it takes the focus.
+    if (CMSHFlexGrid* grid = panes->ActiveGrid(); grid && grid->IsShown()) grid->SetFocus();
+  }
+  void BringToFront() override {
+    f.RefreshPanes();
+    f.FocusActivePane();
+  }
+
+  CChildFrame& f;
+  std::shared_ptr<ExecWindowHost> host;
+  std::shared_ptr<QueryRunData> data;
+  wxStyledTextCtrl* text = nullptr;
+  std::unique_ptr<ResultPanes> panes;
+  std::unique_ptr<QueryExecution> exec;
+  bool stopped = false;
+};
+
+void CChildFrame::CreateExecution() {
+  m_run = std::make_shared<RunSide>(*this);
+  Bind(wxEVT_MENU, [this](wxCommandEvent&) { ExecuteQueryBatch(false, false); }, qwid::kExecute);
+  Bind(wxEVT_MENU, [this](wxCommandEvent&) { ExecuteQueryBatch(true, false); }, qwid::kParse);
+  Bind(wxEVT_MENU, [this](wxCommandEvent&) { CancelQueryBatch(); }, qwid::kCancelQuery);
+  for (int id : {qwid::kExecute, qwid::kParse}) {
+    Bind(wxEVT_UPDATE_UI, [this](wxUpdateUIEvent& e) {
+      e.Enable(m_run && !m_run->stopped && m_run->exec->CanExecute() && m_pQryView &&
+               m_pQryView->GetLength() > 0 && !m_bFindInFilesRunning);
+    }, id);
+  }
+  Bind(wxEVT_UPDATE_UI, [this](wxUpdateUIEvent& e) {
+    e.Enable(m_run && !m_run->stopped && m_run->exec->CanCancelQuery());
+  }, qwid::kCancelQuery);
+
+  auto panes = [this]() -> ResultPanes* { return m_run && !m_run->stopped ? m_run->panes.get() : nullptr; };
+  auto bindGrid = [&](int id, void (ResultPanes::*go)(), bool (ResultPanes::*can)() const) {
+    Bind(wxEVT_MENU, [panes, go, this](wxCommandEvent&) {
+      if (ResultPanes* p = panes()) {
+        (p->*go)();
+        m_nGridCount = p->GridCount();
+      }
+    }, id);
+    Bind(wxEVT_UPDATE_UI, [panes, can](wxUpdateUIEvent& e) {
+      ResultPanes* p = panes();
+      e.Enable(p && (p->*can)());
+    }, id);
+  };
+  bindGrid(qwid::kPreviousGrid, &ResultPanes::OnPrevious, &ResultPanes::CanPrevious);
+  bindGrid(qwid::kFirstGrid, &ResultPanes::OnFirst, &ResultPanes::CanPrevious);
+  bindGrid(qwid::kNextGrid, &ResultPanes::OnNext, &ResultPanes::CanNext);
+  bindGrid(qwid::kLastGrid, &ResultPanes::OnLast, &ResultPanes::CanNext);
+  Bind(wxEVT_MENU, [panes](wxCommandEvent&) {
+    if (ResultPanes* p = panes()) p->OnMessagesOrResultsGrid();
+  }, qwid::kMessagesOrGrid);
+  // The toggle is also checked while the messages are shown.
+  Bind(wxEVT_UPDATE_UI, [panes](wxUpdateUIEvent& e) {
+    ResultPanes* p = panes();
+    e.Enable(p && p->CanToggleMessages());
+    e.Check(p && p->IsMessagesChecked());
+  }, qwid::kMessagesOrGrid);
+}
+
+void CChildFrame::StopExecution() {
+  if (!m_run || m_run->stopped) return;
+  m_run->stopped = true;
+  // Canceled and given a short while; a worker still running keeps its own data and its
+  // messages find no window.
+  m_run->exec->Shutdown(std::chrono::milliseconds(1000));
+  m_run->data->SetCurrentStatement(nullptr);
+  m_bExecuting = false;
+}
+
+void CChildFrame::ExecuteQueryBatch(bool parseOnly, bool nativeSql) {
+  if (!m_run || m_run->stopped) return;
+  QueryRunData& data = *m_run->data;
+  // The window's settings as they are now.
+  data.m_strBatchSeparator = m_strBatchSeparator;
+  data.m_bTrimTrailingWsc = m_bTrimTrailingWsc;
+  data.m_bResultsInText = m_bResultsInText;
+  m_run->exec->m_bStopOnError = m_bStopOnError;
+  m_run->exec->m_bConnected = IsConnected() && data.m_pDatabase != nullptr;
+  if (!m_run->exec->CanExecute()) return;
+  m_run->exec->ExecuteQueryBatch(parseOnly, nativeSql);
+}
+
+void CChildFrame::CancelQueryBatch() {
+  if (m_run && !m_run->stopped) m_run->exec->CancelQueryBatch();
+}
+
+std::shared_ptr<QueryRunData> CChildFrame::RunData() const { return m_run ? m_run->data : nullptr; }
+ResultPanes* CChildFrame::Panes() const { return m_run ? m_run->panes.get() : nullptr; }
+QueryExecution* CChildFrame::Execution() const { return m_run ? m_run->exec.get() : nullptr; }
+
+void CChildFrame::SetRunDatabase(CKVDatabase* database) {
+  if (!m_run) return;
+  QueryRunData& data = *m_run->data;
+  data.m_pDatabase = database;
+  data.SetCurrentStatement(database ? std::make_shared<CRecordsetEx>(database, &data) : nullptr);
+  if (database) {
+    SQLUSMALLINT has = SQL_FALSE;
+    SQLGetFunctions(database->m_hdbc, SQL_API_SQLCANCEL, &has);
+    data.m_bHasSQLCancel = has == SQL_TRUE;
+  }
+  m_bHasConnectionHandle = database != nullptr;
+  if (database) m_bDisconnected = false;
+  m_run->exec->m_bConnected = database != nullptr;
+}
