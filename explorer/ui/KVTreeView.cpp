@@ -283,7 +283,15 @@ void CKVTreeView::OnItemCollapsing(wxTreeEvent& event) {
 void CKVTreeView::OnSelChanged(wxTreeEvent& event) {
   // While the class changes the selection itself, the control's own notifications stay here.
   event.Skip(m_bNotifySelChange);
-  if (!m_bNotifySelChange) event.StopPropagation();
+  if (!m_bNotifySelChange) {
+    event.StopPropagation();
+    return;
+  }
+  const wxTreeItemId item = event.GetItem();
+  if (item.IsOk() && IsSelected(item)) {
+    m_hCaret = m_hAnchor = item;
+    OnControlSelChanged(item);
+  }
 }
 
 void CKVTreeView::OnFocusChange(wxFocusEvent& event) {

@@ -49,6 +49,9 @@ class CKVTreeView : public wxTreeCtrl {
   void SetSelected(const wxTreeItemId& item, bool selected);
 
   bool m_bNotifySelChange = true;
+  // The control moved its selection itself (keys it handles on its own): the caret and the
+  // anchor follow it.
+  virtual void OnControlSelChanged(const wxTreeItemId& item) {}
 
  private:
   void OnLButtonUp(wxMouseEvent& event);

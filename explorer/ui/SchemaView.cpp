@@ -245,6 +245,13 @@ void CSchemaView::ModifyTreeStyle(long bits, bool set) {
   Refresh();
 }
 
+void CSchemaView::OnControlSelChanged(const wxTreeItemId& item) {
+  // A node the control selected by itself stands alone.
+  ClearSelection();
+  SetSelected(item, true);
+  m_hSelectionParent = GetItemParent(item);
+}
+
 void CSchemaView::InsertExceptionItem(const wxTreeItemId& parent) {
   SchemaNode* node = NodeOf(parent);
   if (node == nullptr) return;
@@ -309,7 +316,11 @@ void CSchemaView::DoDefaultAction(const wxTreeItemId& given, bool fromKeyboard) 
       if (!fromKeyboard || GetSelectedCount() > 0) ReturnRows(-1);
       return;
     }
-    if (node->kind == kKindProcedure) return;  // its definition is the definition script's
+    if (node->kind == kKindProcedure) {
+      // Its definition is written by the definition scripts.
+      if (m_onOtherCommand) m_onOtherCommand(explorercmd::kObjectDefinition);
+      return;
+    }
   }
   // While a batch runs only nodes filled before open or close: no catalog call starts.
   if (busy && !node->bFilled) return;

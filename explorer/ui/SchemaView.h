@@ -98,6 +98,7 @@ class CSchemaView : public CKVTreeView {
   void SelectAlone(const wxTreeItemId& item);
   bool IsBusy() const;
 
+  void OnControlSelChanged(const wxTreeItemId& item) override;
   void OnItemExpanding(wxTreeEvent& event);
   void OnItemActivated(wxTreeEvent& event);
   void OnMouseDown(wxMouseEvent& event);

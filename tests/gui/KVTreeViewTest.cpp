@@ -95,6 +95,13 @@ TEST_F(KVTreeViewTest, ArrowKeysMoveAndExtend) {
   tree->GetEventHandler()->ProcessEvent(shiftDown);
   EXPECT_EQ(Selected(), "a1 a2 b ");
   EXPECT_EQ(tree->GetCaret(), b);
+
+  // Keys the control handles itself (End) move the caret with its selection.
+  wxKeyEvent end(wxEVT_CHAR);
+  end.m_keyCode = WXK_END;
+  tree->GetEventHandler()->ProcessEvent(end);
+  EXPECT_EQ(tree->GetCaret(), c);
+  EXPECT_EQ(Selected(), "c ");
 }
 
 
