@@ -240,7 +240,12 @@ void FetchResultsIntoGrids(QueryContext* ctx, GridFillState& fill) {
   SetGridRowsCounter(ctx, 0);
   ctx->bGridFilled = 0;
   if (!HandleResultSet(ctx, fill, *rs, true)) return;
-  while (!Canceled(frame) && frame->m_bMultipleResultSets && rs->FlushResultSet()) {
+  auto nextResultSet = [&] {
+    bool more = false;
+    frame->RunCancellableCall([&] { more = rs->FlushResultSet(); });
+    return more;
+  };
+  while (!Canceled(frame) && frame->m_bMultipleResultSets && nextResultSet()) {
     {
       Guard guard(frame->m_lock);
       ctx->pGrid.reset();
@@ -304,11 +309,11 @@ void ExecuteBatchThread(QueryContext* ctx) {
         ctx->strBatch = "set parseonly on\n" + ctx->strBatch;
         parseOnlySet = true;
         if (frame->m_pDatabase == nullptr) throw std::runtime_error(kNotConnectedText);
-        frame->m_pDatabase->ExecuteSQL(ctx->strBatch.c_str());
+        frame->RunCancellableCall([&] { frame->m_pDatabase->ExecuteSQL(ctx->strBatch.c_str()); });
       } else {
         std::shared_ptr<CRecordsetEx> rs = frame->CurrentStatement();
         if (!rs) throw std::runtime_error(kNotConnectedText);
-        rs->Prepare(ctx->strBatch);
+        frame->RunCancellableCall([&] { rs->Prepare(ctx->strBatch); });
       }
     } else {
       frame->m_bFetching = false;
@@ -323,7 +328,9 @@ void ExecuteBatchThread(QueryContext* ctx) {
       }
       std::shared_ptr<CRecordsetEx> rs = frame->CurrentStatement();
       if (!rs) throw std::runtime_error(kNotConnectedText);
-      if (rs->OpenQuery(ctx->strBatch, maxRows)) FetchResultsIntoGrids(ctx, fill);
+      bool opened = false;
+      frame->RunCancellableCall([&] { opened = rs->OpenQuery(ctx->strBatch, maxRows); });
+      if (opened) FetchResultsIntoGrids(ctx, fill);
     }
   } catch (const CDBException& e) {
     WaitForCancelAck(frame);

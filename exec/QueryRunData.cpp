@@ -152,6 +152,38 @@ void QueryRunData::CloseStatement() {
   }
 }
 
+bool QueryRunData::RunCancellableCall(const std::function<void()>& call) {
+  {
+    std::lock_guard<std::mutex> guard(m_callLock);
+    if (m_bCanceled.load()) return false;
+    m_bInCall = true;
+  }
+  try {
+    call();
+  } catch (...) {
+    std::lock_guard<std::mutex> guard(m_callLock);
+    m_bInCall = false;
+    throw;
+  }
+  std::lock_guard<std::mutex> guard(m_callLock);
+  m_bInCall = false;
+  return true;
+}
+
+void QueryRunData::CancelRunningCall(bool useDriverCancel) {
+  std::lock_guard<std::mutex> guard(m_callLock);
+  try {
+    if (useDriverCancel && m_bInCall && !m_bFetching.load()) {
+      // A reference taken under the window's lock: the worker may replace or close the
+      // statement meanwhile, but cannot free it under this call.
+      std::shared_ptr<CRecordsetEx> statement = CurrentStatement();
+      if (statement && statement->IsOpen()) statement->Cancel();
+    }
+  } catch (...) {
+  }
+  SetCanceled();
+}
+
 void QueryRunData::EditMessageTarget(const std::function<void(std::string&)>& edit) {
   Guard guard(m_lock);
   edit(m_bResultsInText.load() ? m_strTextResults : m_strMessages);

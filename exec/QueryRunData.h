@@ -133,6 +133,16 @@ class QueryRunData : public std::enable_shared_from_this<QueryRunData>, public I
   // no result set is being fetched); the recordset stays and can be opened again. Called by
   // the worker that ran the statement, or on the UI thread while no worker runs.
   void CloseStatement();
+  // Runs `call`, a driver call that executes something on the current statement (open,
+  // prepare, direct execution, next result set), unless the run is already canceled; a cancel
+  // that comes while it runs interrupts it in the driver. False when the call was skipped.
+  // Either the cancel finds the call running, or the call finds the run canceled: a statement
+  // is never cancelled in the driver while no call is running on it.
+  bool RunCancellableCall(const std::function<void()>& call);
+  // The cancel thread's step: cancels a call in progress in the driver (when `useDriverCancel`
+  // and no result set is being fetched), then marks the run canceled.
+  void CancelRunningCall(bool useDriverCancel);
+
   // The driver's binary literal affixes (set with the connection, while no run is active).
   BinaryLiteralAffixes m_binaryLiterals;
 
@@ -167,6 +177,8 @@ class QueryRunData : public std::enable_shared_from_this<QueryRunData>, public I
  private:
   std::shared_ptr<IExecHost> m_host;
   std::atomic<bool> m_bClosing{false};
+  std::mutex m_callLock;  // orders a cancel against the start and end of a driver call
+  bool m_bInCall = false;  // under m_callLock
   std::vector<std::shared_ptr<void>> m_leftToWorkers;  // under m_lock
   std::atomic<int> m_nThreads{0};
 };

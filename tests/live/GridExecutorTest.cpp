@@ -317,6 +317,29 @@ TEST_P(GridRun, CancelWhileFetchingKeepsTheRowsRead) {
   EXPECT_EQ(w.registered.at(0)->CellText(1, 1), "5");
 }
 
+TEST_P(GridRun, EscRightAtTheStartOfALongStatementIsNotLost) {
+  ExecTestWindow w(IsSqlite() ? connect + ";StepAPI=1" : connect);
+  ASSERT_TRUE(w.connected);
+  // Each of these runs for many minutes unless the cancel reaches it, whether it comes before
+  // the worker starts the statement or while the statement runs.
+  const std::string sql =
+      IsPg() ? "select pg_sleep(600)"
+      : IsMaria()
+          ? "select sleep(600)"
+          : "with recursive s(n) as (select 1 union all select n + 1 from s where n < 20000000000) "
+            "select count(*) from s";
+  bool asked = false;
+  ASSERT_TRUE(w.Execute(sql, false, [&] {
+    if (!asked) {
+      w.Cancel();
+      asked = true;
+    }
+  }));
+  EXPECT_EQ(w.status, "Query batch canceled");
+  EXPECT_EQ(w.Messages(), "Query canceled by user.");
+  EXPECT_TRUE(w.data->m_errorBatches.empty());
+}
+
 TEST_P(GridRun, AGridFailureIsReportedOnceAndEndsTheRun) {
   ExecTestWindow w(connect);
   ASSERT_TRUE(w.connected);
