@@ -65,6 +65,7 @@ class QueryRunData : public std::enable_shared_from_this<QueryRunData>, public I
   std::set<int> m_numericColumns;    // numeric columns of the last delimited file; under m_lock
   bool m_bAppendStartTime = false;   // output names carry the run's start time (command line)
   BatchStartTime m_batchStart;       // the run's start time
+  std::atomic<bool> m_bTextModeForcedBySave{false};  // text mode switched on for this save run
 
   // --- output of the run (under m_lock)
   std::string m_strMessages;

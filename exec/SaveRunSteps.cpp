@@ -24,6 +24,7 @@ bool SetExportOptions(QueryRunData& data, const ExportOptions& choices) {
   o.nLines = -1;
   if (data.m_bResultsInText.load()) return false;
   data.m_bResultsInText = true;
+  data.m_bTextModeForcedBySave = true;
   return true;
 }
 

@@ -14,6 +14,9 @@
 #include "exec/CancelThread.h"
 #include "exec/ErrorTags.h"
 #include "exec/GridExecutor.h"
+#include "exec/SaveResults.h"
+#include "exec/SaveRunSteps.h"
+#include "exec/TextExecutor.h"
 
 namespace {
 constexpr const char* kPleaseWait = "Please wait...";
@@ -194,11 +197,18 @@ bool QueryExecution::StartBatchThread(const std::string& batch, bool parseOnly, 
     q.bMemoryStop = false;
     q.bErrorShown = false;
     q.bGridFilled = 0;
-    // Only grids are served here; text results and saving have their own workers.
-    if (!m_data->m_bResultsInText.load() && !m_data->m_bExecuteAndSave.load())
+    if (m_data->m_bExecuteAndSave.load()) {
+      // A save run hands the batch to the save worker through the export settings.
+      ExportOptions& o = m_data->m_exportOptions;
+      o.strBatch = text;
+      o.nBatchStart = q.nBatchStart;
+      o.pFrame = m_data.get();
+      started = StartSaveBatchWorker(*m_data);
+    } else if (m_data->m_bResultsInText.load()) {
+      started = StartTextBatchWorker(*m_data);
+    } else {
       started = StartGridBatchWorker(*m_data);
-    else
-      started = false;
+    }
     if (!started) {
       std::string error = GetLastErrorMessage();
       if (error.empty()) error = kUnknownErrorText;
@@ -318,6 +328,19 @@ void QueryExecution::OnGridBatchDone(int error, long) {
       }
     }
   }
+  // The saved files of an error-free save run are published before the run ends; the
+  // publisher's completion comes back here.
+  if (!continues && !m_bRunCompleted &&
+      ShouldPublishSavedFiles(*m_data, m_bRunHadError, continues, m_panes.MemoryStopShown())) {
+    if (StartPublishWorker(*m_data)) {
+      m_bPublishing = true;
+      continues = true;
+    } else {
+      m_bRunHadError = true;
+      std::string text = GetLastErrorMessage();
+      AppendErrorMessage(text.empty() ? std::string(kUnknownErrorText) : text);
+    }
+  }
   if (continues || m_bRunCompleted) return;
 
   // Finishing the run.
@@ -362,8 +385,40 @@ void QueryExecution::OnGridBatchDone(int error, long) {
         m_panes.ShowMessagesPane();
     });
   } else {
-    Guarded([&] { m_panes.ShowMessagesPane(); });
+    // Results in text: the run's text goes into the view; a save run counts its files.
+    Guarded([&] {
+      std::string text;
+      {
+        QueryRunData::Guard guard(m_data->m_lock);
+        text = m_data->m_strTextResults;
+      }
+      int lines = 0;
+      if (!text.empty()) lines = m_panes.ShowTextResults(text);
+      if (!m_window.KeepsTextForSummary()) {
+        QueryRunData::Guard guard(m_data->m_lock);
+        m_data->m_strTextResults.clear();
+      }
+      char caption[64];
+      if (m_data->m_bExecuteAndSave.load()) {
+        QueryRunData::Guard guard(m_data->m_lock);
+        std::snprintf(caption, sizeof caption, "Number of result sets saved: %d",
+                      m_data->m_nResultSetsSaved);
+      } else {
+        std::snprintf(caption, sizeof caption, "Number of lines of text: %d", lines);
+      }
+      m_panes.SetCaption(caption);
+    });
   }
+  // A save run ends here: the next run is an ordinary one again.
+  if (m_data->m_bExecuteAndSave.load()) {
+    m_data->m_bExecuteAndSave = false;
+    m_data->m_exportOptions.strPath.clear();
+    if (m_data->m_bResultsInText.load() && m_data->m_bTextModeForcedBySave.load()) {
+      m_data->m_bResultsInText = false;
+      m_data->m_bTextModeForcedBySave = false;
+    }
+  }
+  m_bPublishing = false;
   Guarded([&] {
     std::string e;
     {
@@ -396,6 +451,7 @@ void QueryExecution::OnGridBatchDone(int error, long) {
   UpdateExecTime(nullptr);
   StopExecTimer();
   Guarded([&] { m_window.Beep(); });
+  Guarded([&] { m_window.OnRunFinished(); });
 }
 
 // --- cancel

@@ -46,6 +46,9 @@ class IRunPanes {
   // The caption of the grid shown (or of grid 1), with its rows now; empty when that grid
   // is not shown.
   virtual std::string CurrentGridCaption() const = 0;
+  // Results in text: the run's text replaces the view's text and is shown; returns the view's
+  // line count.
+  virtual int ShowTextResults(const std::string& text) { return 0; }
 };
 
 // What a run needs of its query window (all on the UI thread).
@@ -73,6 +76,10 @@ class IRunWindow {
   virtual void Beep() {}
   // The run started, a cancel was asked for, or the run ended.
   virtual void RunStateChanged() {}
+  // An unattended run keeps its text results for the summary it logs when it ends.
+  virtual bool KeepsTextForSummary() const { return false; }
+  // The run has ended (after every step of its end); the window may close itself.
+  virtual void OnRunFinished() {}
 };
 
 class QueryExecution : public wxEvtHandler, public IExecWindow {
@@ -140,6 +147,7 @@ class QueryExecution : public wxEvtHandler, public IExecWindow {
   bool RunCompleted() const { return m_bRunCompleted; }
   // The splitter has not reported yet (a new run waits for it).
   bool IsSplitting() const { return m_bSplitterRunning; }
+  bool IsPublishing() const { return m_bPublishing; }
   bool m_bStopOnError = false;  // "Do Not Exec Continuosly"
   bool m_bMsAccuracy = true;
   bool m_bConnected = true;     // the connection handle exists and the window is connected
@@ -161,6 +169,7 @@ class QueryExecution : public wxEvtHandler, public IExecWindow {
   bool m_bRunHadError = false;
   bool m_bSplittingBatches = false;  // splitting, no batch handed over yet
   bool m_bSplitterRunning = false;   // until the splitter's report
+  bool m_bPublishing = false;        // the publisher of a save run is running
   bool m_bBatchHandedOver = false;   // the splitter's first batch was started
   int m_nSelectionStart = 0;
   std::string m_strStatusText;

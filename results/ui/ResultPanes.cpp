@@ -470,6 +470,23 @@ void ResultPanes::SaveMessagesSelection() {
   }
 }
 
+int ResultPanes::ShowTextResults(const std::string& text) {
+  int lines = 0;
+  Guarded([&] {
+    if (!m_owner.IsOutputVisible()) m_owner.ShowOutputRow();
+    HideResultGrids();
+    if (!m_text) return;
+    m_text->Show();
+    FitOverView(m_text);
+    wxWindowUpdateLocker freeze(m_text);
+    SetViewText(text);
+    m_strMessagesShown = text;
+    lines = m_text->GetLineCount();
+    m_view->Refresh();
+  });
+  return lines;
+}
+
 void ResultPanes::RefreshMessagesText() {
   Guarded([&] {
     std::string copy =

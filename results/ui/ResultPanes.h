@@ -81,6 +81,8 @@ class ResultPanes : public IRunPanes {
   // The caption of the grid shown (grid 1 when none was navigated to) with its rows now;
   // empty when that grid is not shown.
   std::string CurrentGridCaption() const;
+  // Results in text: the view shows `text` in place of what it held; its line count.
+  int ShowTextResults(const std::string& text);
 
   // --- navigation (each does nothing while a fatal grid error blocks the pane)
   bool CanPrevious() const;

@@ -1,0 +1,235 @@
+// Results in text and Execute and Save As through a query window's run: the text view with
+// headers, dashes and row counts, saved files, the saved-sets caption, publishing after an
+// error-free run, and text mode switched back after a save run.
+#include <sql.h>
+#include <sqlext.h>
+
+#include <gtest/gtest.h>
+
+#include <wx/app.h>
+#include <wx/frame.h>
+#include <wx/panel.h>
+#include <wx/sizer.h>
+#include <wx/statusbr.h>
+#include <wx/stc/stc.h>
+
+#include <chrono>
+#include <fstream>
+#include <memory>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
+
+#include "common/LinkOpener.h"
+#include "connection/KVDatabase.h"
+#include "connection/RecordsetEx.h"
+#include "exec/ExecWindowHost.h"
+#include "exec/QueryRunData.h"
+#include "exec/SaveRunSteps.h"
+#include "exec/ui/QueryExecution.h"
+#include "platform/spreadsheet/XlsxWorkbook.h"
+#include "platform/uithread/ui/UiThread.h"
+#include "results/ui/ResultPanes.h"
+#include "support/TestEnv.h"
+
+namespace {
+
+class TextRunWindow : public IRunWindow, public IResultPaneOwner {
+ public:
+  explicit TextRunWindow(const std::string& connect) {
+    frame = new wxFrame(nullptr, wxID_ANY, "query", wxDefaultPosition, wxSize(800, 600));
+    auto* panel = new wxPanel(frame);
+    auto* sizer = new wxBoxSizer(wxVERTICAL);
+    editor = new wxStyledTextCtrl(panel, wxID_ANY, wxDefaultPosition, wxSize(-1, 150));
+    view = new wxPanel(panel, wxID_ANY);
+    text = new wxStyledTextCtrl(view, wxID_ANY);
+    sizer->Add(editor, 0, wxEXPAND);
+    sizer->Add(view, 1, wxEXPAND);
+    panel->SetSizer(sizer);
+    status = frame->CreateStatusBar(4);
+    frame->Show();
+
+    db = std::make_shared<CKVDatabase>();
+    connected = db->OpenEx(connect.c_str(), CDatabase::noOdbcDialog);
+    host = std::make_shared<ExecWindowHost>(kv::uithread::ui::CreateWindowChannel(frame));
+    data = std::make_shared<QueryRunData>(host);
+    data->ResetExecParams();
+    if (connected) {
+      data->m_pDatabase = db.get();
+      data->SetCurrentStatement(std::make_shared<CRecordsetEx>(db.get(), data.get()));
+      SQLUSMALLINT has = SQL_FALSE;
+      SQLGetFunctions(db->m_hdbc, SQL_API_SQLCANCEL, &has);
+      data->m_bHasSQLCancel = has == SQL_TRUE;
+    }
+    panes = std::make_unique<ResultPanes>(view, text, data, *this);
+    panes->SetHost(host);
+    exec = std::make_unique<QueryExecution>(data, host, *this, *panes);
+    wxTheApp->Yield();
+  }
+
+  ~TextRunWindow() {
+    Close();
+    // A worker left running keeps the run data; the connection must outlive it.
+    data->WaitForThreads(std::chrono::seconds(60));
+    data->SetCurrentStatement(nullptr);
+    if (connected) SafeCloseDatabase(*db);
+  }
+
+  // The window closes: the run is stopped as closing does, then the frame goes.
+  bool Close() {
+    if (!frame) return true;
+    const bool ended = exec->Shutdown(std::chrono::milliseconds(1000));
+    exec.reset();
+    panes.reset();
+    frame->Destroy();
+    frame = nullptr;
+    wxTheApp->Yield();
+    return ended;
+  }
+
+  void Run(const std::string& sql) {
+    editor->SetText(wxString::FromUTF8(sql));
+    exec->ExecuteQueryBatch(false, false);
+  }
+
+  template <class F>
+  bool PumpUntil(F done, std::chrono::seconds limit = std::chrono::seconds(120)) {
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (!done()) {
+      if (std::chrono::steady_clock::now() > end) return false;
+      wxTheApp->Yield();
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return true;
+  }
+  bool WaitForRun() {
+    return PumpUntil([&] { return !data->m_bExecuting.load() && !exec->IsSplitting(); });
+  }
+
+  std::string Status(int pane) const { return status->GetStatusText(pane).utf8_string(); }
+  std::string ViewText() const { return text->GetText().utf8_string(); }
+
+  // --- IRunWindow
+  std::string EditorText() override { return editor->GetText().utf8_string(); }
+  void EditorSelection(int& start, int& end) override {
+    long s = 0, e = 0;
+    editor->GetSelection(&s, &e);
+    start = static_cast<int>(s);
+    end = static_cast<int>(e);
+  }
+  std::string EditorSelectedText() override { return editor->GetSelectedText().utf8_string(); }
+  int FindInEditor(const std::string& sought, int from) override {
+    return editor->FindText(from, editor->GetLastPosition(), wxString::FromUTF8(sought),
+                            wxSTC_FIND_MATCHCASE);
+  }
+  void SetStatusText(const std::string& t) override { status->SetStatusText(wxString::FromUTF8(t), 0); }
+  void SetExecTimeText(const std::string& t) override { status->SetStatusText(wxString::FromUTF8(t), 2); }
+  void SetResultInfoText(const std::string& t) override {
+    status->SetStatusText(wxString::FromUTF8(t), 3);
+  }
+  void SetMainStatus(const std::string& t) override { status->SetStatusText(wxString::FromUTF8(t), 1); }
+  void ShowStopMessage(const std::string& t) override { stopMessage = t; }
+  bool IsOutputVisible() const override { return true; }
+  void ShowOutputRow() override {}
+  void ActivateResultPane() override {}
+  void BringToFront() override {}
+
+  wxFrame* frame = nullptr;
+  wxStyledTextCtrl* editor = nullptr;
+  wxPanel* view = nullptr;
+  wxStyledTextCtrl* text = nullptr;
+  wxStatusBar* status = nullptr;
+  std::shared_ptr<CKVDatabase> db;
+  bool connected = false;
+  std::shared_ptr<ExecWindowHost> host;
+  std::shared_ptr<QueryRunData> data;
+  std::unique_ptr<ResultPanes> panes;
+  std::unique_ptr<QueryExecution> exec;
+  std::string stopMessage;
+};
+
+
+std::string ReadAll(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+class TextRun : public ::testing::TestWithParam<std::string> {
+ protected:
+  void SetUp() override {
+    if (GetParam() == "SQLite") {
+      connect = kvtest::SqliteConnectString(kvtest::MakeTempDir("trun") + "/t.db");
+    } else {
+      connect = kvtest::PgConnectString();
+      KV_REQUIRE_SERVER(connect, "PostgreSQL");
+    }
+    table = "kv_trun_" + std::to_string(::getpid()) + "_" +
+            std::regex_replace(testing::UnitTest::GetInstance()->current_test_info()->name(),
+                               std::regex("[^A-Za-z0-9]"), "_");
+  }
+  std::string connect, table;
+};
+
+}  // namespace
+
+INSTANTIATE_TEST_SUITE_P(Drivers, TextRun, testing::Values("SQLite", "PostgreSQL"));
+
+TEST_P(TextRun, TextModeShowsRowCountsHeadersAndDashes) {
+  TextRunWindow w(connect);
+  ASSERT_TRUE(w.connected);
+  w.db->ExecuteSQL(("create table " + table + " (id integer, name varchar(20))").c_str());
+  w.db->ExecuteSQL(("insert into " + table + " values (1, 'one')").c_str());
+  w.data->m_bResultsInText = true;
+  w.Run("update " + table + " set name = 'uno' where id = 1\nGO\nselect name as \"Value\" from " + table);
+  ASSERT_TRUE(w.WaitForRun());
+  EXPECT_EQ(w.exec->StatusText(), "Query batch completed");
+  EXPECT_EQ(w.ViewText(), "[1 row(s) affected]\n\nValue\n-----\nuno");
+  EXPECT_EQ(w.panes->Caption(), "Number of lines of text: 5");
+  w.db->ExecuteSQL(("drop table " + table).c_str());
+}
+
+TEST_P(TextRun, ExecuteAndSaveWritesFilesPublishesAndSwitchesTextModeBack) {
+  TextRunWindow w(connect);
+  ASSERT_TRUE(w.connected);
+  const std::string dir = kvtest::MakeTempDir("trun");
+  std::vector<std::string> opened;
+  kv::spreadsheet::SetWorkbookOpener([&](const std::string& p, std::string&) {
+    opened.push_back(p);
+    return true;
+  });
+  ExportOptions choices;
+  choices.nFormat = 1;
+  choices.strPath = dir + "/res.csv";
+  choices.strQualifier = "\"";
+  choices.strDelimiter = ",";
+  choices.bColumnNames = true;
+  choices.bPublishExcel = true;
+  EXPECT_TRUE(SetExportOptions(*w.data, choices));
+  w.Run("select 1 as a, 'x\"y' as b\nGO\nselect 2 as c");
+  ASSERT_TRUE(w.WaitForRun());
+  EXPECT_EQ(w.exec->StatusText(), "Query batch completed");
+  EXPECT_EQ(ReadAll(dir + "/res.csv"), "\"a\",\"b\"\r\n\"1\",\"x\"\"y\"\r\n");
+  const std::string text = w.ViewText();
+  EXPECT_TRUE(std::regex_match(text, std::regex("Saved '" + dir + "/res\\.csv' successfully\\.\n\n"
+                                                "Saved '(" + dir + "/res_1_[0-9a-f]{32}\\.csv)' successfully\\.\n\n"
+                                                "Published '.*\\.csv\\.xlsx' successfully\\.")))
+      << text;
+  ASSERT_EQ(1u, opened.size());
+  EXPECT_EQ(w.panes->Caption(), "Number of result sets saved: 2");
+  EXPECT_FALSE(w.data->m_bResultsInText.load());
+  EXPECT_FALSE(w.data->m_bExecuteAndSave.load());
+  kv::spreadsheet::SetWorkbookOpener(nullptr);
+
+  // A failing batch: nothing is published and the error is tagged into the text.
+  EXPECT_TRUE(SetExportOptions(*w.data, choices));
+  w.Run("select * from no_such_table_kv_trun");
+  ASSERT_TRUE(w.WaitForRun());
+  EXPECT_EQ(w.exec->StatusText(), "Query batch completed with errors");
+  EXPECT_NE(w.ViewText().find("<eb1>"), std::string::npos) << w.ViewText();
+  EXPECT_EQ(1u, opened.size());
+}
