@@ -301,6 +301,8 @@ void CMainFrame::OnSizeOrMove(wxEvent& event) {
   event.Skip();
   if (!IsMaximized() && !IsIconized() && !IsFullScreen() && IsShown()) m_normalRect = GetRect();
   if (m_pStatusBar) m_pStatusBar->Refresh();
+  if (event.GetEventType() == wxEVT_SIZE)
+    if (IQueryWindow* active = GetActiveQueryWindow()) active->RefreshPanes();
 }
 
 void CMainFrame::OnMenuOpen(wxMenuEvent& event) {
