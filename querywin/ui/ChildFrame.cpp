@@ -1,4 +1,5 @@
 #include "querywin/ui/ChildFrame.h"
+#include "querywin/ui/ChildFrameExplorer.h"
 
 #include <wx/artprov.h>
 #include <wx/dcscreen.h>
@@ -196,9 +197,8 @@ bool CChildFrame::OnCreateClient() {
   m_wndSplitterInner = new CHideableSplitterWnd(m_wndSplitterOuter, wxID_ANY, true);
   // The explorer and result panes are filled by their own code; they exist from the start
   // so that sizes and toggles apply to them.
-  m_pSchemaView = new wxPanel(m_wndSplitterInner, wxID_ANY);
+  m_pSchemaView = CreateObjectExplorer(*this, m_wndSplitterInner);
   m_pSchemaView->SetName("ObjectExplorerPane");
-  m_pSchemaView->SetSizer(new wxBoxSizer(wxVERTICAL));
   m_pQryView = new CQryView(m_wndSplitterInner, this, m_pDocument.get());
   m_pResultView = new wxPanel(m_wndSplitterOuter, wxID_ANY);
   m_pResultView->SetName("ResultPane");

@@ -1,0 +1,128 @@
+// The query window's side of the object explorer: what the explorer asks of its window,
+// answered from the window's record, its connection, editor and run.
+#include <sql.h>
+#include <sqlext.h>
+
+#include "querywin/ui/ChildFrameExplorer.h"
+
+#include "connection/KVDatabase.h"
+#include "exec/QueryRunData.h"
+#include "explorer/ui/SchemaView.h"
+#include "querywin/ui/ChildFrame.h"
+#include "querywin/ui/QryView.h"
+
+namespace {
+
+class ChildFrameExplorerHost : public ISchemaViewHost {
+ public:
+  explicit ChildFrameExplorerHost(CChildFrame& frame) : f(frame) {}
+
+  CKVDatabase* GetExplorerDatabase() override {
+    std::shared_ptr<QueryRunData> data = f.RunData();
+    return f.IsConnected() && data ? data->m_pDatabase : nullptr;
+  }
+
+  const ExplorerConnectionInfo& GetExplorerConnectionInfo() const override {
+    ExplorerConnectionInfo& i = info;
+    i.m_bDbmsOracle = f.m_bDbmsOracle;
+    i.m_bDbmsDb2 = f.m_bDbmsDb2;
+    i.m_bFileDatabase = f.m_bFileDatabase;
+    i.m_bDbmsVisualFoxPro = f.m_bDbmsVisualFoxPro;
+    i.m_bSqlServer7OrLater = f.m_bSqlServer7OrLater;
+    i.m_bDbmsIngres = f.m_bDbmsIngres;
+    i.m_bDbmsPervasive = f.m_bDbmsPervasive;
+    i.m_bDbmsInformix = f.m_bDbmsInformix;
+    i.m_bDbmsMySql = f.m_bDbmsMySql;
+    i.m_bDbmsPostgreSql = f.m_bDbmsPostgreSql;
+    i.m_bDbmsInterBase = f.m_bDbmsInterBase;
+    i.m_bDbmsMimer = f.m_bDbmsMimer;
+    i.m_bDbmsText = f.m_bDbmsText;
+    i.m_bTransactSqlFamily = f.m_bTransactSqlFamily;
+    i.m_bSybaseAse11Or12 = f.m_bSybaseAse11Or12;
+    i.m_bHasSQLProcedures = f.m_bHasSQLProcedures;
+    i.m_bHasSQLProcedureColumns = f.m_bHasSQLProcedureColumns;
+    i.m_bCanScriptTableDefinition = f.m_bCanScriptTableDefinition;
+    i.m_bCanShowObjectText = f.m_bCanShowObjectText;
+    i.m_bCanShowDependencies = f.m_bCanShowDependencies;
+    i.m_bCanShowProcDependencies = f.m_bCanShowProcDependencies;
+    i.m_strQuotePrefix = f.m_strQuotePrefix;
+    i.m_strQuoteSuffix = f.m_strQuoteSuffix;
+    i.m_strIdentifierQuoteChar = f.m_strIdentifierQuoteChar;
+    i.m_strCatalogSeparator = f.m_strCatalogSeparator.empty() ? "." : f.m_strCatalogSeparator;
+    i.m_strDefaultCatalogSeparator = f.m_strDefaultCatalogSeparator.empty() ? "." : f.m_strDefaultCatalogSeparator;
+    i.m_strCurrentCatalog = f.m_strDatabase;
+    i.m_strDatabase = f.m_strDatabase;
+    i.m_strServerName = f.m_strServerName;
+    i.m_strDataSourceName = f.m_strDataSourceName;
+    i.m_strUserName = f.m_strUserName;
+    i.m_strDbmsName = f.m_strDbmsName;
+    i.m_strDbmsNameUpper = f.m_strDbmsNameUpper;
+    i.m_strDbmsVersion = f.m_strDbmsVersion;
+    i.m_strDriverName = f.m_strDriverName;
+    i.m_strDriverVersion = f.m_strDriverVersion;
+    i.m_strCaptionDsnShort = f.m_strCaptionDsnShort;
+    i.m_bDisconnected = f.m_bDisconnected;
+    return i;
+  }
+
+  bool IsExecuting() const override {
+    std::shared_ptr<QueryRunData> data = f.RunData();
+    return f.m_bExecuting || (data && data->m_bExecuting.load());
+  }
+  bool IsFindInFilesRunning() const override { return f.m_bFindInFilesRunning.load(); }
+  bool IsCancelPending() const override {
+    std::shared_ptr<QueryRunData> data = f.RunData();
+    return data && data->m_bCancelPending.load();
+  }
+  void CancelQueryBatch() override { f.CancelQueryBatch(); }
+  wxStyledTextCtrl* GetSqlEditor() override { return f.m_pQryView; }
+  std::string GetBatchSeparator() const override { return f.m_strBatchSeparator; }
+  void SetOneRunBatchSeparator(const std::string& separator) override {
+    f.m_strBatchSeparator = separator;
+    f.m_bOneRunSeparator = true;
+  }
+  int GetRowLimit() const override { return f.m_nRowLimit; }
+  void SetOneRunRowLimit(int rows) override {
+    f.m_nRowLimit = rows;
+    f.m_bRowLimit = true;
+    if (std::shared_ptr<QueryRunData> data = f.RunData()) {
+      data->m_nRowLimit = rows;
+      data->m_bRowLimit = true;
+    }
+  }
+  bool IsResultsInText() const override { return f.m_bResultsInText; }
+  void SetResultsInTextForOneRun(bool on) override { f.m_bResultsInText = on; }
+  bool IsOutputVisible() const override { return f.m_bOutputVisible; }
+  void ShowOutputPane() override {
+    if (!f.m_bOutputVisible) f.OnOutput();
+  }
+  bool EnsureConnectedForExec(bool) override { return f.IsConnected(); }
+  void ExecuteQueryBatch() override { f.ExecuteQueryBatch(false, false); }
+  void RunExecuteAndSaveAsDialog(const std::string&, const std::string&, int, const std::string&) override {}
+  void SetMainStatusText(const std::string& text) override { f.SetMainStatus(wxString::FromUTF8(text)); }
+
+ private:
+  CChildFrame& f;
+  mutable ExplorerConnectionInfo info;
+};
+
+// The explorer with the window's side of it.
+class CChildFrameSchemaView : public CSchemaView {
+ public:
+  CChildFrameSchemaView(wxWindow* parent, CChildFrame& frame) : CSchemaView(parent, &m_host), m_host(frame) {}
+
+ private:
+  ChildFrameExplorerHost m_host;
+};
+
+}  // namespace
+
+wxWindow* CreateObjectExplorer(CChildFrame& frame, wxWindow* parent) {
+  return new CChildFrameSchemaView(parent, frame);
+}
+
+CSchemaView* GetObjectExplorer(const CChildFrame& frame) { return dynamic_cast<CSchemaView*>(frame.m_pSchemaView); }
+
+void UpdateObjectExplorer(CChildFrame& frame) {
+  if (CSchemaView* view = GetObjectExplorer(frame)) view->OnInitialUpdate();
+}
