@@ -204,7 +204,12 @@ void SaveResultSets(ExportOptions& options) {
   if (Canceled(frame) || columns <= 0) return;
   frame->m_bFetching = true;
   if (!SaveResultSetToFile(options)) return;
-  while (!Canceled(frame) && frame->m_bMultipleResultSets && rs->FlushResultSet()) {
+  auto nextResultSet = [&] {
+    bool more = false;
+    frame->RunCancellableCall([&] { more = rs->FlushResultSet(); });
+    return more;
+  };
+  while (!Canceled(frame) && frame->m_bMultipleResultSets && nextResultSet()) {
     if (!Canceled(frame)) rs->DescribeColumns();
     columns = rs->GetODBCFieldCount();
     if (columns <= 0) {
@@ -229,7 +234,9 @@ void SaveResultsThread(ExportOptions* options) {
     if (!Canceled(frame)) {
       std::shared_ptr<CRecordsetEx> rs = frame->CurrentStatement();
       if (!rs) throw std::runtime_error(kNotConnectedText);
-      if (rs->OpenQuery(options->strBatch, 0)) SaveResultSets(*options);
+      bool opened = false;
+      frame->RunCancellableCall([&] { opened = rs->OpenQuery(options->strBatch, 0); });
+      if (opened) SaveResultSets(*options);
     }
   } catch (...) {
     ReportWorkerException(frame, options->nBatchStart, error);

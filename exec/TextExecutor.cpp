@@ -120,7 +120,10 @@ void WriteTextResults(QueryRunData* frame, CRecordsetEx& rs) {
     } else {
       WriteResultSetText(frame, rs, columns, firstSet);
     }
-    if (Canceled(frame) || !frame->m_bMultipleResultSets || !rs.FlushResultSet()) break;
+    bool more = false;
+    if (Canceled(frame) || !frame->m_bMultipleResultSets ||
+        !frame->RunCancellableCall([&] { more = rs.FlushResultSet(); }) || !more)
+      break;
     if (!Canceled(frame)) rs.DescribeColumns();
     columns = rs.GetODBCFieldCount();
     if (columns > 0 && !Canceled(frame)) rs.MoveNext();
@@ -156,11 +159,11 @@ void ExecuteTextBatchThread(QueryContext* ctx) {
           ctx->strBatch = "set parseonly on\n" + ctx->strBatch;
           parseOnlySet = true;
           if (frame->m_pDatabase == nullptr) throw std::runtime_error(kNotConnectedText);
-          frame->m_pDatabase->ExecuteSQL(ctx->strBatch.c_str());
+          frame->RunCancellableCall([&] { frame->m_pDatabase->ExecuteSQL(ctx->strBatch.c_str()); });
         } else {
           std::shared_ptr<CRecordsetEx> rs = frame->CurrentStatement();
           if (!rs) throw std::runtime_error(kNotConnectedText);
-          rs->Prepare(ctx->strBatch);
+          frame->RunCancellableCall([&] { rs->Prepare(ctx->strBatch); });
         }
       } else if (ctx->bNativeSql) {
         if (frame->m_pDatabase == nullptr) throw std::runtime_error(kNotConnectedText);
@@ -178,7 +181,9 @@ void ExecuteTextBatchThread(QueryContext* ctx) {
         frame->m_bFetching = false;
         std::shared_ptr<CRecordsetEx> rs = frame->CurrentStatement();
         if (!rs) throw std::runtime_error(kNotConnectedText);
-        if (rs->OpenQuery(ctx->strBatch, 0) && !Canceled(frame)) WriteTextResults(frame, *rs);
+        bool opened = false;
+        frame->RunCancellableCall([&] { opened = rs->OpenQuery(ctx->strBatch, 0); });
+        if (opened && !Canceled(frame)) WriteTextResults(frame, *rs);
       }
     }
   } catch (...) {

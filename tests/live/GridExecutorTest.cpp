@@ -317,27 +317,33 @@ TEST_P(GridRun, CancelWhileFetchingKeepsTheRowsRead) {
   EXPECT_EQ(w.registered.at(0)->CellText(1, 1), "5");
 }
 
+// Each of these runs for many minutes unless a cancel reaches it.
+std::string LongStatement(const std::string& driver) {
+  if (driver == "PostgreSQL") return "select pg_sleep(600)";
+  if (driver == "MariaDB") return "select sleep(600)";
+  return "with recursive s(n) as (select 1 union all select n + 1 from s where n < 20000000000) "
+         "select count(*) from s";
+}
+
 TEST_P(GridRun, EscRightAtTheStartOfALongStatementIsNotLost) {
-  ExecTestWindow w(IsSqlite() ? connect + ";StepAPI=1" : connect);
-  ASSERT_TRUE(w.connected);
-  // Each of these runs for many minutes unless the cancel reaches it, whether it comes before
-  // the worker starts the statement or while the statement runs.
-  const std::string sql =
-      IsPg() ? "select pg_sleep(600)"
-      : IsMaria()
-          ? "select sleep(600)"
-          : "with recursive s(n) as (select 1 union all select n + 1 from s where n < 20000000000) "
-            "select count(*) from s";
-  bool asked = false;
-  ASSERT_TRUE(w.Execute(sql, false, [&] {
-    if (!asked) {
-      w.Cancel();
-      asked = true;
-    }
-  }));
-  EXPECT_EQ(w.status, "Query batch canceled");
-  EXPECT_EQ(w.Messages(), "Query canceled by user.");
-  EXPECT_TRUE(w.data->m_errorBatches.empty());
+  // The cancel may come before the worker starts the statement or while it runs; both in grid
+  // and in text mode the run ends canceled, without waiting for the statement.
+  for (bool text : {false, true}) {
+    SCOPED_TRACE(text ? "results in text" : "grids");
+    ExecTestWindow w(IsSqlite() ? connect + ";StepAPI=1" : connect);
+    ASSERT_TRUE(w.connected);
+    w.resultsInText = text;
+    bool asked = false;
+    ASSERT_TRUE(w.Execute(LongStatement(GetParam()), false, [&] {
+      if (!asked) {
+        w.Cancel();
+        asked = true;
+      }
+    }));
+    EXPECT_EQ(w.status, "Query batch canceled");
+    EXPECT_EQ(text ? w.TextResults() : w.Messages(), "Query canceled by user.");
+    EXPECT_TRUE(w.data->m_errorBatches.empty());
+  }
 }
 
 TEST_P(GridRun, AGridFailureIsReportedOnceAndEndsTheRun) {

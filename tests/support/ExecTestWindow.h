@@ -21,6 +21,7 @@
 #include "exec/ErrorTags.h"
 #include "exec/GridExecutor.h"
 #include "exec/QueryRunData.h"
+#include "exec/TextExecutor.h"
 #include "platform/grid/GridStore.h"
 #include "support/ExecTestHost.h"
 
@@ -67,6 +68,7 @@ class ExecTestWindow {
 
   // --- what a test sets
   bool stopOnError = false;  // "Do Not Exec Continuosly"
+  bool resultsInText = false;  // batches run on the text worker
   // Replaces the row-request handler (for failures); the default sets the store's rows.
   std::function<long(std::int64_t rows, int memoryStop)> setRowsHook;
   // Called by the default row-request handler before it answers (the worker waits meanwhile).
@@ -106,6 +108,7 @@ class ExecTestWindow {
   }
 
   std::string Messages() const { return data->MessagesCopy(); }
+  std::string TextResults() const { return data->TextResultsCopy(); }
   int GridRowsCounter() const {
     QueryRunData::Guard guard(data->m_lock);
     return data->m_queryContext.nGridRows;
@@ -124,6 +127,7 @@ class ExecTestWindow {
       splitting = false;
     };
     host->onGridBatchDone = [this](int error) { OnGridBatchDone(error); };
+    host->onTextBatchDone = [this](int error) { OnGridBatchDone(error); };
     host->onNextBatch = [this](const std::string& batch) {
       return StartBatchThread(batch, data->m_splitParams.bParseOnly) ? 0L : -1L;
     };
@@ -184,6 +188,7 @@ class ExecTestWindow {
     data->m_bCancelPending = false;
     data->m_bFetching = false;
     data->m_bInfoMessages = false;
+    data->m_bResultsInText = resultsInText;
     data->m_strRunText = text.empty() ? " " : text;
     m_searchFrom = 0;
     if (data->m_strBatchSeparator.empty()) {
@@ -222,7 +227,7 @@ class ExecTestWindow {
     q.bMemoryStop = false;
     q.bErrorShown = false;
     q.bGridFilled = 0;
-    if (StartGridBatchWorker(*data)) return true;
+    if (resultsInText ? StartTextBatchWorker(*data) : StartGridBatchWorker(*data)) return true;
     {
       QueryRunData::Guard guard(data->m_lock);
       std::string error = kUnknownErrorText;
@@ -288,7 +293,7 @@ class ExecTestWindow {
     wasCanceled = data->m_bCanceled.load();
     if (wasCanceled) {
       status = "Query batch canceled";
-      data->AppendOutput("Query canceled by user.");
+      data->AppendOutput("Query canceled by user.", resultsInText);
     } else if (hadError) {
       status = "Query batch completed with errors";
     } else {
