@@ -13,6 +13,8 @@
 
 #include "common/Locking.h"
 #include "common/WindowQueries.h"
+#include "exec/ErrorNavigation.h"
+#include "exec/ExecBlocks.h"
 #include "querywin/ChildFrameRecord.h"
 #include "querywin/QuerySession.h"
 #include "querywin/ui/QueryWindowShell.h"
@@ -127,6 +129,22 @@ class CChildFrame : public wxAuiMDIChildFrame,
   // connects the window; tests do it directly). Null: no connection.
   void SetRunDatabase(CKVDatabase* database);
 
+  // --- saving, error navigation, unattended runs (ChildFrameExport.cpp)
+  // Runs the SQL and saves its result sets as the settings say (Execute and Save As, the
+  // command line's -i/-o run).
+  void ExecuteAndSave(const ExportOptions& choices);
+  // Asks for the file and its settings (format 1 delimited text, 2 HTML), then runs and saves.
+  void ExecuteAndSaveAs(int format);
+  // F4 and Shift+F4: the next / previous error of the run (else found line), with wrap-around.
+  void OnNextErrorBatchOrTag();
+  void OnPrevErrorBatchOrTag();
+  bool CanNavigateErrorBatchOrTag() const;
+  void ResetErrorBatchNavigation();
+  // The end of a run: the unattended run's summary and the window closing itself.
+  void OnRunFinished();
+  NavigationCycle m_errorBatchCycle;
+  NavigationCycle m_tagCycle;
+
   // The connection and run of this window; null while it has none.
   void SetSession(std::unique_ptr<IQuerySession> session) { m_session = std::move(session); }
   IQuerySession* Session() const { return m_session.get(); }
@@ -168,6 +186,10 @@ class CChildFrame : public wxAuiMDIChildFrame,
 
   class RunSide;
   void CreateExecution();
+  void CreateExportCommands();
+  void OnExportCharHook(wxKeyEvent& event);
+  void ShowTaggedMessage(const std::string& taggedText, int batchPosition);
+  void CheckWrap(NavigationCycle& cycle, const char* text);
   void StopExecution();
   std::shared_ptr<RunSide> m_run;
 };

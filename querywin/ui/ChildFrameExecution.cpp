@@ -71,6 +71,8 @@ class CChildFrame::RunSide : public IRunWindow, public IResultPaneOwner {
   void ShowOutputRow() override {
     if (!f.m_bOutputVisible) f.OnOutput();
   }
+  bool KeepsTextForSummary() const override { return f.m_bRunAndCloseSummary; }
+  void OnRunFinished() override { f.OnRunFinished(); }
   void RunStateChanged() override {
     f.m_bExecuting = data->m_bExecuting.load();
     f.m_bCancelPending = data->m_bCancelPending.load();
@@ -140,6 +142,7 @@ void CChildFrame::CreateExecution() {
     e.Enable(p && p->CanToggleMessages());
     e.Check(p && p->IsMessagesChecked());
   }, qwid::kMessagesOrGrid);
+  CreateExportCommands();
 }
 
 void CChildFrame::StopExecution() {
@@ -158,10 +161,12 @@ void CChildFrame::ExecuteQueryBatch(bool parseOnly, bool nativeSql) {
   // The window's settings as they are now.
   data.m_strBatchSeparator = m_strBatchSeparator;
   data.m_bTrimTrailingWsc = m_bTrimTrailingWsc;
-  data.m_bResultsInText = m_bResultsInText;
+  // A save run (ExecuteAndSave) always works in text mode.
+  data.m_bResultsInText = m_bResultsInText || data.m_bExecuteAndSave.load();
   m_run->exec->m_bStopOnError = m_bStopOnError;
   m_run->exec->m_bConnected = IsConnected() && data.m_pDatabase != nullptr;
   if (!m_run->exec->CanExecute()) return;
+  ResetErrorBatchNavigation();
   m_run->exec->ExecuteQueryBatch(parseOnly, nativeSql);
 }
 

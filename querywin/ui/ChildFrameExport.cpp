@@ -1,0 +1,253 @@
+// The query window's members for saving results (Execute and Save As), for walking the errors
+// of a run with F4 and Shift+F4, and for the end of an unattended command-line run.
+#include <sql.h>
+#include <sqlext.h>
+
+#include <wx/stc/stc.h>
+#include <wx/utils.h>
+
+#include "common/AppLog.h"
+#include "common/StringHelpers.h"
+#include "common/ui/MessageBox.h"
+#include "common/ui/WarningBeep.h"
+#include "exec/QueryRunData.h"
+#include "exec/SaveRunSteps.h"
+#include "exec/ui/ExportDialogEx.h"
+#include "exec/ui/QueryExecution.h"
+#include "platform/registry/Profile.h"
+#include "querywin/ui/CFStatusBar.h"
+#include "querywin/ui/ChildFrame.h"
+#include "querywin/ui/KorvaneDoc.h"
+#include "querywin/ui/QryView.h"
+#include "querywin/ui/QueryWindowIds.h"
+#include "results/ui/ResultPanes.h"
+
+namespace qwid {
+constexpr int kNextErrorBatch = kvid::WindowId(32936);
+constexpr int kPrevErrorBatch = kvid::WindowId(32937);
+}  // namespace qwid
+
+void CChildFrame::CreateExportCommands() {
+  auto canSave = [this](wxUpdateUIEvent& e) {
+    QueryExecution* exec = Execution();
+    e.Enable(exec && exec->CanExecute() && m_pQryView && m_pQryView->GetLength() > 0 &&
+             !m_bFindInFilesRunning && !m_bPrintPreview);
+  };
+  Bind(wxEVT_MENU, [this](wxCommandEvent&) { ExecuteAndSaveAs(1); }, qwid::kExportFiles);
+  Bind(wxEVT_MENU, [this](wxCommandEvent&) { ExecuteAndSaveAs(1); }, qwid::kExecuteAndSaveAs);
+  Bind(wxEVT_MENU, [this](wxCommandEvent&) { ExecuteAndSaveAs(2); }, qwid::kHtmlFiles);
+  for (int id : {qwid::kExportFiles, qwid::kExecuteAndSaveAs, qwid::kHtmlFiles})
+    Bind(wxEVT_UPDATE_UI, canSave, id);
+
+  Bind(wxEVT_MENU, [this](wxCommandEvent&) { OnNextErrorBatchOrTag(); }, qwid::kNextErrorBatch);
+  Bind(wxEVT_MENU, [this](wxCommandEvent&) { OnPrevErrorBatchOrTag(); }, qwid::kPrevErrorBatch);
+  for (int id : {qwid::kNextErrorBatch, qwid::kPrevErrorBatch})
+    Bind(wxEVT_UPDATE_UI, [this](wxUpdateUIEvent& e) { e.Enable(CanNavigateErrorBatchOrTag()); }, id);
+  Bind(wxEVT_CHAR_HOOK, &CChildFrame::OnExportCharHook, this);
+}
+
+void CChildFrame::OnExportCharHook(wxKeyEvent& event) {
+  const int key = event.GetKeyCode();
+  if (key == WXK_F4 && !event.ControlDown() && !event.AltDown() &&
+      !(m_wndCatalogCombo && wxWindow::FindFocus() == reinterpret_cast<wxWindow*>(m_wndCatalogCombo))) {
+    if (CanNavigateErrorBatchOrTag()) {
+      if (event.ShiftDown())
+        OnPrevErrorBatchOrTag();
+      else
+        OnNextErrorBatchOrTag();
+      return;
+    }
+  }
+  if (key == WXK_F5 && event.ControlDown() && !event.ShiftDown() && !event.AltDown()) {
+    wxCommandEvent cmd(wxEVT_MENU, qwid::kExecuteAndSaveAs);
+    ProcessWindowEvent(cmd);
+    return;
+  }
+  event.Skip();
+}
+
+// --- saving
+
+void CChildFrame::ExecuteAndSave(const ExportOptions& choices) {
+  std::shared_ptr<QueryRunData> data = RunData();
+  QueryExecution* exec = Execution();
+  if (!data || !exec) return;
+  SetExportOptions(*data, choices);
+  ExecuteQueryBatch(false, false);
+  if (!data->m_bExecuting.load() && data->m_bExecuteAndSave.load()) {
+    // The run did not start: the next run is an ordinary one.
+    data->m_bExecuteAndSave = false;
+    if (data->m_bTextModeForcedBySave.load()) {
+      data->m_bResultsInText = false;
+      data->m_bTextModeForcedBySave = false;
+    }
+  }
+}
+
+void CChildFrame::ExecuteAndSaveAs(int format) {
+  QueryExecution* exec = Execution();
+  if (!exec) return;
+  std::string name;
+  {
+    wxBusyCursor wait;
+    name = MakeFileNameFromText(exec->GetQueryText(), m_strQuotePrefix, m_strQuoteSuffix);
+  }
+  if (IsIconized()) Iconize(false);
+  std::string folder = kv::GetProfileString("Grid\\Export Options", "InitialDir", "");
+  if (folder.empty() && m_pMainFrame)
+    folder = m_pMainFrame->GetInitialFileFolder(this, false).utf8_string();
+  CExportDialogEx dialog(this, name, format, folder);
+  dialog.SetTitle("Execute and Save As");
+  if (dialog.ShowModal() != wxID_OK) return;
+  ExportOptions choices;
+  choices.nFormat = dialog.m_nType;
+  choices.strPath = dialog.m_strPath;
+  choices.strQualifier = dialog.m_strQualifier;
+  choices.strDelimiter = dialog.m_strDelimiter;
+  choices.bColumnNames = dialog.m_bColumnNames;
+  choices.bPublishExcel = dialog.m_bPublishExcel;
+  choices.bPublishHtml = dialog.m_bPublishHtml;
+  ExecuteAndSave(choices);
+}
+
+// --- F4 and Shift+F4
+
+void CChildFrame::ResetErrorBatchNavigation() {
+  m_errorBatchCycle.Reset();
+}
+
+bool CChildFrame::CanNavigateErrorBatchOrTag() const {
+  std::shared_ptr<QueryRunData> data = RunData();
+  if (data) {
+    QueryRunData::Guard guard(data->m_lock);
+    if (!data->m_errorBatches.empty()) return true;
+  }
+  return !m_tags.empty();
+}
+
+void CChildFrame::OnNextErrorBatchOrTag() {
+  try {
+    std::shared_ptr<QueryRunData> data = RunData();
+    std::pair<std::string, int> entry;
+    int count = 0;
+    if (data) {
+      // The workers may still append: the entry is copied under the lock.
+      QueryRunData::Guard guard(data->m_lock);
+      count = static_cast<int>(data->m_errorBatches.size());
+      if (count > 0) {
+        const int at = m_errorBatchCycle.Next(count);
+        entry = *std::next(data->m_errorBatches.begin(), at);
+      }
+    }
+    if (count > 0) {
+      ShowTaggedMessage(entry.first, entry.second);
+      CheckWrap(m_errorBatchCycle, kErrorBatchWrapText);
+    }
+  } catch (...) {
+    RefreshPanes();
+  }
+}
+
+void CChildFrame::OnPrevErrorBatchOrTag() {
+  try {
+    std::shared_ptr<QueryRunData> data = RunData();
+    std::pair<std::string, int> entry;
+    int count = 0;
+    if (data) {
+      QueryRunData::Guard guard(data->m_lock);
+      count = static_cast<int>(data->m_errorBatches.size());
+      if (count > 0) {
+        const int at = m_errorBatchCycle.Previous(count);
+        entry = *std::next(data->m_errorBatches.begin(), at);
+      }
+    }
+    if (count > 0) {
+      ShowTaggedMessage(entry.first, entry.second);
+      CheckWrap(m_errorBatchCycle, kErrorBatchWrapText);
+    }
+  } catch (...) {
+    RefreshPanes();
+  }
+}
+
+void CChildFrame::ShowTaggedMessage(const std::string& taggedText, int batchPosition) {
+  if (!m_bOutputVisible) OnOutput();
+  ResultPanes* panes = Panes();
+  if (!panes || !panes->Text()) return;
+  wxStyledTextCtrl* text = panes->Text();
+  if (text->GetLength() == 0 || !text->IsShown()) {
+    std::shared_ptr<QueryRunData> data = RunData();
+    if (data && !data->MessagesCopy().empty()) panes->ShowMessagesPane();
+  }
+  const int found = text->FindText(0, text->GetLength(), wxString::FromUTF8(taggedText),
+                                   wxSTC_FIND_MATCHCASE);
+  if (found < 0) return;
+  // The message's lines are selected, then the first line of its batch in the editor.
+  const int end = found + static_cast<int>(taggedText.size());  // positions count bytes
+  const int firstLine = text->LineFromPosition(found);
+  const int lastLine = text->LineFromPosition(end);
+  text->SetSelection(text->PositionFromLine(firstLine), text->GetLineEndPosition(lastLine));
+  text->EnsureCaretVisible();
+  long s = 0, e = 0;
+  text->GetSelection(&s, &e);
+  m_nMessagesSelStart = static_cast<int>(s);
+  m_nMessagesSelEnd = static_cast<int>(e);
+  if (m_pQryView) m_pQryView->SelectLineAndActivate(1, batchPosition);
+}
+
+void CChildFrame::CheckWrap(NavigationCycle& cycle, const char* textBase) {
+  if (!cycle.CheckWrap() || !m_pMainFrame) return;
+  std::string text = textBase;
+  if (kv::GetProfileInt("Options\\Environment\\Find and Replace", "Display Info Messages", 1) != 0) {
+    KvMessageBox(wxString::FromUTF8(text + "."), wxOK | wxICON_INFORMATION, this);
+  } else {
+    WarningBeep();
+    m_pMainFrame->SetMainStatusText(wxString::FromUTF8(text));
+  }
+}
+
+// --- the end of an unattended run
+
+void CChildFrame::OnRunFinished() {
+  std::shared_ptr<QueryRunData> data = RunData();
+  QueryExecution* exec = Execution();
+  if (!data || !exec) return;
+  const std::string status = exec->StatusText();
+  const bool failed = status != "Query batch completed" && status != "Query batch completed with messages";
+  // A run that went wrong leaves its window open for the user, unless it logs a summary.
+  if (m_bCloseAfterRun && !m_bRunAndCloseSummary && failed) {
+    m_bCloseAfterRun = false;
+    if (IsIconized()) Iconize(false);
+    Raise();
+  }
+  if (m_bRunAndCloseSummary && !m_bCloseSummaryDone) {
+    m_bCloseSummaryDone = true;
+    std::string output = data->MessagesCopy();
+    std::string caption = "Messages";
+    if (output.empty()) {
+      QueryRunData::Guard guard(data->m_lock);
+      output = data->m_strTextResults;
+      data->m_strTextResults.clear();
+      caption = m_strResultCaption;
+    }
+    const std::string path = m_pDocument ? m_pDocument->GetPathName().utf8_string() : std::string();
+    const std::string autocommit =
+        m_pStatusBar ? m_pStatusBar->GetStatusText(m_nPaneAutoCommit).utf8_string() : std::string();
+    WriteLog(FormatRunSummary(path, status, output, autocommit, exec->ExecTime(), caption,
+                              FormatCaption(true, false)));
+  }
+  if ((m_bCloseAfterRun || m_bRunAndCloseSummary) && !m_bAutoCommit) {
+    // A transaction may be open: the window stays for the user to decide.
+    if (IsIconized()) Iconize(false);
+    m_bCloseAfterRun = m_bRunAndCloseSummary = false;
+    return;
+  }
+  if (m_bCloseAfterRun || m_bRunAndCloseSummary) {
+    m_bCloseAfterRun = m_bRunAndCloseSummary = false;
+    const bool modified = m_pDocument && m_pDocument->IsModified();
+    if (!modified && m_pMainFrame && m_pMainFrame->IsAliveAndEnabled()) {
+      m_bClosedAfterRun = true;
+      CallAfter([this] { Close(); });
+    }
+  }
+}

@@ -1,0 +1,238 @@
+// Saving, F4 and the unattended end of a run in real query windows under the main frame:
+// Execute and Save As writes its files and switches text mode back, F4 and Shift+F4 walk the
+// run's errors with wrap-around, and a close-after-run window logs its summary and closes.
+#include <sql.h>
+#include <sqlext.h>
+
+#include <gtest/gtest.h>
+
+#include <wx/app.h>
+#include <wx/stc/stc.h>
+
+#include <chrono>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <thread>
+#include <vector>
+
+#include "app/ui/MainFrame.h"
+#include "common/AppLog.h"
+#include "common/ui/MessageBox.h"
+#include "connection/KVDatabase.h"
+#include "exec/QueryRunData.h"
+#include "exec/ui/QueryExecution.h"
+#include "querywin/Profile.h"
+#include "querywin/ui/CFStatusBar.h"
+#include "querywin/ui/ChildFrame.h"
+#include "querywin/ui/KorvaneDoc.h"
+#include "querywin/ui/QryView.h"
+#include "querywin/ui/QueryWindowIds.h"
+#include "results/ui/ResultPanes.h"
+#include "support/TestEnv.h"
+
+namespace {
+
+void Pump() {
+  for (int i = 0; i < 5; ++i) {
+    wxTheApp->ProcessPendingEvents();
+    wxTheApp->Yield(true);
+  }
+}
+
+template <class F>
+bool PumpUntil(F done) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > end) return false;
+    wxTheApp->Yield(true);
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  return true;
+}
+
+class QueryWindowExport : public ::testing::TestWithParam<std::string> {
+ protected:
+  void SetUp() override {
+    connect = GetParam() == "SQLite"
+                  ? kvtest::SqliteConnectString(kvtest::MakeTempDir("qw") + "/t.db")
+                  : kvtest::PgConnectString();
+    if (GetParam() != "SQLite") KV_REQUIRE_SERVER(connect, GetParam());
+    kv::SetAppProfile(std::make_shared<kv::MemoryProfile>());
+    SetMessageBoxAnswerer([this](const MessageBoxRequest& request) {
+      messages.push_back(request.text);
+      if (!answers.empty()) {
+        const int a = answers.front();
+        answers.erase(answers.begin());
+        return a;
+      }
+      return (request.style & wxYES_NO) ? wxNO : wxOK;
+    });
+    frame = new CMainFrame();
+    ASSERT_TRUE(frame->Create());
+    frame->Show();
+    Pump();
+    db = std::make_unique<CKVDatabase>();
+    ASSERT_TRUE(db->OpenEx(connect.c_str(), CDatabase::noOdbcDialog));
+  }
+  void TearDown() override {
+    if (frame) {
+      for (IQueryWindow* w : std::vector<IQueryWindow*>(frame->m_childFrames)) {
+        w->GetChildFrame()->m_pDocument->View()->SetSavePoint();
+        w->GetChildFrame()->m_bDisconnected = true;
+      }
+      frame->Destroy();
+      Pump();
+    }
+    // Whatever a closed window left running ends before its connection goes.
+    for (auto& data : runs) EXPECT_TRUE(data->WaitForThreads(std::chrono::seconds(60)));
+    for (auto& data : runs) data->SetCurrentStatement(nullptr);
+    if (db && db->IsOpen()) SafeCloseDatabase(*db);
+    SetMessageBoxAnswerer([](const MessageBoxRequest& request) {
+      return (request.style & wxYES_NO) ? wxYES : wxOK;
+    });
+  }
+
+  CChildFrame* NewConnectedWindow() {
+    IQueryWindow* w = frame->NewQueryWindow({}, {});
+    Pump();
+    CChildFrame* f = w ? w->GetChildFrame() : nullptr;
+    if (f) {
+      f->SetRunDatabase(db.get());
+      runs.push_back(f->RunData());
+    }
+    return f;
+  }
+
+  void Command(CChildFrame* f, int id) {
+    wxCommandEvent cmd(wxEVT_MENU, id);
+    f->ProcessWindowEvent(cmd);
+  }
+  bool Enabled(CChildFrame* f, int id) {
+    wxUpdateUIEvent e(id);
+    e.SetEventObject(f);
+    f->ProcessWindowEvent(e);
+    return e.GetEnabled();
+  }
+  void Key(CChildFrame* f, int code, bool ctrl, bool alt = false) {
+    wxKeyEvent key(wxEVT_CHAR_HOOK);
+    key.m_keyCode = code;
+    key.SetControlDown(ctrl);
+    key.SetAltDown(alt);
+    f->ProcessWindowEvent(key);
+  }
+  void F5(CChildFrame* f, const std::string& sql) {
+    f->m_pQryView->SetText(wxString::FromUTF8(sql));
+    Command(f, qwid::kExecute);
+  }
+  bool WaitForRun(CChildFrame* f) {
+    return PumpUntil([&] { return !f->RunData()->m_bExecuting.load() && !f->Execution()->IsSplitting(); });
+  }
+  std::string Pane(CChildFrame* f, int pane) {
+    Pump();
+    return f->m_pStatusBar->GetStatusText(pane).utf8_string();
+  }
+
+  std::string connect;
+  CMainFrame* frame = nullptr;
+  std::unique_ptr<CKVDatabase> db;
+  std::vector<std::shared_ptr<QueryRunData>> runs;
+  std::vector<wxString> messages;
+  std::vector<int> answers;
+};
+
+std::string ReadAll(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+}  // namespace
+
+INSTANTIATE_TEST_SUITE_P(Drivers, QueryWindowExport, testing::Values("SQLite", "PostgreSQL"));
+
+TEST_P(QueryWindowExport, F4AndShiftF4WalkTheErrorBatchesWithWrapAround) {
+  CChildFrame* f = NewConnectedWindow();
+  ASSERT_NE(f, nullptr);
+  f->m_bStopOnError = false;
+  f->m_strBatchSeparator = "GO";
+  EXPECT_FALSE(Enabled(f, kvid::WindowId(32936)));
+  const std::string sql = "select * from kv_missing_a\nGO\nselect 1\nGO\nselect * from kv_missing_b\n"
+                          "GO\nselect * from kv_missing_c\n";
+  F5(f, sql);
+  ASSERT_TRUE(WaitForRun(f));
+  ASSERT_EQ(3u, f->RunData()->m_errorBatches.size());
+  EXPECT_TRUE(Enabled(f, kvid::WindowId(32936)));
+  auto selected = [&] { return f->m_pQryView->GetSelectedText().utf8_string(); };
+  std::vector<std::string> walk;
+  messages.clear();
+  for (int i = 0; i < 4; ++i) {
+    Key(f, WXK_F4, false);
+    walk.push_back(selected());
+  }
+  EXPECT_EQ((std::vector<std::string>{"select * from kv_missing_a", "select * from kv_missing_b",
+                                      "select * from kv_missing_c", "select * from kv_missing_a"}),
+            walk);
+  ASSERT_EQ(1u, messages.size());
+  EXPECT_EQ("Reached starting point of the error batch search.", messages[0].utf8_string());
+  // The message lines of the error are selected in the pane.
+  const std::string pane = f->Panes()->Text()->GetSelectedText().utf8_string();
+  EXPECT_NE(std::string::npos, pane.find("<eb1>")) << pane;
+
+  // A new run starts a new walk; Shift+F4 first goes to the last error.
+  F5(f, sql);
+  ASSERT_TRUE(WaitForRun(f));
+  wxKeyEvent key(wxEVT_CHAR_HOOK);
+  key.m_keyCode = WXK_F4;
+  key.SetShiftDown(true);
+  f->ProcessWindowEvent(key);
+  EXPECT_EQ("select * from kv_missing_c", selected());
+}
+
+TEST_P(QueryWindowExport, ExecuteAndSaveWritesFilesAndSwitchesTextModeBack) {
+  CChildFrame* f = NewConnectedWindow();
+  ASSERT_NE(f, nullptr);
+  const std::string dir = kvtest::MakeTempDir("qwx");
+  f->m_pQryView->SetText("select 1 as a, 'b' as b");
+  ExportOptions choices;
+  choices.nFormat = 2;
+  choices.strPath = dir + "/r.htm";
+  f->ExecuteAndSave(choices);
+  ASSERT_TRUE(WaitForRun(f));
+  EXPECT_EQ("Query batch completed", f->Execution()->StatusText());
+  EXPECT_NE(std::string::npos, ReadAll(dir + "/r.htm").find("<TD valign=\"top\">b</TD>"));
+  EXPECT_EQ("Saved '" + dir + "/r.htm' successfully.", f->Panes()->Text()->GetText().utf8_string());
+  EXPECT_EQ("Number of result sets saved: 1", f->Panes()->Caption());
+  EXPECT_FALSE(f->RunData()->m_bResultsInText.load());
+  // The next F5 fills a grid again.
+  F5(f, "select 2 as c");
+  ASSERT_TRUE(WaitForRun(f));
+  EXPECT_EQ(1, f->Panes()->GridCount());
+}
+
+TEST_P(QueryWindowExport, CloseAfterRunLogsTheSummaryAndCloses) {
+  CChildFrame* f = NewConnectedWindow();
+  ASSERT_NE(f, nullptr);
+  std::string log;
+  SetLogWriter([&](const std::string& t) { log += t; });
+  const std::string dir = kvtest::MakeTempDir("qwx");
+  f->m_pQryView->SetText("select 7 as n");
+  f->m_pDocument->View()->SetSavePoint();
+  f->m_bAutoCommit = true;
+  f->m_bCloseAfterRun = true;
+  f->m_bRunAndCloseSummary = true;
+  ExportOptions choices;
+  choices.nFormat = 1;
+  choices.strPath = dir + "/n.csv";
+  f->ExecuteAndSave(choices);
+  // The window closes itself, and the main frame (the program) goes with it.
+  ASSERT_TRUE(PumpUntil([&] { return wxTopLevelWindows.Find(frame) == nullptr; }));
+  frame = nullptr;
+  SetLogWriter(nullptr);
+  EXPECT_EQ("\"n\"\r\n\"7\"\r\n", ReadAll(dir + "/n.csv"));
+  EXPECT_EQ(0u, log.find("[]\nQuery batch completed\n\nSaved '" + dir + "/n.csv' successfully.\n\n"
+                         "Query batch completed | ")) << log;
+  EXPECT_NE(std::string::npos, log.find("* | Exec time: ")) << log;
+  EXPECT_NE(std::string::npos, log.find(" | Number of result sets saved: 1\n\n*")) << log;
+}
