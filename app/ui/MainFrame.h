@@ -88,7 +88,7 @@ class CMainFrame : public wxAuiMDIParentFrame, public IQueryWindowShell {
   // The caption: the active query window's document title and the product caption.
   void OnUpdateFrameTitle();
 
-  // The shell's open command (a later start's file, Part of the single-instance hand-over):
+  // The shell's open command (a later start's file, handed over by the single-instance listener):
   // acknowledged by the listener already; carried out only while no modal dialog is open.
   void OnDDEExecute(const wxString& command);
 
