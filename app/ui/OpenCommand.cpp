@@ -1,12 +1,15 @@
 #include "app/SingleInstance.h"
 #include "app/WindowPlacement.h"
 #include "app/ui/KorvaneApp.h"
+#include "app/ui/CommandLineMode.h"
 #include "app/ui/MainFrame.h"
 
 bool CKorvaneApp::OnDDECommand(const wxString& command) {
   std::string path;
   if (!kv::ParseOpenCommand(command.ToStdString(wxConvUTF8), path)) {
-    if (!command.StartsWith("[open(\"")) DoMessageBox("An unsupported DDE command received.\n\n", wxOK | wxICON_ERROR);
+    // The open form without its closing quote is refused silently; any other command shows
+    // the usage.
+    if (!command.StartsWith("[open(\"")) ShowUsage("An unsupported DDE command received.\n\n");
     return false;
   }
   try {

@@ -15,6 +15,7 @@
 #include "app/ui/MDIClientWnd.h"
 #include "app/ui/MainFrame.h"
 #include "common/ui/MessageBox.h"
+#include "common/ui/TaskDialog.h"
 #include "platform/registry/Profile.h"
 #include "resources/CommandIds.h"
 #include "support/TestEnv.h"
@@ -314,4 +315,20 @@ TEST_F(MainFrameTest, ClientContextMenuOffersOnlyNewConnectionsWithoutAQueryWind
   std::unique_ptr<wxMenu> withWindow(CMDIClientWnd::BuildContextMenu(true));
   EXPECT_EQ(withWindow->FindItemByPosition(0)->GetSubMenu()->GetMenuItemCount(), 5u);
   EXPECT_NE(withWindow->FindItem(kvid::kFileOpenWithCurrentConnection), nullptr);
+}
+
+TEST_F(MainFrameTest, OpenCommandOfAnotherFormShowsTheUsage) {
+  std::vector<std::string> shown;
+  CKVTaskDialog::SetTestAnswerer([&](CKVTaskDialog& dialog) {
+    shown.push_back(dialog.BuildConfig().content);
+    dialog.ClickButton(TDID_OK);
+  });
+  EXPECT_FALSE(KorvaneApp()->OnDDECommand("[print(\"/tmp/x.sql\")]"));
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_EQ(shown[0].rfind("An unsupported DDE command received.\n\nUsage: KVODBC61", 0), 0u) << shown[0];
+  // The open form without its closing quote is refused without a word.
+  EXPECT_FALSE(KorvaneApp()->OnDDECommand("[open(\"/tmp/x.sql"));
+  EXPECT_EQ(shown.size(), 1u);
+  EXPECT_TRUE(frame->m_childFrames.empty());
+  CKVTaskDialog::SetTestAnswerer(nullptr);
 }
