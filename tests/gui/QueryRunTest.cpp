@@ -17,6 +17,7 @@
 #include <wx/stc/stc.h>
 
 #include <chrono>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <thread>
@@ -27,6 +28,7 @@
 #include "exec/ExecWindowHost.h"
 #include "exec/QueryRunData.h"
 #include "exec/ui/QueryExecution.h"
+#include "platform/sysinfo/SystemResources.h"
 #include "platform/uithread/ui/UiThread.h"
 #include "results/ui/ResultPanes.h"
 #include "support/TestEnv.h"
@@ -331,4 +333,75 @@ TEST(QueryRunSqlite, AMillionRowsFillTheirGridAndTheLastRowCanBeShown) {
   EXPECT_TRUE(grid->IsRowVisible(1000000));
   EXPECT_EQ(grid->GetCellText(1000000, 2), "row1000000");
   EXPECT_EQ(grid->GetCellText(1000000, 0), "1000000");
+}
+
+namespace {
+// A meminfo file reporting `percent` of memory and swap in use.
+std::string FakeMemInfo(int percent) {
+  const std::string path = kvtest::MakeTempDir("mem") + "/meminfo";
+  std::ofstream(path) << "MemTotal: 1000000 kB\nMemFree: 0 kB\nMemAvailable: "
+                      << (100 - percent) * 10000 << " kB\nSwapTotal: 0 kB\nSwapFree: 0 kB\n";
+  return path;
+}
+}  // namespace
+
+TEST(QueryRunTimer, TheTickShowsProgressAndStopsAFillOncePastThePageFileLimit) {
+  RunWindow w(kvtest::SqliteConnectString(kvtest::MakeTempDir("run") + "/t.db"));
+  ASSERT_TRUE(w.connected);
+  const std::string real = kv::sysinfo::MemInfoPath();
+  // A fill in progress as the workers leave it between two requests.
+  w.data->m_bExecuting = true;
+  w.panes->SetCaption("Results grid #0 of 0; 0 row(s); 0 col(s)");
+  ASSERT_EQ(w.panes->OnCreateResultGrid(3), 0);
+  std::shared_ptr<GridStore> store;
+  {
+    QueryRunData::Guard guard(w.data->m_lock);
+    store = w.data->m_queryContext.pGrid;
+    w.data->m_queryContext.nGridRows = 4201;
+  }
+  ASSERT_NE(store, nullptr);
+  ASSERT_EQ(w.panes->OnResultGridFilled(1, store.get()), 0);
+  ASSERT_EQ(w.panes->GridCount(), 1);
+
+  kv::sysinfo::SetMemInfoPath(FakeMemInfo(92));  // at the limit: goes on
+  w.exec->OnTimerTick();
+  EXPECT_FALSE(w.data->m_queryContext.bMemoryStop.load());
+  EXPECT_EQ(w.Status(3), "Results grid #1 of 1; 4200 row(s); 2 col(s)");
+  EXPECT_EQ(w.Status(2).rfind("Exec time: ", 0), 0u);
+
+  kv::sysinfo::SetMemInfoPath(FakeMemInfo(93));  // one percent more stops the fill
+  w.exec->OnTimerTick();
+  EXPECT_TRUE(w.data->m_queryContext.bMemoryStop.load());
+
+  // Not in results-in-text mode, and not once the run has an error text.
+  w.data->m_queryContext.bMemoryStop = false;
+  {
+    QueryRunData::Guard guard(w.data->m_lock);
+    w.data->m_queryContext.strError = "x";
+  }
+  w.exec->OnTimerTick();
+  EXPECT_FALSE(w.data->m_queryContext.bMemoryStop.load());
+  kv::sysinfo::SetMemInfoPath(real);
+  w.data->m_bExecuting = false;
+}
+
+TEST(QueryRunTimer, ExecutionTimeTexts) {
+  std::string ms;
+  EXPECT_EQ(QueryExecution::FormatExecTime(5250, true, &ms), "Exec time: 00:00:05.250");
+  EXPECT_EQ(ms, ".250");
+  EXPECT_EQ(QueryExecution::FormatExecTime(26u * 3600 * 1000, true, nullptr),
+            "Exec time: 1 day(s) 02:00:00.000");
+  EXPECT_EQ(QueryExecution::FormatExecTime(3723000, false, nullptr), "Exec time: 01:02:03");
+  // Across the wrap of a 32-bit tick count the difference still counts.
+  EXPECT_EQ(QueryExecution::FormatExecTime(std::uint32_t(5) - std::uint32_t(0xFFFFFFFBu), false, nullptr),
+            "Exec time: 00:00:00");
+
+  RunWindow w(kvtest::SqliteConnectString(kvtest::MakeTempDir("run") + "/t.db"));
+  const std::string after = "Exec time: 00:00:05.250";
+  w.exec->UpdateExecTime(&after);
+  w.exec->SetMsAccuracy(false);
+  EXPECT_EQ(w.Status(2), "Exec time: 00:00:05");
+  w.exec->StartExecTimer(false);  // a run made without milliseconds
+  w.exec->SetMsAccuracy(true);
+  EXPECT_EQ(w.Status(2), "Exec time: 00:00:00.000");
 }
