@@ -7,6 +7,7 @@
 
 #include "connection/KVDatabase.h"
 #include "exec/QueryRunData.h"
+#include "exec/ui/QueryExecution.h"
 #include "explorer/ui/SchemaView.h"
 #include "querywin/ui/ChildFrame.h"
 #include "querywin/ui/QryView.h"
@@ -81,6 +82,23 @@ class ChildFrameExplorerHost : public ISchemaViewHost {
     f.m_strBatchSeparator = separator;
     f.m_bOneRunSeparator = true;
   }
+
+  // Once the run that the explorer started has ended (or never started), the switches it set
+  // for that run only are undone.
+  void UndoOneRunSwitches(CSchemaView& view) {
+    if (!m_bRunPending || IsExecuting()) return;
+    if (QueryExecution* exec = f.Execution(); exec != nullptr && exec->IsSplitting()) return;
+    m_bRunPending = false;
+    if (f.m_bOneRunSeparator) {
+      f.m_strBatchSeparator.clear();
+      f.m_bOneRunSeparator = false;
+    }
+    if (view.m_bGridModeForced) {
+      f.m_bResultsInText = true;
+      view.m_bGridModeForced = false;
+    }
+    f.m_bRowLimit = false;
+  }
   int GetRowLimit() const override { return f.m_nRowLimit; }
   void SetOneRunRowLimit(int rows) override {
     f.m_nRowLimit = rows;
@@ -97,19 +115,28 @@ class ChildFrameExplorerHost : public ISchemaViewHost {
     if (!f.m_bOutputVisible) f.OnOutput();
   }
   bool EnsureConnectedForExec(bool) override { return f.IsConnected(); }
-  void ExecuteQueryBatch() override { f.ExecuteQueryBatch(false, false); }
+  void ExecuteQueryBatch() override {
+    f.ExecuteQueryBatch(false, false);
+    m_bRunPending = true;
+  }
   void RunExecuteAndSaveAsDialog(const std::string&, const std::string&, int, const std::string&) override {}
   void SetMainStatusText(const std::string& text) override { f.SetMainStatus(wxString::FromUTF8(text)); }
 
  private:
   CChildFrame& f;
   mutable ExplorerConnectionInfo info;
+  bool m_bRunPending = false;
 };
 
 // The explorer with the window's side of it.
 class CChildFrameSchemaView : public CSchemaView {
  public:
-  CChildFrameSchemaView(wxWindow* parent, CChildFrame& frame) : CSchemaView(parent, &m_host), m_host(frame) {}
+  CChildFrameSchemaView(wxWindow* parent, CChildFrame& frame) : CSchemaView(parent, &m_host), m_host(frame) {
+    Bind(wxEVT_IDLE, [this](wxIdleEvent& event) {
+      m_host.UndoOneRunSwitches(*this);
+      event.Skip();
+    });
+  }
 
  private:
   ChildFrameExplorerHost m_host;
@@ -124,5 +151,11 @@ wxWindow* CreateObjectExplorer(CChildFrame& frame, wxWindow* parent) {
 CSchemaView* GetObjectExplorer(const CChildFrame& frame) { return dynamic_cast<CSchemaView*>(frame.m_pSchemaView); }
 
 void UpdateObjectExplorer(CChildFrame& frame) {
-  if (CSchemaView* view = GetObjectExplorer(frame)) view->OnInitialUpdate();
+  CSchemaView* view = GetObjectExplorer(frame);
+  if (view == nullptr) return;
+  view->OnInitialUpdate();
+  // The driver's binary literal affixes, read with its type information, go to the window's
+  // statements (no run is active right after a connect).
+  std::shared_ptr<QueryRunData> data = frame.RunData();
+  if (data && view->m_types.bLoaded && !data->m_bExecuting.load()) data->m_binaryLiterals = view->m_types.binaryLiterals;
 }

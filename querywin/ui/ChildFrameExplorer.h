@@ -12,5 +12,6 @@ wxWindow* CreateObjectExplorer(CChildFrame& frame, wxWindow* parent);
 CSchemaView* GetObjectExplorer(const CChildFrame& frame);
 
 // After every connect and reconnect: copies the window's quotes, reads the driver's type
-// information and rebuilds the tree (the root with the connection caption and its folders).
+// information (its binary literal affixes going to the window's statements) and rebuilds the
+// tree (the root with the connection caption and its folders).
 void UpdateObjectExplorer(CChildFrame& frame);

@@ -125,6 +125,9 @@ TEST_P(QueryWindowExplorer, EnterOnATableRunsItsRowsInTheWindow) {
   CSchemaView* v = GetObjectExplorer(*f);
   ASSERT_NE(v, nullptr);
   ASSERT_TRUE(v->GetRootItem().IsOk());
+  ASSERT_TRUE(v->m_types.bLoaded);
+  EXPECT_EQ(run->m_binaryLiterals.m_strVarBinaryPrefix, v->m_types.binaryLiterals.m_strVarBinaryPrefix);
+  EXPECT_EQ(run->m_binaryLiterals.m_strLongVarBinarySuffix, v->m_types.binaryLiterals.m_strLongVarBinarySuffix);
   EXPECT_EQ(v->GetItemText(v->GetRootItem()).utf8_string(), f->FormatCaption(true, false));
   wxTreeItemId tables = v->FindItemByLabel(v->GetRootItem(), "Tables");
   v->Expand(tables);
@@ -142,6 +145,20 @@ TEST_P(QueryWindowExplorer, EnterOnATableRunsItsRowsInTheWindow) {
   EXPECT_EQ(f->m_pQryView->GetText().utf8_string(), sql);
   EXPECT_EQ(f->m_pQryView->GetSelectedText().utf8_string(), sql);
   EXPECT_EQ(f->Panes()->Caption(), "Results grid #1 of 1; 12 row(s); 2 col(s)");
+
+  // With results in text on, the explorer's run shows a grid, and results in text is back on
+  // once the run is over.
+  f->m_bResultsInText = true;
+  v->HandleClickSelection(item, 0);
+  v->GetEventHandler()->ProcessEvent(enter);
+  EXPECT_FALSE(f->m_bResultsInText);
+  ASSERT_TRUE(WaitForRun());
+  EXPECT_EQ(f->Panes()->Caption(), "Results grid #1 of 1; 12 row(s); 2 col(s)");
+  wxIdleEvent idle;
+  v->GetEventHandler()->ProcessEvent(idle);
+  EXPECT_TRUE(f->m_bResultsInText);
+  EXPECT_FALSE(v->m_bGridModeForced);
+  f->m_bResultsInText = false;
 
   // While the window runs a batch an unfilled folder stays closed.
   run->m_bExecuting = true;
