@@ -115,12 +115,7 @@ bool HandleResultSet(QueryContext* ctx, GridFillState& fill, CRecordsetEx& rs, b
   const short columns = rs.GetODBCFieldCount();
 
   if (columns <= 0) {
-    if (frame->m_bHasSQLRowCount && !Canceled(frame)) {
-      SQLLEN count = -1;
-      SQLRowCount(rs.m_hstmt.load(), &count);
-      if (count != -1 && !Canceled(frame))
-        AppendMessageLine(frame, Format("[%lld row(s) affected]", static_cast<long long>(count)));
-    }
+    WriteRowCountLine(frame, rs, false);
     return !Canceled(frame);
   }
 
