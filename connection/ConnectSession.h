@@ -96,6 +96,14 @@ class ConnectSession {
 
   bool IsOpen() const { return m_database.IsOpen(); }
 
+  // The switch of the current database: a quoted USE where the DBMS has one, then the
+  // connection's current catalog. UseDatabase throws on failure; TryUseDatabase says false.
+  void UseDatabase(const std::string& name);
+  bool TryUseDatabase(const std::string& name);
+  // Sets SQL_ATTR_CURRENT_CATALOG (nothing for PostgreSQL, whose database is in the string);
+  // throws on failure.
+  void SetCurrentCatalog(const std::string& name);
+
   CKVDatabase m_database;
   CKVDatabase m_database2;  // the second connection some file databases need per run
   std::unique_ptr<CRecordsetEx> m_pRecordset;
@@ -114,9 +122,6 @@ class ConnectSession {
   bool Attempt(const char* connect, bool reconnect, bool changeAttributes);
   void ConnectedSequence(const char* initialDatabase, bool reconnect, bool changeAttributes,
                          bool reconnectText);
-  bool TryUseDatabase(const std::string& name);
-  void UseDatabase(const std::string& name);
-  void SetCurrentCatalog(const std::string& name);
   std::string FirstValue(const std::string& sql);
 
   IConnectHost& m_host;

@@ -1,0 +1,246 @@
+#include "connection/DatabaseContext.h"
+
+#include <exception>
+
+#include "common/ConnectString.h"
+#include "common/ErrorText.h"
+#include "common/StringHelpers.h"
+#include "connection/CatalogRecordsets.h"
+
+namespace {
+
+constexpr const char* kNoDatabaseInStringText =
+    "The connection string names no database, so the database cannot be changed by reconnecting.";
+constexpr const char* kNameNotInStringText =
+    "The database cannot be changed by reconnecting: its name holds characters that the "
+    "connection string cannot carry (\";\", braces, or blanks at either end).";
+
+const char* ListingQuery(const ConnectionInfo& f) {
+  if (f.m_bDbmsMySql) return "SHOW DATABASES;";
+  if (f.m_bTransactSqlFamily) return "SELECT name FROM master..sysdatabases ORDER BY name";
+  if (f.m_bDbmsInformix) return "SELECT name FROM sysmaster:informix.sysdatabases";
+  if (f.m_bPostgreSqlDatabaseInString)
+    return "SELECT datname FROM pg_catalog.pg_database where datallowconn = 't';";
+  return nullptr;
+}
+
+bool ListingDone(ConnectSession& session, bool opened, const std::vector<std::string>& names) {
+  const bool ok = opened && !names.empty();
+  if (!ok) session.m_info.m_bPostgreSqlDatabaseInString = false;
+  return ok;
+}
+
+}  // namespace
+
+bool ListDatabasesByQuery(ConnectSession& session, std::vector<std::string>& names) {
+  names.clear();
+  bool opened = false;
+  try {
+    if (const char* sql = ListingQuery(session.m_info)) {
+      CRecordsetEx rs(&session.m_database, nullptr);
+      opened = rs.OpenQuery(sql, 0);
+      if (opened && !rs.IsBOF()) {
+        while (!rs.IsEOF()) {
+          std::string value;
+          rs.GetFieldValue(0, value);
+          value = Trim(value);
+          if (!value.empty()) {
+            // A driver that answers with the query text itself has no such listing.
+            if (value.find(sql) != std::string::npos) {
+              names.clear();
+              break;
+            }
+            names.push_back(value);
+          }
+          rs.MoveNext();
+        }
+      }
+      rs.Close();
+    }
+  } catch (...) {
+    opened = false;
+  }
+  return ListingDone(session, opened, names);
+}
+
+bool ListCatalogs(ConnectSession& session, std::vector<std::string>& names) {
+  names.clear();
+  bool opened = false;
+  try {
+    CDatabases dbs(&session.m_database);
+    opened = dbs.Open("%");
+    if (opened) {
+      while (!dbs.IsEOF()) {
+        std::string name = Trim(dbs.m_strTableCat);
+        if (!name.empty()) names.push_back(name);
+        dbs.MoveNext();
+      }
+      dbs.Close();
+    }
+  } catch (...) {
+    opened = false;
+  }
+  return ListingDone(session, opened, names);
+}
+
+std::string ConnectStringForDatabase(std::string_view connect, std::string_view name) {
+  if (!HasConnectStringKey(connect, "DATABASE")) return std::string();
+  return SetConnectStringValue(connect, "DATABASE", name);
+}
+
+int CatalogComboModel::Find(std::string_view text) const {
+  for (size_t i = 0; i < items.size(); ++i)
+    if (EqualsNoCase(items[i], text)) return int(i);
+  return -1;
+}
+
+bool CatalogComboModel::Select(std::string_view text) {
+  selected = Find(text);
+  return selected >= 0;
+}
+
+std::string CatalogComboModel::SelectedText() const {
+  return selected >= 0 && selected < int(items.size()) ? items[size_t(selected)] : std::string();
+}
+
+bool DatabaseContext::FillCatalogCombo(bool requireDatabase) {
+  bool result = false;
+  m_combo.items.clear();
+  m_combo.selected = -1;
+  try {
+    std::string cur = m_session.GetCurrentDatabase(true);
+    if (!(requireDatabase && cur.empty())) {
+      std::vector<std::string> names;
+      if (ListDatabasesByQuery(m_session, names) || ListCatalogs(m_session, names)) {
+        int listed = 0;
+        for (const std::string& raw : names) {
+          std::string name = Trim(raw);
+          if (name.empty()) continue;
+          ++listed;
+          if (m_combo.Find(name) < 0) m_combo.items.push_back(name);
+        }
+        if (cur.empty()) cur = kUnknownDatabase;
+        if (listed == 1 && !EqualsNoCase(cur, kUnknownDatabase)) m_combo.items = {cur};
+        m_combo.items.push_back(kRefreshCatalogItem);
+        m_combo.Select(cur);
+        if (!EqualsNoCase(m_strDatabase, cur)) {
+          m_strDatabase = cur;
+          m_host.DatabaseChanged();
+        }
+        result = true;
+      }
+    }
+  } catch (...) {
+  }
+  m_combo.enabled = result;
+  m_host.CatalogComboChanged();
+  return result;
+}
+
+void DatabaseContext::ResetCatalogCombo() {
+  m_combo.items = {kRefreshCatalogItem};
+  m_combo.selected = -1;
+  m_host.CatalogComboChanged();
+}
+
+void DatabaseContext::RestoreSelection() {
+  m_combo.Select(m_strDatabase);
+  m_host.CatalogComboChanged();
+}
+
+void DatabaseContext::CancelSelection() { RestoreSelection(); }
+
+void DatabaseContext::UseDatabase(const std::string& name) { m_session.UseDatabase(name); }
+
+bool DatabaseContext::SwitchDatabaseByReconnect(const std::string& name, std::string& error) {
+  bool result = false;
+  // The DATABASE entry is found and set through the tokenizer: letter case of the key does
+  // not matter, and a name with ";" or braces cannot add entries of its own.
+  // The PostgreSQL driver takes a braced value literally, so a name that needs braces cannot
+  // be reached this way; it is refused before the connection is closed.
+  const std::string connect = ConnectStringForDatabase(m_session.m_info.m_strConnect, name);
+  if (connect.empty()) {
+    error = kNoDatabaseInStringText;
+  } else if (QuoteConnectStringValue(name) != name) {
+    error = kNameNotInStringText;
+  } else if (m_host.ConfirmDisconnect(kDisconnectQuestion) && m_host.PromptCommitPending()) {
+    m_host.ShutdownForDisconnect();
+    result = m_host.Connect(connect, name);
+    if (!result) m_host.Disconnect();
+    m_host.UpdateConnectionCount();
+  }
+  if (!result) RestoreSelection();
+  return result;
+}
+
+std::string DatabaseContext::SelectCatalog(const std::string& text) {
+  const bool byReconnect = m_session.m_info.m_bPostgreSqlDatabaseInString;
+  if (byReconnect)
+    m_host.SetCatalogReconnectRunning(true);
+  else
+    m_host.SetMainStatusText("Please wait...");
+  std::string error;
+  if (EqualsNoCase(text, kRefreshCatalogItem)) {
+    m_host.SetMainStatusText("Please wait...");
+    if (!FillCatalogCombo(false)) {
+      ResetCatalogCombo();
+      error = kCatalogRefreshFailedText;
+    }
+  } else if (!EqualsNoCase(text, m_strDatabase)) {
+    try {
+      bool ok = true;
+      if (byReconnect)
+        ok = SwitchDatabaseByReconnect(text, error);
+      else
+        UseDatabase(text);
+      if (ok) {
+        m_strDatabase = text;
+        m_host.DatabaseChanged();
+        RestoreSelection();
+      }
+    } catch (...) {
+      bool foreign = false;
+      error = Trim(ConnectErrorText(std::current_exception(), foreign));
+      if (error.empty()) error = kUnknownErrorText;
+    }
+    if (!error.empty()) RestoreSelection();
+  }
+  m_host.SetCatalogReconnectRunning(false);
+  m_host.SetMainStatusText("");
+  return error;
+}
+
+bool DatabaseContext::SyncCatalogAfterBatch(std::string& error) {
+  error.clear();
+  if (!m_session.m_bCatalogBarInUse) return true;
+  std::string cur = m_session.GetCurrentDatabase(true);
+  if (cur.empty()) cur = kUnknownDatabase;
+  if (EqualsNoCase(cur, m_strDatabase)) return true;
+  m_strDatabase = cur;
+  m_host.DatabaseChanged();
+  if (m_combo.Find(cur) < 0) {
+    if (!FillCatalogCombo(false)) ResetCatalogCombo();
+    if (m_combo.Find(m_strDatabase) < 0) {
+      error = kDatabaseContextFailedText;
+      m_combo.selected = -1;
+      m_host.CatalogComboChanged();
+      return false;
+    }
+  }
+  // The combo shows the database the batch moved to.
+  RestoreSelection();
+  return true;
+}
+
+std::string DatabaseContext::ReleaseForDisconnect() {
+  std::string saved;
+  if (m_session.m_bCatalogBarInUse) {
+    saved = m_combo.SelectedText();
+    m_combo.items.clear();
+    m_combo.selected = -1;
+    m_session.m_bCatalogBarInUse = false;
+  }
+  m_combo.enabled = false;
+  m_host.CatalogComboChanged();
+  return saved;
+}

@@ -1,0 +1,129 @@
+#pragma once
+// A stand-in for a query window that owns a real connection session, its transaction control
+// and its database context, answers their questions from a script and records what they
+// showed. Used by the live tests of transactions and of the database context.
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "OdbcLiveCases.h"
+#include "connection/ConnectSession.h"
+#include "connection/DatabaseContext.h"
+#include "connection/Transactions.h"
+
+namespace kvlive {
+
+class SessionStandIn : public IConnectHost, public ITransactionHost, public IDatabaseContextHost {
+ public:
+  SessionStandIn() : session(*this), txn(session, *this), context(session, *this) { owner.executing = false; }
+
+  bool Open(const std::string& connect) { return session.Connect(connect.c_str(), nullptr, false, false, false); }
+
+  // --- IConnectHost
+  bool NextConnectNoPrompt() const override { return true; }
+  std::string RequestedConnect() const override { return {}; }
+  bool ConnectNoPrompt() const override { return false; }
+  void ClearConnectNoPrompt() override {}
+  void SetConnectRetryFailed(bool) override {}
+  bool KeepConnectOptions() const override { return false; }
+  bool CatalogReconnectRunning() const override { return reconnectRunning; }
+  int LoginTimeout() const override { return 20; }
+  int QueryTimeout() const override { return 0; }
+  int IsolationLevel() const override { return 0; }
+  int ConfiguredIsolationLevel() const override { return 0; }
+  bool AutoCommitOption() const override { return autoCommit; }
+  std::string BatchSeparator() const override { return "GO"; }
+  bool UseQuotedIdentifiers() const override { return true; }
+  void SetMainStatusText(const std::string& text) override { status.push_back(text); }
+  void BringWindowUp() override {}
+  bool AskRetryConnect(const std::string& text) override {
+    boxes.push_back(text);
+    return false;
+  }
+  bool RecoverLostFocus() override { return false; }
+  void ShowStopBox(const std::string& text) override { boxes.push_back(text); }
+  void PostMainCloseOnce() override {}
+  void ResetConnectionState(bool) override {}
+  IRecordsetOwner* RecordsetOwner() override { return &owner; }
+  bool FillCatalogCombo(bool requireDatabase) override { return context.FillCatalogCombo(requireDatabase); }
+  void OnConnected() override { ++connects; }
+  void SetAutoCommitTip(const std::string& tip) override { autoCommitTip = tip; }
+
+  // --- ITransactionHost
+  bool IsDisconnected() const override { return disconnected; }
+  bool IsExecuting() const override { return false; }
+  void RestoreAndActivate() override {}
+  CommitAnswer AskCommitPending(const std::string& text) override {
+    questions.push_back(text);
+    CommitAnswer a = answers.empty() ? CommitAnswer::Cancel : answers.front();
+    if (!answers.empty()) answers.pop_front();
+    return a;
+  }
+  void TransactionStateChanged() override {}
+
+  // --- IDatabaseContextHost
+  bool ConfirmDisconnect(const std::string& text) override {
+    questions.push_back(text);
+    return confirmDisconnect;
+  }
+  bool PromptCommitPending() override { return txn.PromptCommitPending(); }
+  void ShutdownForDisconnect() override {
+    txn.RollbackOpenTransaction();
+    session.CloseConnections();
+  }
+  bool Connect(const std::string& connect, const std::string& initialDatabase) override {
+    connectStrings.push_back(connect);
+    return session.Connect(connect.c_str(), initialDatabase.c_str(), false, false, false);
+  }
+  void Disconnect() override { disconnected = true; }
+  void UpdateConnectionCount() override {}
+  void DatabaseChanged() override { ++databaseChanges; }
+  void CatalogComboChanged() override {}
+  void SetCatalogReconnectRunning(bool running) override { reconnectRunning = running; }
+
+  // Runs a statement the way a batch does: marks the transaction, then executes.
+  void RunBatch(const std::string& sql) {
+    txn.MarkBatchStarted();
+    session.m_database.ExecuteSQL(sql.c_str());
+  }
+  // The first column of the first row, on the window's own connection.
+  std::string Value(const std::string& sql) {
+    CRecordsetEx rs(&session.m_database, nullptr);
+    std::string v;
+    if (rs.OpenQuery(sql, 0) && !rs.IsEOF()) rs.GetFieldValue(0, v);
+    rs.Close();
+    return v;
+  }
+
+  bool autoCommit = true;
+  bool disconnected = false;
+  bool confirmDisconnect = true;
+  bool reconnectRunning = false;
+  std::deque<CommitAnswer> answers;
+  std::vector<std::string> questions;
+  std::vector<std::string> boxes;
+  std::vector<std::string> status;
+  std::vector<std::string> connectStrings;
+  std::string autoCommitTip;
+  int connects = 0;
+  int databaseChanges = 0;
+  TestOwner owner;
+
+  ConnectSession session;
+  TransactionControl txn;
+  DatabaseContext context;
+};
+
+// A second, independent connection for checking what other sessions see.
+inline std::string OtherValue(const std::string& connect, const std::string& sql) {
+  CKVDatabase db;
+  db.OpenEx(connect.c_str(), CDatabase::noOdbcDialog);
+  CRecordsetEx rs(&db, nullptr);
+  std::string v;
+  if (rs.OpenQuery(sql, 0) && !rs.IsEOF()) rs.GetFieldValue(0, v);
+  rs.Close();
+  SafeCloseDatabase(db);
+  return v;
+}
+
+}  // namespace kvlive
