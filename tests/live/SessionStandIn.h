@@ -9,13 +9,17 @@
 #include "OdbcLiveCases.h"
 #include "connection/ConnectSession.h"
 #include "connection/DatabaseContext.h"
+#include "connection/Reconnect.h"
 #include "connection/Transactions.h"
 
 namespace kvlive {
 
-class SessionStandIn : public IConnectHost, public ITransactionHost, public IDatabaseContextHost {
+class SessionStandIn : public IConnectHost,
+                       public ITransactionHost,
+                       public IDatabaseContextHost,
+                       public IReconnectHost {
  public:
-  SessionStandIn() : session(*this), txn(session, *this), context(session, *this) { owner.executing = false; }
+  SessionStandIn() : session(*this), txn(session, *this), context(session, *this), reconnect(session, *this) { owner.executing = false; }
 
   bool Open(const std::string& connect) { return session.Connect(connect.c_str(), nullptr, false, false, false); }
 
@@ -81,6 +85,34 @@ class SessionStandIn : public IConnectHost, public ITransactionHost, public IDat
   void CatalogComboChanged() override {}
   void SetCatalogReconnectRunning(bool running) override { reconnectRunning = running; }
 
+  // --- IReconnectHost
+  void SetDisconnected(bool d) override { disconnected = d; }
+  void RestoreWindow() override {}
+  bool HasPendingTransaction() const override { return txn.HasPendingTransaction(); }
+  std::string ReleaseCatalog() override { return context.ReleaseForDisconnect(); }
+  void RefreshObjectExplorer(bool) override {}
+  void ShowStatusText(const std::string& text) override { statusText.push_back(text); }
+  bool ConfirmDisconnectForChange() override {
+    questions.push_back(kDisconnectQuestion);
+    return confirmDisconnect;
+  }
+  bool ConnectWithStringDialog(const std::string& connect) override {
+    stringDialogs.push_back(connect);
+    return false;
+  }
+  bool Connect(const char* connect, const char* initialDatabase, bool isReconnect, bool changeAttributes,
+               bool reconnectText) override {
+    connectStrings.push_back(connect ? connect : "");
+    return session.Connect(connect, initialDatabase, isReconnect, changeAttributes, reconnectText);
+  }
+  void Reconnected(bool rememberFile) override {
+    // What the window would store: the recent lists and the remembered file take the string
+    // without its password.
+    stored.push_back(session.m_info.m_strConnectNoPwd);
+    if (rememberFile) ++remembered;
+  }
+  void ShowPendingMessages(const std::string& messages) override { shownMessages.push_back(messages); }
+
   // Runs a statement the way a batch does: marks the transaction, then executes.
   void RunBatch(const std::string& sql) {
     txn.MarkBatchStarted();
@@ -104,6 +136,11 @@ class SessionStandIn : public IConnectHost, public ITransactionHost, public IDat
   std::vector<std::string> boxes;
   std::vector<std::string> status;
   std::vector<std::string> connectStrings;
+  std::vector<std::string> statusText;
+  std::vector<std::string> stringDialogs;
+  std::vector<std::string> stored;
+  std::vector<std::string> shownMessages;
+  int remembered = 0;
   std::string autoCommitTip;
   int connects = 0;
   int databaseChanges = 0;
@@ -112,6 +149,7 @@ class SessionStandIn : public IConnectHost, public ITransactionHost, public IDat
   ConnectSession session;
   TransactionControl txn;
   DatabaseContext context;
+  ReconnectControl reconnect;
 };
 
 // A second, independent connection for checking what other sessions see.
