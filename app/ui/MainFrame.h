@@ -122,6 +122,8 @@ class CMainFrame : public wxAuiMDIParentFrame, public IQueryWindowShell {
   void RememberFileConnection(IQueryWindow* window, const wxString& path) override;
   bool IsAliveAndEnabled() const override;
   void PostCloseOnce() override;
+  bool DisplayDisconnectPrompt() const override { return m_bDisplayDisconnectPrompt != 0; }
+  void SetDisplayDisconnectPrompt(bool on) override { m_bDisplayDisconnectPrompt = on; }
 
   int m_nUntitledCounter = 0;
 

@@ -55,6 +55,10 @@ class IQueryWindowShell {
   virtual void FillDriverMenu(wxMenu* menu, bool forOpen);
   virtual void OnGoToLineDialogLastWindowClosed() {}
 
+  // The setting "Display Disconnect Prompt": the question before a change of connection.
+  virtual bool DisplayDisconnectPrompt() const { return true; }
+  virtual void SetDisplayDisconnectPrompt(bool on) { (void)on; }
+
   // Errors of opening a file: a stop box, or the run's log in command-line mode.
   virtual void ReportOpenError(const wxString& text) = 0;
 
