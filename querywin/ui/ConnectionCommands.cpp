@@ -1,0 +1,249 @@
+#include "querywin/ui/ConnectionCommands.h"
+
+#include <wx/filename.h>
+#include <wx/utils.h>
+
+#include "common/ui/MessageBox.h"
+#include "connection/SetOptionTracking.h"
+#include "querywin/ui/CFStatusBar.h"
+#include "querywin/ui/CatalogComboBox.h"
+#include "querywin/ui/ChildFrame.h"
+#include "querywin/ui/ConnectionQuestions.h"
+#include "querywin/ui/QueryWindowIds.h"
+
+namespace {
+
+constexpr int kCommands[] = {qwid::kCommit,    qwid::kRollback,         qwid::kReconnect,
+                             qwid::kDisconnect, qwid::kChangeConnection, qwid::kChangeConnectionString};
+
+}  // namespace
+
+CConnectionCommands::CConnectionCommands(CChildFrame& frame, ConnectSession& session)
+    : m_txn(session, *this), m_context(session, *this), m_reconnect(session, *this), m_frame(frame), m_session(session) {
+  for (int id : kCommands) {
+    m_frame.Bind(wxEVT_MENU, &CConnectionCommands::OnCommand, this, id);
+    m_frame.Bind(wxEVT_UPDATE_UI, &CConnectionCommands::OnUpdateCommand, this, id);
+  }
+  m_frame.Bind(wxEVT_UPDATE_UI, &CConnectionCommands::OnUpdateCommand, this, qwid::kCatalogCombo);
+  m_frame.Bind(wxEVT_COMBOBOX, &CConnectionCommands::OnCatalogSelected, this, qwid::kCatalogCombo);
+}
+
+CConnectionCommands::~CConnectionCommands() {
+  for (int id : kCommands) {
+    m_frame.Unbind(wxEVT_MENU, &CConnectionCommands::OnCommand, this, id);
+    m_frame.Unbind(wxEVT_UPDATE_UI, &CConnectionCommands::OnUpdateCommand, this, id);
+  }
+  m_frame.Unbind(wxEVT_UPDATE_UI, &CConnectionCommands::OnUpdateCommand, this, qwid::kCatalogCombo);
+  m_frame.Unbind(wxEVT_COMBOBOX, &CConnectionCommands::OnCatalogSelected, this, qwid::kCatalogCombo);
+}
+
+bool CConnectionCommands::IsConnected() const { return m_session.IsOpen() && !m_frame.m_bDisconnected; }
+
+// --- connect sequence, close and runs
+
+bool CConnectionCommands::FillCatalogCombo(bool requireDatabase) {
+  const bool filled = m_context.FillCatalogCombo(requireDatabase);
+  m_frame.m_bCatalogBarInUse = filled;
+  return filled;
+}
+
+void CConnectionCommands::Connected() {
+  m_frame.m_bHasConnectionHandle = m_session.IsOpen();
+  m_frame.m_bCatalogBarInUse = m_session.m_bCatalogBarInUse;
+  m_frame.m_strDatabase = m_context.m_strDatabase;
+  TransactionStateChanged();
+}
+
+void CConnectionCommands::ResumeTransactionAfterClose() { m_txn.ResumeTransactionAfterClose(m_frame.m_bDestroying); }
+
+void CConnectionCommands::RollbackOpenTransaction() {
+  m_txn.RollbackOpenTransaction();
+  TransactionStateChanged();
+}
+
+void CConnectionCommands::BatchStarted() { m_txn.MarkBatchStarted(); }
+
+bool CConnectionCommands::BatchCompleted(const std::string& executedSql, std::string& error) {
+  error.clear();
+  if (m_session.m_info.m_bTransactSqlFamily) {
+    TrackSessionSetOptions(executedSql, m_session.m_info);
+    m_frame.m_strQuotePrefix = m_session.m_info.m_strQuotePrefix;
+    m_frame.m_strQuoteSuffix = m_session.m_info.m_strQuoteSuffix;
+    m_frame.m_bUseQuotedIdentifiers = m_session.m_info.m_bUseQuotedIdentifiers;
+  }
+  return m_context.SyncCatalogAfterBatch(error);
+}
+
+// --- ITransactionHost
+
+bool CConnectionCommands::IsDisconnected() const { return m_frame.m_bDisconnected; }
+bool CConnectionCommands::IsExecuting() const { return m_frame.m_bExecuting; }
+
+void CConnectionCommands::SetMainStatusText(const std::string& text) {
+  m_frame.SetMainStatus(wxString::FromUTF8(text));
+}
+
+void CConnectionCommands::RestoreAndActivate() { m_frame.RestoreAndActivate(); }
+
+void CConnectionCommands::ShowStopBox(const std::string& text) {
+  KvMessageBox(wxString::FromUTF8(text), wxOK | wxICON_STOP, &m_frame);
+}
+
+CommitAnswer CConnectionCommands::AskCommitPending(const std::string&) { return kvui::AskCommitPending(&m_frame); }
+
+void CConnectionCommands::TransactionStateChanged() {
+  m_frame.m_bAutoCommit = m_session.m_bAutoCommit;
+  m_frame.m_bTransactionOpen = m_session.m_bTransactionOpen;
+  m_frame.m_bTransactionDirty = m_session.m_bTransactionDirty;
+  m_frame.m_bTransactionsSupported = m_session.m_info.m_bTransactionsSupported;
+  if (m_frame.m_pStatusBar) {
+    m_frame.m_pStatusBar->m_strAutoCommitInfo = wxString::FromUTF8(m_session.m_strConnectionSummary);
+    m_frame.m_pStatusBar->Refresh();
+  }
+}
+
+// --- IDatabaseContextHost
+
+bool CConnectionCommands::ConfirmDisconnect(const std::string&) {
+  return kvui::ConfirmDisconnectForSwitch(m_frame.Shell(), &m_frame);
+}
+
+void CConnectionCommands::ShutdownForDisconnect() {
+  m_frame.ShutdownSession(true);
+  // Whatever the window's run session left: the transaction rolled back, the connection closed.
+  m_txn.RollbackOpenTransaction();
+  m_session.CloseConnections();
+  m_frame.m_bHasConnectionHandle = false;
+  TransactionStateChanged();
+}
+
+bool CConnectionCommands::Connect(const std::string& connect, const std::string& initialDatabase) {
+  const bool ok = m_session.Connect(connect.c_str(), initialDatabase.empty() ? nullptr : initialDatabase.c_str(),
+                                    false, false, false);
+  m_frame.m_bHasConnectionHandle = m_session.IsOpen();
+  return ok;
+}
+
+void CConnectionCommands::Disconnect() { m_reconnect.Disconnect(false); }
+
+void CConnectionCommands::UpdateConnectionCount() {
+  if (m_frame.Shell()) m_frame.Shell()->UpdateConnectionCount();
+}
+
+void CConnectionCommands::DatabaseChanged() {
+  m_frame.m_strDatabase = m_context.m_strDatabase;
+  if (m_rebuildExplorer) m_rebuildExplorer();
+  // The title shows the database.
+  m_frame.SetDocumentTitle(wxEmptyString);
+}
+
+void CConnectionCommands::CatalogComboChanged() {
+  if (m_frame.m_wndCatalogCombo) kvui::ShowCatalogModel(*m_frame.m_wndCatalogCombo, m_context.m_combo);
+}
+
+void CConnectionCommands::SetCatalogReconnectRunning(bool running) { m_frame.m_bCatalogReconnectRunning = running; }
+
+// --- IReconnectHost
+
+void CConnectionCommands::SetDisconnected(bool disconnected) { m_frame.m_bDisconnected = disconnected; }
+
+void CConnectionCommands::RestoreWindow() { m_frame.RestoreAndActivate(); }
+
+std::string CConnectionCommands::ReleaseCatalog() {
+  std::string saved = m_context.ReleaseForDisconnect();
+  m_frame.m_bCatalogBarInUse = false;
+  m_frame.FocusActivePane();
+  return saved;
+}
+
+void CConnectionCommands::RefreshObjectExplorer(bool disconnecting) {
+  if (m_rebuildExplorer) m_rebuildExplorer();
+  m_frame.UpdateObjectExplorerPane(disconnecting);
+}
+
+void CConnectionCommands::ShowStatusText(const std::string& text) {
+  if (text == kDisconnectedStatusText) {
+    m_frame.m_strPendingMessages.clear();
+    if (m_frame.m_pStatusBar) {
+      m_frame.m_pStatusBar->m_strAutoCommitInfo.clear();
+    }
+  }
+  m_frame.SetStatusText(wxString::FromUTF8(text));
+  if (m_frame.m_pStatusBar) m_frame.m_pStatusBar->Update();
+}
+
+bool CConnectionCommands::ConfirmDisconnectForChange() {
+  return kvui::ConfirmDisconnectForChange(m_frame.Shell(), &m_frame);
+}
+
+bool CConnectionCommands::ConnectWithStringDialog(const std::string& connect) {
+  return m_connectionStringDialog ? m_connectionStringDialog(connect) : false;
+}
+
+bool CConnectionCommands::Connect(const char* connect, const char* initialDatabase, bool reconnect,
+                                  bool changeAttributes, bool reconnectText) {
+  const bool ok = m_session.Connect(connect, initialDatabase, reconnect, changeAttributes, reconnectText);
+  m_frame.m_bHasConnectionHandle = m_session.IsOpen();
+  return ok;
+}
+
+void CConnectionCommands::Reconnected(bool rememberFile) {
+  Connected();
+  RefreshObjectExplorer(false);
+  IQueryWindowShell* shell = m_frame.Shell();
+  if (!shell) return;
+  const wxString path = m_frame.GetDocumentPath();
+  // The shell remembers the file with the window's string without its password.
+  if (rememberFile && !path.empty() && wxFileName::FileExists(path)) shell->RememberFileConnection(&m_frame, path);
+}
+
+void CConnectionCommands::ShowPendingMessages(const std::string& messages) {
+  m_frame.m_strPendingMessages = messages;
+  if (m_showPendingMessages) m_showPendingMessages(messages);
+}
+
+// --- commands
+
+void CConnectionCommands::OnCommand(wxCommandEvent& event) {
+  const int id = event.GetId();
+  try {
+    if (id == qwid::kCommit || id == qwid::kRollback) {
+      m_txn.EndAndRestartTransaction(id == qwid::kCommit);
+    } else if (id == qwid::kReconnect) {
+      wxBusyCursor wait;
+      m_reconnect.Reconnect(false, false, false);
+    } else if (id == qwid::kChangeConnection || id == qwid::kChangeConnectionString) {
+      wxBusyCursor wait;
+      if (m_reconnect.Reconnect(true, false, id == qwid::kChangeConnectionString)) m_frame.RestoreAndActivate();
+    } else if (id == qwid::kDisconnect) {
+      wxBusyCursor wait;
+      m_reconnect.Disconnect(false);
+    }
+  } catch (...) {
+  }
+}
+
+void CConnectionCommands::OnUpdateCommand(wxUpdateUIEvent& event) {
+  const int id = event.GetId();
+  const bool executing = m_frame.m_bExecuting;
+  if (id == qwid::kCommit || id == qwid::kRollback)
+    event.Enable(m_txn.HasPendingTransaction());
+  else if (id == qwid::kDisconnect)
+    event.Enable(IsConnected() && !executing);
+  else if (id == qwid::kCatalogCombo)
+    event.Enable(IsConnected() && m_session.m_bCatalogBarInUse && !executing && !m_frame.m_bPrintPreview);
+  else
+    event.Enable(!executing);
+}
+
+void CConnectionCommands::OnCatalogSelected(wxCommandEvent& event) {
+  (void)event;
+  if (!m_frame.m_wndCatalogCombo) return;
+  wxBusyCursor wait;
+  const std::string text = m_frame.m_wndCatalogCombo->GetStringSelection().utf8_string();
+  const std::string error = m_context.SelectCatalog(text);
+  if (!error.empty()) {
+    ShowStopBox(error);
+    m_frame.m_wndCatalogCombo->SetFocus();
+  }
+}

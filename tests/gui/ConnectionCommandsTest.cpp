@@ -1,0 +1,357 @@
+// The connection commands of a real query window on real servers: Commit and Rollback with
+// their states, the commit question at close only with uncommitted work, the catalog combo
+// switching databases, and Disconnect and Reconnect keeping the window usable with no
+// password written anywhere.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <wx/app.h>
+#include <wx/aui/aui.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/ui/MainFrame.h"
+#include "common/ConnectString.h"
+#include "common/ui/MessageBox.h"
+#include "connection/ConnectSession.h"
+#include "live/OdbcLiveCases.h"
+#include "querywin/Profile.h"
+#include "querywin/QuerySession.h"
+#include "querywin/ui/CFStatusBar.h"
+#include "querywin/ui/CatalogComboBox.h"
+#include "querywin/ui/ChildFrame.h"
+#include "querywin/ui/ConnectionCommands.h"
+#include "querywin/ui/KorvaneDoc.h"
+#include "querywin/ui/QryView.h"
+#include "querywin/ui/QueryWindowIds.h"
+#include "support/TestEnv.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+void Pump() {
+  for (int i = 0; i < 5; ++i) {
+    wxTheApp->ProcessPendingEvents();
+    wxTheApp->Yield(true);
+  }
+}
+
+// The part of the window's connection that the connect work provides: the session and its
+// host, handed to the window as its session.
+class WindowConnection : public IConnectHost, public IQuerySession {
+ public:
+  WindowConnection(CChildFrame& f, bool autoCommit) : frame(f), autoCommit(autoCommit), session(*this), commands(f, session) {}
+
+  bool NextConnectNoPrompt() const override { return true; }
+  std::string RequestedConnect() const override { return {}; }
+  bool ConnectNoPrompt() const override { return false; }
+  void ClearConnectNoPrompt() override {}
+  void SetConnectRetryFailed(bool) override {}
+  bool KeepConnectOptions() const override { return false; }
+  bool CatalogReconnectRunning() const override { return frame.m_bCatalogReconnectRunning; }
+  int LoginTimeout() const override { return 20; }
+  int QueryTimeout() const override { return 0; }
+  int IsolationLevel() const override { return 0; }
+  int ConfiguredIsolationLevel() const override { return 0; }
+  bool AutoCommitOption() const override { return autoCommit; }
+  std::string BatchSeparator() const override { return "GO"; }
+  bool UseQuotedIdentifiers() const override { return true; }
+  void SetMainStatusText(const std::string& text) override { frame.SetMainStatus(wxString::FromUTF8(text)); }
+  void BringWindowUp() override {}
+  bool AskRetryConnect(const std::string&) override { return false; }
+  bool RecoverLostFocus() override { return false; }
+  void ShowStopBox(const std::string& text) override { KvMessageBox(wxString::FromUTF8(text), wxOK | wxICON_STOP); }
+  void PostMainCloseOnce() override {}
+  void ResetConnectionState(bool) override {}
+  IRecordsetOwner* RecordsetOwner() override { return &owner; }
+  bool FillCatalogCombo(bool requireDatabase) override { return commands.FillCatalogCombo(requireDatabase); }
+  void OnConnected() override {
+    frame.m_strConnect = session.m_info.m_strConnect;
+    frame.m_strConnectNoPwd = session.m_info.m_strConnectNoPwd;
+    frame.SetRunDatabase(&session.m_database);
+    commands.Connected();
+  }
+  void SetAutoCommitTip(const std::string&) override {}
+
+  void CancelQueryBatch() override { frame.CancelQueryBatch(); }
+  bool PromptCommitPending() override { return commands.PromptCommitPending(); }
+  void ResumeTransactionAfterClose() override { commands.ResumeTransactionAfterClose(); }
+  void StopWorkers() override {}
+  void StopExecTimer() override {}
+  void CloseStatement() override {}
+  void RollbackOpenTransaction() override { commands.RollbackOpenTransaction(); }
+  void CloseConnections() override {
+    frame.SetRunDatabase(nullptr);
+    session.CloseConnections();
+  }
+
+  // A batch as the run starts it: the transaction is marked first.
+  void RunBatch(const std::string& sql) {
+    commands.BatchStarted();
+    session.m_database.ExecuteSQL(sql.c_str());
+  }
+  std::string Value(const std::string& sql) {
+    CRecordsetEx rs(&session.m_database, nullptr);
+    std::string v;
+    if (rs.OpenQuery(sql, 0) && !rs.IsEOF()) rs.GetFieldValue(0, v);
+    rs.Close();
+    return v;
+  }
+
+  CChildFrame& frame;
+  bool autoCommit;
+  kvlive::TestOwner owner;
+  ConnectSession session;
+  CConnectionCommands commands;
+};
+
+void Exec(const std::string& connect, const std::string& sql) {
+  CKVDatabase db;
+  ASSERT_TRUE(db.OpenEx(connect.c_str(), CDatabase::noOdbcDialog));
+  db.ExecuteSQL(sql.c_str());
+  SafeCloseDatabase(db);
+}
+
+// What another session sees (only committed work).
+std::string OtherValue(const std::string& connect, const std::string& sql) {
+  CKVDatabase db;
+  db.OpenEx(connect.c_str(), CDatabase::noOdbcDialog);
+  CRecordsetEx rs(&db, nullptr);
+  std::string v;
+  if (rs.OpenQuery(sql, 0) && !rs.IsEOF()) rs.GetFieldValue(0, v);
+  rs.Close();
+  SafeCloseDatabase(db);
+  return v;
+}
+
+class ConnectionCommandsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    kv::SetAppProfile(std::make_shared<kv::MemoryProfile>());
+    SetMessageBoxAnswerer([this](const MessageBoxRequest& r) {
+      boxes.push_back(r.text.utf8_string());
+      if (!answers.empty()) {
+        const int a = answers.front();
+        answers.erase(answers.begin());
+        return a;
+      }
+      return (r.style & wxYES_NO) ? wxNO : wxOK;
+    });
+    frame = new CMainFrame();
+    ASSERT_TRUE(frame->Create());
+    frame->Show();
+    Pump();
+  }
+  void TearDown() override {
+    for (IQueryWindow* w : std::vector<IQueryWindow*>(frame->m_childFrames)) {
+      w->GetChildFrame()->m_pDocument->View()->SetSavePoint();
+      w->GetChildFrame()->m_bDisconnected = true;
+    }
+    frame->Destroy();
+    Pump();
+    SetMessageBoxAnswerer([](const MessageBoxRequest& r) { return (r.style & wxYES_NO) ? wxYES : wxOK; });
+  }
+
+  // A new query window connected with the string.
+  WindowConnection* Connect(const std::string& connect, bool autoCommit) {
+    IQueryWindow* w = frame->NewQueryWindow();
+    Pump();
+    if (!w) return nullptr;
+    CChildFrame* f = w->GetChildFrame();
+    auto conn = std::make_unique<WindowConnection>(*f, autoCommit);
+    WindowConnection* c = conn.get();
+    f->SetSession(std::move(conn));
+    if (!c->session.Connect(connect.c_str(), nullptr, false, false, false)) return nullptr;
+    Pump();
+    return c;
+  }
+  bool Enabled(CChildFrame* f, int id) {
+    wxUpdateUIEvent e(id);
+    e.SetEventObject(f);
+    f->ProcessWindowEvent(e);
+    return e.GetEnabled();
+  }
+  void Command(CChildFrame* f, int id) {
+    wxCommandEvent e(wxEVT_MENU, id);
+    e.SetEventObject(f);
+    f->ProcessWindowEvent(e);
+    Pump();
+  }
+
+  CMainFrame* frame = nullptr;
+  std::vector<std::string> boxes;
+  std::vector<int> answers;
+};
+
+TEST_F(ConnectionCommandsTest, CommitRollbackAndTheQuestionAtClose) {
+  const std::string connect = kvtest::PgConnectString();
+  KV_REQUIRE_SERVER(connect, "PostgreSQL");
+  const std::string table = "kv_cmd_txn_" + std::to_string(getpid());
+  Exec(connect, "create table " + table + " (i integer)");
+  const std::string count = "select count(*) from " + table;
+
+  WindowConnection* c = Connect(connect, false);
+  ASSERT_NE(c, nullptr);
+  CChildFrame* f = &c->frame;
+  EXPECT_FALSE(f->m_bAutoCommit);
+  EXPECT_TRUE(f->m_bTransactionOpen);
+  // Open and clean: nothing to commit.
+  EXPECT_FALSE(Enabled(f, qwid::kCommit));
+  EXPECT_FALSE(Enabled(f, qwid::kRollback));
+
+  c->RunBatch("insert into " + table + " values (1)");
+  EXPECT_TRUE(Enabled(f, qwid::kCommit));
+  EXPECT_TRUE(Enabled(f, qwid::kRollback));
+  Command(f, qwid::kRollback);
+  EXPECT_EQ(c->Value(count), "0");
+  EXPECT_FALSE(Enabled(f, qwid::kCommit));
+
+  c->RunBatch("insert into " + table + " values (2)");
+  Command(f, qwid::kCommit);
+  EXPECT_EQ(OtherValue(connect, count), "1");
+  EXPECT_TRUE(f->m_bTransactionOpen);
+  EXPECT_TRUE(boxes.empty());
+
+  // Work pending: closing asks; Cancel keeps the window with its transaction.
+  c->RunBatch("insert into " + table + " values (3)");
+  answers = {wxCANCEL};
+  f->Close();
+  Pump();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0], kCommitPendingQuestion);
+  ASSERT_EQ(frame->m_childFrames.size(), 1u);
+  EXPECT_TRUE(Enabled(f, qwid::kCommit));
+  // No rolls back and closes.
+  answers = {wxNO};
+  f->Close();
+  Pump();
+  EXPECT_EQ(boxes.size(), 2u);
+  EXPECT_TRUE(frame->m_childFrames.empty());
+  EXPECT_EQ(OtherValue(connect, count), "1");
+
+  // Nothing pending: a window closes without a question.
+  WindowConnection* d = Connect(connect, false);
+  ASSERT_NE(d, nullptr);
+  d->frame.Close();
+  Pump();
+  EXPECT_EQ(boxes.size(), 2u);
+  EXPECT_TRUE(frame->m_childFrames.empty());
+  Exec(connect, "drop table " + table);
+}
+
+TEST_F(ConnectionCommandsTest, CatalogComboSwitchesPostgreSqlByReconnecting) {
+  const std::string connect = kvtest::PgConnectString();
+  KV_REQUIRE_SERVER(connect, "PostgreSQL");
+  const std::string other = "kv_cmd_db_" + std::to_string(getpid());
+  Exec(connect, "create database " + other);
+  {
+    WindowConnection* c = Connect(connect, true);
+    ASSERT_NE(c, nullptr);
+    CChildFrame* f = &c->frame;
+    CCatalogComboBox* combo = f->m_wndCatalogCombo;
+    EXPECT_TRUE(f->m_bCatalogBarInUse);
+    EXPECT_TRUE(Enabled(f, qwid::kCatalogCombo));
+    EXPECT_EQ(combo->GetStringSelection(), "postgres");
+    const int at = combo->FindString(other);
+    ASSERT_NE(at, wxNOT_FOUND);
+    EXPECT_EQ(combo->GetString(combo->GetCount() - 1), kRefreshCatalogItem);
+
+    // The question before the connection closes: No keeps everything as it was.
+    answers = {wxNO};
+    combo->SetSelection(at);
+    wxCommandEvent pick(wxEVT_COMBOBOX, qwid::kCatalogCombo);
+    pick.SetEventObject(combo);
+    combo->ProcessWindowEvent(pick);
+    Pump();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0], kDisconnectQuestion);
+    EXPECT_EQ(c->Value("select current_database()"), "postgres");
+    EXPECT_EQ(combo->GetStringSelection(), "postgres");
+
+    answers = {wxYES};
+    combo->SetSelection(at);
+    combo->ProcessWindowEvent(pick);
+    Pump();
+    EXPECT_EQ(c->Value("select current_database()"), other);
+    EXPECT_EQ(f->m_strDatabase, other);
+    EXPECT_EQ(combo->GetStringSelection(), other);
+    EXPECT_TRUE(Enabled(f, qwid::kCatalogCombo));
+    EXPECT_EQ(boxes.size(), 2u);
+    f->Close();
+    Pump();
+  }
+  Exec(connect, "drop database " + other);
+}
+
+bool FileHolds(const fs::path& p, const std::string& text) {
+  std::ifstream in(p, std::ios::binary);
+  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  return bytes.find(text) != std::string::npos;
+}
+
+TEST_F(ConnectionCommandsTest, DisconnectAndReconnectKeepTheWindowUsableAndStoreNoPassword) {
+  const std::string connect = kvtest::MariaDbConnectString();
+  KV_REQUIRE_SERVER(connect, "MariaDB");
+  const std::string password = GetPasswordValue(connect).value_or("");
+  ASSERT_FALSE(password.empty());
+  const std::string other = "kv_cmd_rc_" + std::to_string(getpid());
+  Exec(connect, "create database " + other);
+  {
+    WindowConnection* c = Connect(connect, true);
+    ASSERT_NE(c, nullptr);
+    CChildFrame* f = &c->frame;
+    // A file in the window, so a change of attributes remembers it with the connection.
+    const std::string file = kvtest::MakeTempDir("rc") + "/q.sql";
+    std::ofstream(file) << "select 1";
+    ASSERT_TRUE(f->OpenDocument(wxString::FromUTF8(file), false));
+
+    // Into the other database through the combo (a USE, no question).
+    CCatalogComboBox* combo = f->m_wndCatalogCombo;
+    combo->SetSelection(combo->FindString(other));
+    wxCommandEvent pick(wxEVT_COMBOBOX, qwid::kCatalogCombo);
+    combo->ProcessWindowEvent(pick);
+    Pump();
+    ASSERT_EQ(c->Value("select database()"), other);
+
+    EXPECT_TRUE(Enabled(f, qwid::kDisconnect));
+    Command(f, qwid::kDisconnect);
+    EXPECT_TRUE(f->m_bDisconnected);
+    EXPECT_FALSE(c->session.IsOpen());
+    EXPECT_EQ(f->m_pStatusBar->GetStatusText(0), "Disconnected");
+    EXPECT_EQ(combo->GetCount(), 0u);
+    EXPECT_FALSE(Enabled(f, qwid::kDisconnect));
+    EXPECT_FALSE(Enabled(f, qwid::kCatalogCombo));
+    EXPECT_TRUE(Enabled(f, qwid::kReconnect));
+    // The editor stays.
+    EXPECT_EQ(f->m_pQryView->GetText(), "select 1");
+
+    Command(f, qwid::kReconnect);
+    EXPECT_FALSE(f->m_bDisconnected);
+    EXPECT_TRUE(c->session.IsOpen());
+    EXPECT_EQ(c->Value("select database()"), other);
+    EXPECT_EQ(combo->GetStringSelection(), other);
+    EXPECT_TRUE(Enabled(f, qwid::kDisconnect));
+    EXPECT_EQ(f->m_pStatusBar->GetStatusText(0), "");
+    EXPECT_TRUE(boxes.empty()) << boxes.front();
+    f->m_pDocument->View()->SetSavePoint();
+    f->Close();
+    Pump();
+  }
+  Exec(connect, "drop database " + other);
+  // Nothing under the private home holds the password: settings, state, recent lists.
+  for (const auto& e : fs::recursive_directory_iterator(kvtest::TempHome())) {
+    if (e.is_regular_file() && e.path().extension() != ".sql") {
+      EXPECT_FALSE(FileHolds(e.path(), "PWD=" + password) || FileHolds(e.path(), "Password=" + password))
+          << e.path();
+    }
+  }
+}
+
+}  // namespace
