@@ -158,4 +158,31 @@ TEST(TransactionsLivePg, FailedCommitKeepsTheTransactionMarked) {
   EXPECT_FALSE(w.session.m_bAutoCommit);
 }
 
+// The next transaction cannot begin (the server dropped the connection after the commit):
+// the window says so and shows autocommit, which is what the connection is in now.
+TEST(TransactionsLiveMariaDb, FailedBeginAfterCommitShowsAutocommit) {
+  std::string connect = kvtest::MariaDbConnectString();
+  KV_REQUIRE_SERVER(connect, "MariaDB");
+  SessionStandIn w;
+  w.autoCommit = false;
+  ASSERT_TRUE(w.Open(connect));
+  std::string id = w.Value("select connection_id()");
+  ASSERT_FALSE(id.empty());
+  w.RunBatch("select 1");
+  ASSERT_TRUE(w.txn.EndTransaction(true, true));
+  kvlive::OtherValue(connect, "kill " + id);
+
+  EXPECT_FALSE(w.txn.BeginTransaction(true));
+  ASSERT_EQ(w.boxes.size(), 1u);
+  const std::string& box = w.boxes[0];
+  EXPECT_NE(box.find("Autocommit mode is on."), std::string::npos) << box;
+  EXPECT_GT(box.size(), std::string("\n\nAutocommit mode is on.").size()) << box;
+  EXPECT_TRUE(w.session.m_bAutoCommit);
+  EXPECT_FALSE(w.session.m_bTransactionOpen);
+  EXPECT_EQ(w.session.m_strConnectionSummary, box);
+  // Commit and Rollback are off until a reconnect begins manual commit again.
+  w.txn.MarkBatchStarted();
+  EXPECT_FALSE(w.txn.HasPendingTransaction());
+}
+
 }  // namespace
