@@ -20,6 +20,8 @@
 #include "common/ErrorText.h"
 #include "common/ui/MessageBox.h"
 #include "common/ui/TaskDialog.h"
+#include "exec/QueryRunData.h"
+#include "querywin/ui/ChildFrame.h"
 #include "platform/shell/ShellLaunch.h"
 
 namespace {
@@ -151,11 +153,34 @@ bool CKorvaneApp::RunCommandLine(const CKVCommandLineInfo& info) {
 }
 
 IQueryWindow* CKorvaneApp::RunCommandLineFiles() {
+  return ::RunCommandLineFiles(*m_pMainFrame, g_plan, m_bLogOpen);
+}
+
+namespace {
+
+// A run that could not start: with the log the reason goes there and the program ends;
+// without it the user is told.
+void ReportNotStarted(CMainFrame& main, CChildFrame* f, bool logOpen) {
+  if (!f) return;
+  std::shared_ptr<QueryRunData> data = f->RunData();
+  if (data && data->m_bExecuting.load()) return;
+  f->m_bCloseAfterRun = f->m_bRunAndCloseSummary = false;
+  const std::string text = f->IsConnected() ? kUnknownErrorText : "The query window is not connected.";
+  if (logOpen) {
+    WriteLog("[Exception(s)]\n" + text + "\n\n");
+    if (main.IsAliveAndEnabled()) main.PostCloseOnce();
+  } else {
+    KvMessageBox(wxString::FromUTF8(text), wxOK | wxICON_ERROR);
+  }
+}
+
+}  // namespace
+
+IQueryWindow* RunCommandLineFiles(CMainFrame& main, const CommandLinePlan& plan, bool logOpen) {
   IQueryWindow* last = nullptr;
   try {
-    for (const std::string& file : g_plan.files) {
-      IQueryWindow* w = m_pMainFrame->NewQueryWindow(wxString::FromUTF8(g_plan.connect),
-                                                     wxString::FromUTF8(file));
+    for (const std::string& file : plan.files) {
+      IQueryWindow* w = main.NewQueryWindow(wxString::FromUTF8(plan.connect), wxString::FromUTF8(file));
       if (w == nullptr) return nullptr;
       last = w;
     }
@@ -163,14 +188,47 @@ IQueryWindow* CKorvaneApp::RunCommandLineFiles() {
     std::string text = e.what();
     if (text.size() > 520) text.resize(520);
     if (text.empty()) text = kUnknownErrorText;
-    if (m_bLogOpen) {
+    if (logOpen) {
       WriteLog("[Exception(s)]\n" + text + "\n\n");
-      if (m_pMainFrame->IsAliveAndEnabled()) m_pMainFrame->PostCloseOnce();
+      if (main.IsAliveAndEnabled()) main.PostCloseOnce();
     } else {
       KvMessageBox(wxString::FromUTF8(text), wxOK | wxICON_ERROR);
     }
     return nullptr;
   }
-  if (m_bCmdLineExecute && !m_bLogOpen) m_pMainFrame->Iconize(true);
+  if (plan.execute) {
+    if (!plan.strPath.empty()) {
+      // -i: the one window runs its file and saves the results.
+      if (CChildFrame* f = last ? last->GetChildFrame() : nullptr) {
+        f->m_bCloseAfterRun = true;
+        f->m_bRunAndCloseSummary = logOpen;
+        if (std::shared_ptr<QueryRunData> data = f->RunData()) {
+          data->m_bAppendStartTime = plan.appendStartTime;
+          data->m_batchStart = plan.batchStart;
+        }
+        ExportOptions choices;
+        choices.nFormat = plan.nFormat;
+        choices.strPath = plan.strPath;
+        choices.strQualifier = plan.strQualifier;
+        choices.strDelimiter = plan.strDelimiter;
+        choices.bColumnNames = plan.bColumnNames;
+        choices.bPublishExcel = plan.bPublishExcel;
+        choices.bPublishHtml = plan.bPublishHtml;
+        f->ExecuteAndSave(choices);
+        ReportNotStarted(main, f, logOpen);
+      }
+    } else {
+      // -e: every window runs its file.
+      for (IQueryWindow* w : std::vector<IQueryWindow*>(main.m_childFrames)) {
+        CChildFrame* f = w->GetChildFrame();
+        if (!f) continue;
+        f->m_bCloseAfterRun = true;
+        f->m_bRunAndCloseSummary = logOpen;
+        f->ExecuteQueryBatch(false, false);
+        ReportNotStarted(main, f, logOpen);
+      }
+    }
+    if (!logOpen) main.Iconize(true);
+  }
   return last;
 }

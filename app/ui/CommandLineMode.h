@@ -9,6 +9,14 @@
 // command-line options.
 void ShowUsage(const std::string& errorText);
 
+class CMainFrame;
+class IQueryWindow;
+
+// Opens a query window for every file of the plan (connected with its connection string) and,
+// in an execute run, starts them: the -i run saves its results, each -e window runs its file;
+// each window closes itself after its run. The last window opened, or null.
+IQueryWindow* RunCommandLineFiles(CMainFrame& main, const CommandLinePlan& plan, bool logOpen);
+
 // The run the command line asked for (empty when there was none) and its log.
 const CommandLinePlan& CommandLineRunPlan();
 CommandLineLog& CommandLineRunLog();

@@ -1,0 +1,170 @@
+// The command line's -i/-o and -e runs in real query windows under the main frame, on real
+// drivers: the output files byte for byte for every output type, the log with its header, the
+// run's summary and the end mark, and the windows and the main frame closing by themselves.
+// The windows get their connection from a connector of the test's own; connecting a window is
+// the connection code's business.
+#include <sql.h>
+#include <sqlext.h>
+
+#include <gtest/gtest.h>
+
+#include <wx/app.h>
+
+#include <chrono>
+#include <fstream>
+#include <memory>
+#include <regex>
+#include <sstream>
+#include <thread>
+#include <vector>
+
+#include "app/CommandLine.h"
+#include "app/ui/CommandLineMode.h"
+#include "app/ui/MainFrame.h"
+#include "common/ui/MessageBox.h"
+#include "connection/KVDatabase.h"
+#include "exec/QueryRunData.h"
+#include "querywin/Profile.h"
+#include "querywin/ui/ChildFrame.h"
+#include "querywin/ui/QueryWindowShell.h"
+#include "support/TestEnv.h"
+
+namespace {
+
+template <class F>
+bool PumpUntil(F done) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > end) return false;
+    wxTheApp->Yield(true);
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  return true;
+}
+
+std::string ReadAll(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+class CommandLineRun : public ::testing::TestWithParam<std::string> {
+ protected:
+  void SetUp() override {
+    dir = kvtest::MakeTempDir("clr");
+    connect = GetParam() == "SQLite" ? kvtest::SqliteConnectString(dir + "/t.db") : kvtest::PgConnectString();
+    if (GetParam() != "SQLite") KV_REQUIRE_SERVER(connect, GetParam());
+    auto profile = std::make_shared<kv::MemoryProfile>();
+    profile->WriteString("Options\\New Connections", "Batch Separator", "GO");
+    kv::SetAppProfile(profile);
+    SetMessageBoxAnswerer([this](const MessageBoxRequest& r) {
+      boxes.push_back(r.text.utf8_string());
+      return wxOK;
+    });
+    SetQueryWindowConnector([this](IQueryWindow& w, const QueryWindowConnectRequest& r) {
+      auto db = std::make_unique<CKVDatabase>();
+      if (!db->OpenEx(r.connect.utf8_string().c_str(), CDatabase::noOdbcDialog)) return false;
+      CChildFrame* f = w.GetChildFrame();
+      f->SetRunDatabase(db.get());
+      f->m_bAutoCommit = true;
+      runs.push_back(f->RunData());
+      dbs.push_back(std::move(db));
+      return true;
+    });
+    frame = new CMainFrame();
+    ASSERT_TRUE(frame->Create());
+    frame->Show();
+  }
+  void TearDown() override {
+    if (frame && wxTopLevelWindows.Find(frame)) frame->Destroy();
+    wxTheApp->Yield(true);
+    for (auto& data : runs) EXPECT_TRUE(data->WaitForThreads(std::chrono::seconds(60)));
+    for (auto& data : runs) data->SetCurrentStatement(nullptr);
+    for (auto& db : dbs) SafeCloseDatabase(*db);
+    SetQueryWindowConnector(nullptr);
+    SetMessageBoxAnswerer(nullptr);
+  }
+
+  // Checks the command line, opens its log and runs it; true when the program's main frame
+  // closed by itself at the end. The log is closed as the program's end closes it.
+  bool RunCommandLine(const std::vector<std::string>& args) {
+    CKVCommandLineInfo info;
+    info.ParseArguments(args);
+    CommandLineEnvironment env;
+    env.currentFolder = dir + "/";
+    env.moduleFolder = "/opt/kv";
+    CommandLinePlan plan;
+    CommandLineRefusal refusal;
+    CommandLineLog log;
+    if (!CheckCommandLine(info, env, plan, refusal, log)) {
+      ADD_FAILURE() << refusal.text;
+      return false;
+    }
+    log.Install();
+    RunCommandLineFiles(*frame, plan, log.IsOpen());
+    const bool ended = PumpUntil([&] { return wxTopLevelWindows.Find(frame) == nullptr; });
+    if (ended) frame = nullptr;
+    log.Close();
+    return ended;
+  }
+
+  std::string dir, connect;
+  CMainFrame* frame = nullptr;
+  std::vector<std::unique_ptr<CKVDatabase>> dbs;
+  std::vector<std::shared_ptr<QueryRunData>> runs;
+  std::vector<std::string> boxes;
+};
+
+}  // namespace
+
+INSTANTIATE_TEST_SUITE_P(Drivers, CommandLineRun, testing::Values("SQLite", "PostgreSQL"));
+
+TEST_P(CommandLineRun, InputToEveryOutputTypeWithLogAndEndMark) {
+  std::ofstream(dir + "/in.sql") << "select 1 as id, 'x\"y' as name\nGO\nselect 'second' as s\n";
+  struct Case {
+    std::string out;
+    std::string first;
+  };
+  const std::string csv = "\"id\",\"name\"\r\n\"1\",\"x\"\"y\"\r\n";
+  const std::string html =
+      "<!DOCTYPE HTML>\r\n<HTML>\r\n<META charset=\"utf-8\">\r\n<FONT Face=\"Verdana\" size=\"2\">\r\n"
+      "<TABLE BORDER=1>\r\n<TR>\r\n<TH align=\"left\">id</TH>\r\n<TH align=\"left\">name</TH>\r\n</TR>\r\n"
+      "<TR>\r\n<TD valign=\"top\">1</TD>\r\n<TD valign=\"top\">x&quot;y</TD>\r\n</TR>\r\n</TABLE>\r\n</FONT>\r\n</HTML>";
+  for (const Case& c : {Case{"out.csv", csv}, Case{"out.txt", csv}, Case{"out.htm", html}, Case{"out.html", html}}) {
+    SCOPED_TRACE(c.out);
+    if (!frame) {
+      frame = new CMainFrame();
+      ASSERT_TRUE(frame->Create());
+      frame->Show();
+    }
+    const std::string log = "run-" + c.out + ".log";
+    ASSERT_TRUE(RunCommandLine({"-c", connect, "-i", dir + "/in.sql", "-o", c.out, "-g", log}));
+    EXPECT_EQ(c.first, ReadAll(dir + "/" + c.out));
+    const std::string text = ReadAll(dir + "/" + log);
+    EXPECT_EQ(0u, text.find("[Batch Start Date and Time]\r\n")) << text;
+    EXPECT_NE(std::string::npos, text.find("\r\n\r\n[Working Folder]\r\n" + dir + "\r\n\r\n[Module File Name]\r\n"
+                                           "/opt/kv/KVODBC61\r\n\r\n[Command Line]\r\n-c \""))
+        << text;
+    EXPECT_NE(std::string::npos, text.find("[" + dir + "/in.sql]\r\nQuery batch completed\r\n\r\nSaved '" + dir +
+                                           "/" + c.out + "' successfully.\r\n\r\nSaved '"))
+        << text;
+    EXPECT_NE(std::string::npos, text.find(" | Number of result sets saved: 2\r\n\r\n*")) << text;
+    EXPECT_EQ(text.size() - 7, text.rfind("// _EOF")) << text;
+    EXPECT_TRUE(boxes.empty());
+  }
+}
+
+TEST_P(CommandLineRun, ExecuteFilesCloseThemselvesAndLogTheirEnds) {
+  std::ofstream(dir + "/a.sql") << "select 1 as a\n";
+  std::ofstream(dir + "/b.sql") << "select * from kv_no_such_table_clr\n";
+  ASSERT_TRUE(RunCommandLine({"-c", connect, "-e", dir + "/a.sql|" + dir + "/b.sql", "-g", "e.log"}));
+  const std::string text = ReadAll(dir + "/e.log");
+  EXPECT_NE(std::string::npos, text.find("[Command Line]\r\n-c \"" + connect + "\" -e \"" + dir + "/a.sql|" +
+                                         dir + "/b.sql\" -g \"" + dir + "/e.log\" \r\n\r\n"))
+      << text;
+  EXPECT_NE(std::string::npos, text.find("[" + dir + "/a.sql]\r\nQuery batch completed\r\n")) << text;
+  EXPECT_NE(std::string::npos, text.find("[" + dir + "/b.sql]\r\nQuery batch completed with errors\r\n\r\n<eb1>"))
+      << text;
+  EXPECT_EQ(text.size() - 7, text.rfind("// _EOF"));
+}
