@@ -571,7 +571,16 @@ void QueryExecution::UpdateResultInfoPane() {
     return;
   }
   const std::string& caption = m_panes.Caption();
-  if (caption.find("Results grid #") != std::string::npos) {
+  if (caption.find("Number of lines of text:") != std::string::npos) {
+    m_panes.SetCaption("Number of lines of text: " + std::to_string(m_panes.TextLineCount()));
+  } else if (caption.find("Number of result sets saved:") != std::string::npos) {
+    int saved;
+    {
+      QueryRunData::Guard guard(m_data->m_lock);
+      saved = m_data->m_nResultSetsSaved;
+    }
+    m_panes.SetCaption("Number of result sets saved: " + std::to_string(saved));
+  } else if (caption.find("Results grid #") != std::string::npos) {
     const std::string now = m_panes.CurrentGridCaption();
     if (!now.empty()) m_panes.SetCaption(now);
   }

@@ -49,6 +49,8 @@ class IRunPanes {
   // Results in text: the run's text replaces the view's text and is shown; returns the view's
   // line count.
   virtual int ShowTextResults(const std::string& text) { return 0; }
+  // Lines of the text the view shows.
+  virtual int TextLineCount() const { return 0; }
 };
 
 // What a run needs of its query window (all on the UI thread).

@@ -95,6 +95,8 @@ std::string ResultPanes::CurrentGridCaption() const {
   return GridCaption(number, m_nGridCount, rows, grid->GetColCount() - 1);
 }
 
+int ResultPanes::TextLineCount() const { return m_text ? m_text->GetLineCount() : 0; }
+
 bool ResultPanes::CaptionIsMessages() const { return EqualsNoCase(m_strResultCaption, kMessages); }
 bool ResultPanes::CaptionIsGrid() const {
   return m_strResultCaption.find("Results grid #") != std::string::npos;

@@ -83,6 +83,7 @@ class ResultPanes : public IRunPanes {
   std::string CurrentGridCaption() const;
   // Results in text: the view shows `text` in place of what it held; its line count.
   int ShowTextResults(const std::string& text);
+  int TextLineCount() const;
 
   // --- navigation (each does nothing while a fatal grid error blocks the pane)
   bool CanPrevious() const;

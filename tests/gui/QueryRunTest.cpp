@@ -405,3 +405,74 @@ TEST(QueryRunTimer, ExecutionTimeTexts) {
   w.exec->SetMsAccuracy(true);
   EXPECT_EQ(w.Status(2), "Exec time: 00:00:00.000");
 }
+
+TEST(QueryRunPanes, GridRequestsAtTheirEdges) {
+  RunWindow w(kvtest::SqliteConnectString(kvtest::MakeTempDir("run") + "/t.db"));
+  w.data->m_bExecuting = true;
+  w.panes->SetCaption("Results grid #0 of 0; 0 row(s); 0 col(s)");
+  auto filling = [&] {
+    QueryRunData::Guard guard(w.data->m_lock);
+    return w.data->m_queryContext.pGrid;
+  };
+  auto errorText = [&] {
+    QueryRunData::Guard guard(w.data->m_lock);
+    return w.data->m_queryContext.strError;
+  };
+
+  // A request for 0 columns makes a grid of 2; 0 or 1 rows make 2.
+  ASSERT_EQ(w.panes->OnCreateResultGrid(0), 0);
+  std::shared_ptr<GridStore> store = filling();
+  ASSERT_NE(store, nullptr);
+  EXPECT_EQ(store->ColCount(), 2);
+  EXPECT_EQ(w.panes->OnSetGridRows(1, 0), 0);
+  EXPECT_EQ(store->RowCount(), 2);
+
+  // Redraw off only; then registered once, however often it is reported.
+  EXPECT_EQ(w.panes->OnResultGridFilled(0, store.get()), 0);
+  EXPECT_EQ(w.panes->GridCount(), 0);
+  EXPECT_EQ(w.panes->OnResultGridFilled(1, store.get()), 0);
+  EXPECT_EQ(w.panes->OnResultGridFilled(1, store.get()), 0);
+  EXPECT_EQ(w.panes->GridCount(), 1);
+  EXPECT_EQ(w.panes->OnResultGridFilled(1, nullptr), -1);
+
+  // A negative count asks for the most rows the grid can address, then fails, not fatally.
+  EXPECT_EQ(w.panes->OnSetGridRows(-1, 0), -1);
+  EXPECT_EQ(store->RowCount(), w.panes->MaxGridRows());
+  EXPECT_EQ(errorText().rfind("Number of grid rows exceed the maximum (signed) int value (INT_MAX).", 0), 0u);
+  EXPECT_FALSE(w.data->m_queryContext.bFatalGridError.load());
+  EXPECT_NE(w.data->MessagesCopy().find("<eb1>Number of grid rows exceed"), std::string::npos);
+  EXPECT_EQ(w.panes->Caption(), "Messages");  // the messages are shown
+
+  // The page file over the limit: a failure without the warning flag, a warning with it.
+  const std::string real = kv::sysinfo::MemInfoPath();
+  kv::sysinfo::SetMemInfoPath(FakeMemInfo(95));
+  EXPECT_EQ(w.panes->OnSetGridRows(100, 0), -1);
+  EXPECT_EQ(errorText().rfind("[Application specific] Page file usage exceeds 95%.", 0), 0u);
+  EXPECT_EQ(w.panes->OnSetGridRows(100, 1), 0);
+  EXPECT_EQ(store->RowCount(), 100);
+  EXPECT_FALSE(w.data->m_queryContext.bFatalGridError.load());
+  kv::sysinfo::SetMemInfoPath(real);
+  w.data->m_bExecuting = false;
+}
+
+TEST(QueryRunTimer, TheTickCountsTextLinesAndSavedResultSets) {
+  RunWindow w(kvtest::SqliteConnectString(kvtest::MakeTempDir("run") + "/t.db"));
+  w.data->m_bExecuting = true;
+  w.data->m_bResultsInText = true;
+  w.panes->SetCaption("Number of lines of text: 1");
+  {
+    QueryRunData::Guard guard(w.data->m_lock);
+    w.data->m_strTextResults = "a\n-\n1\n2";
+  }
+  w.exec->OnTimerTick();  // the text so far goes into the view,
+  w.exec->OnTimerTick();  // and the next tick counts it
+  EXPECT_EQ(w.Status(3), "Number of lines of text: 4");
+  w.panes->SetCaption("Number of result sets saved: 0");
+  {
+    QueryRunData::Guard guard(w.data->m_lock);
+    w.data->m_nResultSetsSaved = 3;
+  }
+  w.exec->OnTimerTick();
+  EXPECT_EQ(w.Status(3), "Number of result sets saved: 3");
+  w.data->m_bExecuting = false;
+}
