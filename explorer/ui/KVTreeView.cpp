@@ -30,6 +30,11 @@ CKVTreeView::CKVTreeView(wxWindow* parent, wxWindowID id, long style)
   Bind(wxEVT_TIMER, &CKVTreeView::OnEditTimer, this, 1);
 }
 
+CKVTreeView::~CKVTreeView() {
+  m_editTimer.Stop();
+  DeleteAllItems();
+}
+
 wxTreeItemId CKVTreeView::FirstVisibleItem() const {
   wxTreeItemId root = GetRootItem();
   if (!root.IsOk()) return {};

@@ -13,6 +13,8 @@ class CKVTreeView : public wxTreeCtrl {
   enum : int { kShift = 1, kControl = 2 };
 
   CKVTreeView(wxWindow* parent, wxWindowID id, long style);
+  // Deletes the items while the members their notifications touch still exist.
+  ~CKVTreeView() override;
 
   // 0, 1 or 2 (two or more) selected items among the visible ones.
   int GetSelectedCount() const;

@@ -65,7 +65,11 @@ CSchemaView::CSchemaView(wxWindow* parent, ISchemaViewHost* frame)
   });
 }
 
-CSchemaView::~CSchemaView() { m_pending.clear(); }
+CSchemaView::~CSchemaView() {
+  // The items go while the model their data points into and the handlers' members still exist.
+  m_pending.clear();
+  DeleteAllItems();
+}
 
 bool CSchemaView::IsBusy() const {
   return m_pFrame == nullptr || m_pFrame->IsExecuting() || m_pFrame->IsFindInFilesRunning();

@@ -137,6 +137,7 @@ class CChildFrameSchemaView : public CSchemaView {
       event.Skip();
     });
   }
+  ~CChildFrameSchemaView() override { DeleteAllItems(); }
 
  private:
   ChildFrameExplorerHost m_host;

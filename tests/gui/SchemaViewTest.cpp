@@ -223,6 +223,21 @@ TEST_P(SchemaViewLive, EnterAndReturnTopWriteAndRunTheSelect) {
   EXPECT_EQ(window->ranColumns, 2);
   EXPECT_EQ(window->runs, 3);
 
+  // A double click on the table runs its rows too.
+  v->EnsureVisible(item);
+  Pump();
+  wxRect rect;
+  ASSERT_TRUE(v->GetBoundingRect(item, rect, true));
+  for (wxEventType type : {wxEVT_LEFT_DOWN, wxEVT_LEFT_UP, wxEVT_LEFT_DCLICK, wxEVT_LEFT_UP}) {
+    wxMouseEvent ev(type);
+    ev.SetPosition(rect.GetPosition() + wxPoint(2, rect.height / 2));
+    ev.SetEventObject(v);
+    v->GetEventHandler()->ProcessEvent(ev);
+  }
+  EXPECT_EQ(window->runs, 4);
+  EXPECT_EQ(window->ranText, all);
+  window->editor->Undo();
+
   // The three statements are one undoable change each.
   window->editor->Undo();
   EXPECT_EQ(window->editor->GetText().utf8_string(), all + "\r\n\r\n" + top10);
