@@ -21,6 +21,7 @@
 #include "platform/fs/AtomicFile.h"
 #include "platform/paths/UserFolders.h"
 #include "platform/registry/Profile.h"
+#include "querywin/ui/ChildFrameConnection.h"
 #include "resources/CommandIds.h"
 
 namespace {
@@ -57,6 +58,8 @@ bool CKorvaneApp::OnInit() {
   SetAppDisplayName(kProductCaption);
   wxArrayString args;
   for (int i = 1; i < argc; ++i) args.push_back(argv[i]);
+  // New windows connect through the connection code and its own dialogs.
+  InstallQueryWindowConnector();
   return InitInstance(args);
 }
 

@@ -124,6 +124,11 @@ class CMainFrame : public wxAuiMDIParentFrame, public IQueryWindowShell {
   void PostCloseOnce() override;
   bool DisplayDisconnectPrompt() const override { return m_bDisplayDisconnectPrompt != 0; }
   void SetDisplayDisconnectPrompt(bool on) override { m_bDisplayDisconnectPrompt = on; }
+  bool NextConnectNoPrompt() const override { return m_bNextConnectNoPrompt; }
+  wxString RequestedConnect() const override { return m_strRequestedConnect; }
+  bool ConnectNoPrompt() const override;
+  void SetConnectNoPrompt(bool on) override;
+  void SetConnectRetryFailed(bool failed) override;
 
   int m_nUntitledCounter = 0;
 

@@ -301,6 +301,19 @@ void CMainFrame::PostCloseOnce() {
   CallAfter([this] { Close(); });
 }
 
+bool CMainFrame::ConnectNoPrompt() const {
+  CKorvaneApp* app = KorvaneApp();
+  return app && app->m_bConnectNoPrompt;
+}
+
+void CMainFrame::SetConnectNoPrompt(bool on) {
+  if (CKorvaneApp* app = KorvaneApp()) app->m_bConnectNoPrompt = on;
+}
+
+void CMainFrame::SetConnectRetryFailed(bool failed) {
+  if (CKorvaneApp* app = KorvaneApp()) app->m_bConnectRetryFailed = failed;
+}
+
 void CMainFrame::RememberFileConnection(IQueryWindow* window, const wxString& path) {
   try {
     CKorvaneApp* app = KorvaneApp();

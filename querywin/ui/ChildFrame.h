@@ -20,6 +20,7 @@
 #include "querywin/ui/QueryWindowShell.h"
 
 class CCatalogComboBox;
+class ConnectSession;
 class CKVDatabase;
 class QueryExecution;
 class QueryRunData;
@@ -145,6 +146,14 @@ class CChildFrame : public wxAuiMDIChildFrame,
   NavigationCycle m_errorBatchCycle;
   NavigationCycle m_tagCycle;
 
+  // --- connecting (ChildFrameConnection.cpp)
+  // Connects the window's connection (null string: the data-source dialog; null database:
+  // none) and brings the window into the connected state. True when connected at the end.
+  bool Connect(const char* connect, const char* initialDatabase, bool reconnect, bool changeAttributes,
+               bool reconnectText);
+  // The window's connection session (made on first use).
+  ConnectSession* Connection();
+
   // The connection and run of this window; null while it has none.
   void SetSession(std::unique_ptr<IQuerySession> session) { m_session = std::move(session); }
   IQuerySession* Session() const { return m_session.get(); }
@@ -183,6 +192,11 @@ class CChildFrame : public wxAuiMDIChildFrame,
   bool m_bShutDown = false;
   wxSize m_lastPaneArea;
   std::unique_ptr<IQuerySession> m_session;
+
+  // The window's connection session lives in its session (made on the first connect).
+  class ConnectSide;
+  ConnectSide& ConnectState();
+  void TakeConnectedState();
 
   class RunSide;
   void CreateExecution();

@@ -65,6 +65,15 @@ class IQueryWindowShell {
   // The main window exists and takes input; its close, posted at most once.
   virtual bool IsAliveAndEnabled() const = 0;
   virtual void PostCloseOnce() = 0;
+
+  // How the window being connected may prompt: a copied string opened silently (the main
+  // frame's flag), a requested string that forces the driver's dialog, and the application's
+  // try-silently-first flag and its flag of a retried connect that still fails.
+  virtual bool NextConnectNoPrompt() const { return false; }
+  virtual wxString RequestedConnect() const { return {}; }
+  virtual bool ConnectNoPrompt() const { return false; }
+  virtual void SetConnectNoPrompt(bool on) { (void)on; }
+  virtual void SetConnectRetryFailed(bool failed) { (void)failed; }
 };
 
 class CChildFrame;

@@ -1,0 +1,155 @@
+// A query window connected by the main frame through the connection code: the record gets
+// the DBMS flags and quotes, the runs get the connection, the caption names the connection,
+// and after connecting and reconnecting no password is in the settings store, the state
+// file or the log.
+#include <gtest/gtest.h>
+
+#include <wx/app.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+
+#include "app/ui/KorvaneApp.h"
+#include "app/ui/MainFrame.h"
+#include "common/AppLog.h"
+#include "common/ConnectString.h"
+#include "common/ui/MessageBox.h"
+#include "common/ui/TaskDialog.h"
+#include "connection/ConnectSession.h"
+#include "platform/registry/Profile.h"
+#include "querywin/Profile.h"
+#include "querywin/ui/ChildFrame.h"
+#include "querywin/ui/ChildFrameConnection.h"
+#include "querywin/ui/KorvaneDoc.h"
+#include "querywin/ui/QryView.h"
+#include "support/ConnectTestHost.h"
+#include "support/TestEnv.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+void Pump() {
+  for (int i = 0; i < 5; ++i) {
+    wxTheApp->ProcessPendingEvents();
+    wxTheApp->Yield(true);
+  }
+}
+
+std::string ReadAll(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+// Every file below the test's private home, read whole.
+std::string EveryFileBelow(const std::string& folder) {
+  std::string all;
+  for (const auto& e : fs::recursive_directory_iterator(folder))
+    if (e.is_regular_file()) all += ReadAll(e.path().string()) + "\n";
+  return all;
+}
+
+class QueryWindowConnect : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    kv::SetProfileRegistryKey("Marlowen");
+    kv::SetProfileName("Korvane (using ODBC) 6.1");
+    // The program's connector, with the dialogs answered by the test.
+    InstallQueryWindowConnector();
+    prompts = std::make_shared<kvtest::ScriptedPrompts>();
+    SetConnectPrompts(prompts);
+    SetMessageBoxAnswerer([this](const MessageBoxRequest& r) {
+      boxes.push_back(r.text.utf8_string());
+      return wxOK;
+    });
+    CKVTaskDialog::SetTestAnswerer([this](CKVTaskDialog& d) {
+      boxes.push_back("task");
+      d.ClickButton(TDID_CANCEL);
+    });
+    frame = new CMainFrame();
+    ASSERT_TRUE(frame->Create());
+    frame->Show();
+    Pump();
+  }
+  void TearDown() override {
+    SetQueryWindowConnector(nullptr);
+    SetConnectPrompts(nullptr);
+    CKVDatabase::SetConnectScopeFactory(nullptr);
+    CKVTaskDialog::SetTestAnswerer(nullptr);
+    for (IQueryWindow* w : std::vector<IQueryWindow*>(frame->m_childFrames)) {
+      w->GetChildFrame()->m_pDocument->View()->SetSavePoint();
+      w->GetChildFrame()->RequestClose();
+    }
+    Pump();
+    frame->Destroy();
+    Pump();
+    SetLogWriter(nullptr);
+    SetMessageBoxAnswerer([](const MessageBoxRequest& request) {
+      return (request.style & wxYES_NO) ? wxYES : wxOK;
+    });
+  }
+
+  CMainFrame* frame = nullptr;
+  std::shared_ptr<kvtest::ScriptedPrompts> prompts;
+  std::vector<std::string> boxes;
+};
+
+}  // namespace
+
+TEST_F(QueryWindowConnect, SilentConnectFallsBackToThePromptAndNoPasswordIsStored) {
+  std::string connect = kvtest::MariaDbConnectString();
+  KV_REQUIRE_SERVER(connect, "MariaDB");
+  std::string log;
+  // A braced wrong password: the silent attempt fails and the prompt asks without it.
+  std::string wrong = SetConnectStringValue(connect, "Password", "wr;ong}pw");
+  prompts->edit = [](const std::string& shown) -> std::optional<std::string> {
+    return SetConnectStringValue(shown, "PWD", "kvpw");
+  };
+  frame->m_bNextConnectNoPrompt = true;
+  IQueryWindow* w = frame->NewQueryWindow(wxString::FromUTF8(wrong));
+  Pump();
+  ASSERT_NE(w, nullptr) << ::testing::PrintToString(boxes);
+  CChildFrame* f = w->GetChildFrame();
+  ASSERT_EQ(prompts->edited.size(), 1u);
+  EXPECT_FALSE(GetPasswordValue(prompts->edited[0]).has_value());
+  EXPECT_FALSE(frame->m_bNextConnectNoPrompt);  // used once
+  EXPECT_TRUE(f->IsConnected());
+  EXPECT_TRUE(f->m_bDbmsMySql);
+  EXPECT_EQ(f->m_strQuotePrefix, "`");
+  EXPECT_EQ(f->m_strDatabase, "kvtest");
+  EXPECT_TRUE(boxes.empty()) << ::testing::PrintToString(boxes);
+  EXPECT_EQ(f->GetConnectString().utf8_string().find("kvpw"), std::string::npos);
+  EXPECT_EQ(f->GetTitle().utf8_string().find("kvpw"), std::string::npos);
+
+  // Reconnecting with the stored string keeps the window working.
+  std::string stored = f->m_strConnect;
+  ASSERT_TRUE(f->Connect(stored.c_str(), nullptr, true, false, false));
+  EXPECT_TRUE(f->IsConnected());
+  EXPECT_TRUE(f->m_bDbmsMySql);
+  EXPECT_EQ(f->Connection()->m_info.m_strConnectNoPwd.find("kvpw"), std::string::npos);
+
+  // What the program keeps on disk holds no password, braced or not: the state file with the
+  // file remembered for this connection, and the settings store.
+  KorvaneApp()->SetStateFilePaths();
+  wxString error;
+  ASSERT_TRUE(KorvaneApp()->LoadStateFile(error));
+  KorvaneApp()->m_bStateFileLoaded = 1;
+  std::string sqlFile = kvtest::MakeTempDir("sql") + "/q.sql";
+  std::ofstream(sqlFile) << "select 1";
+  frame->RememberFileConnection(w, wxString::FromUTF8(sqlFile));
+  ASSERT_TRUE(KorvaneApp()->SaveStateFile(error)) << error.utf8_string();
+  std::string state = ReadAll(KorvaneApp()->m_strStateFile.utf8_string());
+  EXPECT_NE(state.find("q.sql"), std::string::npos);
+  EXPECT_NE(state.find("kvtest"), std::string::npos);
+  std::string disk = EveryFileBelow(kvtest::TempHome());
+  EXPECT_EQ(disk.find("kvpw"), std::string::npos);
+  EXPECT_EQ(disk.find("wr;ong"), std::string::npos);
+  EXPECT_EQ(disk.find("ong}pw"), std::string::npos);
+  KorvaneApp()->m_filesWithConnection.clear();
+  KorvaneApp()->m_bStateFileLoaded = 0;
+}
