@@ -202,6 +202,11 @@ class CChildFrame : public wxAuiMDIChildFrame,
   void CreateExecution();
   void CreateExportCommands();
   void OnExportCharHook(wxKeyEvent& event);
+  void CreateResultViewCommands();
+  void ResultViewSelectAll();
+  void ResultViewWordWrap();
+  void ResultViewClearAll(bool ask);
+  void ResultViewContents();
   void ShowTaggedMessage(const std::string& taggedText, int batchPosition);
   void CheckWrap(NavigationCycle& cycle, const char* text);
   void StopExecution();

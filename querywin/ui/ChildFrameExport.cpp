@@ -20,12 +20,26 @@
 #include "querywin/ui/KorvaneDoc.h"
 #include "querywin/ui/QryView.h"
 #include "querywin/ui/QueryWindowIds.h"
+#include "results/ResultViewRules.h"
+#include "results/ui/GridViewContentsDlg.h"
+#include "results/ui/MSHFlexGrid.h"
 #include "results/ui/ResultPanes.h"
 
 namespace qwid {
 constexpr int kNextErrorBatch = kvid::WindowId(32936);
 constexpr int kPrevErrorBatch = kvid::WindowId(32937);
+constexpr int kViewContents = kvid::WindowId(202);
 }  // namespace qwid
+
+namespace {
+
+// A grid is shown over the result view.
+CMSHFlexGrid* ShownGrid(ResultPanes* panes) {
+  CMSHFlexGrid* grid = panes ? panes->ActiveGrid() : nullptr;
+  return grid && grid->IsShown() ? grid : nullptr;
+}
+
+}  // namespace
 
 void CChildFrame::CreateExportCommands() {
   auto canSave = [this](wxUpdateUIEvent& e) {
@@ -44,6 +58,104 @@ void CChildFrame::CreateExportCommands() {
   for (int id : {qwid::kNextErrorBatch, qwid::kPrevErrorBatch})
     Bind(wxEVT_UPDATE_UI, [this](wxUpdateUIEvent& e) { e.Enable(CanNavigateErrorBatchOrTag()); }, id);
   Bind(wxEVT_CHAR_HOOK, &CChildFrame::OnExportCharHook, this);
+  CreateResultViewCommands();
+}
+
+// --- the result view's own commands, on its text (the editor has the same ids on itself)
+
+void CChildFrame::CreateResultViewCommands() {
+  ResultPanes* panes = Panes();
+  wxStyledTextCtrl* text = panes ? panes->Text() : nullptr;
+  if (!text) return;
+  text->SetReadOnly(true);
+  text->SetTabWidth(ReadResultTextTabSize());
+  text->SetWrapMode(ReadResultTextWordWrap() ? wxSTC_WRAP_WORD : wxSTC_WRAP_NONE);
+  text->SetUseTabs(true);
+
+  text->Bind(wxEVT_MENU, [this](wxCommandEvent&) { ResultViewSelectAll(); }, qwid::kEditSelectAll);
+  text->Bind(wxEVT_UPDATE_UI, [this, text](wxUpdateUIEvent& e) {
+    e.Enable(ShownGrid(Panes()) != nullptr || text->GetLength() > 0);
+  }, qwid::kEditSelectAll);
+  text->Bind(wxEVT_MENU, [this](wxCommandEvent&) { ResultViewWordWrap(); }, qwid::kWordWrap);
+  text->Bind(wxEVT_UPDATE_UI, [this, text](wxUpdateUIEvent& e) {
+    e.Enable(ShownGrid(Panes()) == nullptr);
+    e.Check(text->GetWrapMode() != wxSTC_WRAP_NONE);
+  }, qwid::kWordWrap);
+  text->Bind(wxEVT_MENU, [this](wxCommandEvent&) { ResultViewClearAll(true); }, qwid::kEditClearAll);
+  text->Bind(wxEVT_UPDATE_UI, [this, text](wxUpdateUIEvent& e) {
+    e.Enable(!m_bExecuting && !m_bFindInFilesRunning &&
+             (ShownGrid(Panes()) != nullptr || text->GetLength() > 0));
+  }, qwid::kEditClearAll);
+  Bind(wxEVT_MENU, [this](wxCommandEvent&) { ResultViewContents(); }, qwid::kViewContents);
+  // A double-click on a grid cell shows its whole value.
+  Bind(EVT_GRIDCTRL_DCLICK, [this](GridCtrlMouseEvent& e) {
+    e.Skip();
+    if (CMSHFlexGrid* grid = ShownGrid(Panes()); grid && grid->GetMouseRow() > 0 && grid->GetMouseCol() > 0)
+      CallAfter([this] { ResultViewContents(); });
+  });
+}
+
+void CChildFrame::ResultViewSelectAll() {
+  ResultPanes* panes = Panes();
+  if (!panes) return;
+  if (CMSHFlexGrid* grid = ShownGrid(panes)) {
+    std::shared_ptr<QueryRunData> data = RunData();
+    if (data && data->m_queryContext.bFatalGridError.load()) return;
+    grid->SetCurrentRow(1);
+    grid->SetCurrentCol(1);
+    grid->SetSelEndRow(grid->GetRowCount() - 1);
+    grid->SetSelEndCol(grid->GetColCount() - 1);
+    grid->SetFocus();
+    return;
+  }
+  panes->Text()->SelectAll();
+}
+
+void CChildFrame::ResultViewWordWrap() {
+  ResultPanes* panes = Panes();
+  if (!panes || ShownGrid(panes)) return;
+  wxStyledTextCtrl* text = panes->Text();
+  const bool wrap = text->GetWrapMode() == wxSTC_WRAP_NONE;
+  text->SetWrapMode(wrap ? wxSTC_WRAP_WORD : wxSTC_WRAP_NONE);
+  if (wrap) text->SetXOffset(0);
+}
+
+void CChildFrame::ResultViewClearAll(bool ask) {
+  ResultPanes* panes = Panes();
+  std::shared_ptr<QueryRunData> data = RunData();
+  if (!panes || !data) return;
+  if (ask && KvMessageBox(kClearAllQuestion, wxYES_NO | wxICON_QUESTION, this) != wxYES) return;
+  wxBusyCursor wait;
+  {
+    QueryRunData::Guard guard(data->m_lock);
+    if (panes->CaptionIsMessages())
+      data->m_strMessages.clear();
+    else
+      data->m_strTextResults.clear();
+    data->m_errorBatches.clear();
+    data->m_nErrorTagCount = 0;
+  }
+  ResetErrorBatchNavigation();
+  panes->ClearResults(true);
+  m_nGridCount = 0;
+  const bool empty = data->MessagesCopy().empty() && data->TextResultsCopy().empty();
+  if (empty) {
+    SetStatusText("");
+    m_strExecTime = m_bMsAccuracy ? "Exec time: 00:00:00.000" : "Exec time: 00:00:00";
+    panes->SetCaption("Results grid #0 of 0; 0 row(s); 0 col(s)");
+    UpdateStatusPanes();
+  }
+  SetMainStatus("");
+}
+
+void CChildFrame::ResultViewContents() {
+  ResultPanes* panes = Panes();
+  CMSHFlexGrid* grid = ShownGrid(panes);
+  std::shared_ptr<QueryRunData> data = RunData();
+  if (!grid || (data && data->m_queryContext.bFatalGridError.load())) return;
+  if (grid->GetRowCount() < 2 || grid->Store()->DataRows() == 0) return;
+  CGridViewContentsDlg dialog(this, grid);
+  dialog.ShowModal();
 }
 
 void CChildFrame::OnExportCharHook(wxKeyEvent& event) {
@@ -55,6 +167,19 @@ void CChildFrame::OnExportCharHook(wxKeyEvent& event) {
         OnPrevErrorBatchOrTag();
       else
         OnNextErrorBatchOrTag();
+      return;
+    }
+  }
+  // F7 wraps the result text; Enter on a grid shows the cell's whole value.
+  ResultPanes* panes = Panes();
+  wxWindow* focus = wxWindow::FindFocus();
+  if (panes && panes->Text() && focus == panes->Text() && key == WXK_F7 && !event.HasAnyModifiers()) {
+    ResultViewWordWrap();
+    return;
+  }
+  if (panes && key == WXK_RETURN) {
+    if (CMSHFlexGrid* grid = ShownGrid(panes); grid && (focus == grid || (focus && focus->GetParent() == grid))) {
+      ResultViewContents();
       return;
     }
   }

@@ -28,6 +28,7 @@
 #include "querywin/ui/KorvaneDoc.h"
 #include "querywin/ui/QryView.h"
 #include "querywin/ui/QueryWindowIds.h"
+#include "results/ui/MSHFlexGrid.h"
 #include "results/ui/ResultPanes.h"
 #include "support/TestEnv.h"
 
@@ -235,4 +236,48 @@ TEST_P(QueryWindowExport, CloseAfterRunLogsTheSummaryAndCloses) {
                          "Query batch completed | ")) << log;
   EXPECT_NE(std::string::npos, log.find("* | Exec time: ")) << log;
   EXPECT_NE(std::string::npos, log.find(" | Number of result sets saved: 1\n\n*")) << log;
+}
+
+TEST_P(QueryWindowExport, ResultViewSelectAllWordWrapAndClearAll) {
+  CChildFrame* f = NewConnectedWindow();
+  ASSERT_NE(f, nullptr);
+  F5(f, "select 1 as a, 2 as b union all select 3, 4");
+  ASSERT_TRUE(WaitForRun(f));
+  wxStyledTextCtrl* text = f->Panes()->Text();
+  auto command = [&](int id) {
+    wxCommandEvent cmd(wxEVT_MENU, id);
+    text->ProcessWindowEvent(cmd);
+    Pump();
+  };
+  // With a grid shown, Select All selects every cell and Word Wrap is not offered.
+  CMSHFlexGrid* grid = f->Panes()->ActiveGrid();
+  ASSERT_NE(grid, nullptr);
+  command(qwid::kEditSelectAll);
+  EXPECT_EQ(1, grid->GetCurrentRow());
+  EXPECT_EQ(2, grid->GetSelEndRow());
+  EXPECT_EQ(2, grid->GetSelEndCol());
+  wxUpdateUIEvent wrapState(qwid::kWordWrap);
+  text->ProcessWindowEvent(wrapState);
+  EXPECT_FALSE(wrapState.GetEnabled());
+
+  // Text results: Select All, Word Wrap, and Clear All after its question.
+  f->m_bResultsInText = true;
+  F5(f, "select 'first line' as t");
+  ASSERT_TRUE(WaitForRun(f));
+  ASSERT_EQ("t\n-\nfirst line", text->GetText().utf8_string());
+  command(qwid::kEditSelectAll);
+  EXPECT_EQ("t\n-\nfirst line", text->GetSelectedText().utf8_string());
+  const int wrap = text->GetWrapMode();
+  command(qwid::kWordWrap);
+  EXPECT_NE(wrap, text->GetWrapMode());
+  answers = {wxNO};
+  messages.clear();
+  command(qwid::kEditClearAll);
+  ASSERT_EQ(1u, messages.size());
+  EXPECT_EQ("The requested operation cannot be undone. Do you want to continue?", messages[0].utf8_string());
+  EXPECT_EQ("t\n-\nfirst line", text->GetText().utf8_string());
+  answers = {wxYES};
+  command(qwid::kEditClearAll);
+  EXPECT_EQ("", text->GetText().utf8_string());
+  EXPECT_EQ("Results grid #0 of 0; 0 row(s); 0 col(s)", f->Panes()->Caption());
 }
