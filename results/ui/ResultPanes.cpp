@@ -33,14 +33,15 @@ void Guarded(F fn) {
 
 ResultPanes::ResultPanes(wxWindow* view, wxStyledTextCtrl* text,
                          std::shared_ptr<QueryRunData> data, IResultPaneOwner& owner)
-    : m_view(view), m_text(text), m_data(std::move(data)), m_owner(owner) {
+    : m_view(view), m_viewAlive(view), m_text(text), m_data(std::move(data)), m_owner(owner) {
   m_view->Bind(wxEVT_SIZE, &ResultPanes::OnViewSize, this);
   if (m_text) m_text->SetReadOnly(true);
 }
 
 ResultPanes::~ResultPanes() {
   // The grids are children of the view and go with it.
-  m_view->Unbind(wxEVT_SIZE, &ResultPanes::OnViewSize, this);
+  // The view may be gone already when the panes outlive their window.
+  if (m_viewAlive) m_view->Unbind(wxEVT_SIZE, &ResultPanes::OnViewSize, this);
   m_gridList.clear();
 }
 

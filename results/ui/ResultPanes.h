@@ -9,6 +9,9 @@
 #include <sql.h>
 #include <sqlext.h>
 
+#include <type_traits>  // before the weak reference, which uses it
+
+#include <wx/weakref.h>
 #include <wx/window.h>
 
 #include <cstdint>
@@ -133,6 +136,7 @@ class ResultPanes : public IRunPanes {
   void UpdateMeasuring(CMSHFlexGrid& grid);
 
   wxWindow* m_view;
+  wxWeakRef<wxWindow> m_viewAlive;
   wxStyledTextCtrl* m_text;
   std::shared_ptr<QueryRunData> m_data;
   IResultPaneOwner& m_owner;
