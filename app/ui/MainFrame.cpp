@@ -106,6 +106,7 @@ bool CMainFrame::Create() {
   Bind(wxEVT_DROP_FILES, &CMainFrame::OnDropFiles, this);
   Bind(wxEVT_MENU, &CMainFrame::OnAbout, this, kvid::kAppAbout);
   Bind(wxEVT_MENU, &CMainFrame::OnExit, this, kvid::kAppExit);
+  Bind(wxEVT_MENU, [this](wxCommandEvent&) { ShowConnectionStringDialog({}); }, kvid::kNewQueryConnectionString);
   for (int cmd : {kvid::kWindowArrangeIcons, kvid::kWindowCascade, kvid::kWindowTileHorizontally,
                   kvid::kWindowTileVertically, kvid::kGoToLine, kvid::kFileOpen, kvid::kFocusCatalogCombo})
     Bind(wxEVT_UPDATE_UI, &CMainFrame::OnUpdateNeedsQueryWindow, this, cmd);

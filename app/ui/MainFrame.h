@@ -109,6 +109,9 @@ class CMainFrame : public wxAuiMDIParentFrame, public IQueryWindowShell {
                                bool reconnect = false, bool changeAttributes = false);
   IQueryWindow* GetActiveQueryWindow();
   IQueryWindow* OpenDocumentFile(const wxString& path);
+  // The connection-string dialog for a new query window (opening the file when given); the
+  // window it created, or null.
+  IQueryWindow* ShowConnectionStringDialog(const wxString& path);
   void OnCloseWindow();
   void RemoveQueryWindow(IQueryWindow* window) override;
   int GetChildFrameNumber(IQueryWindow* window, wxString* title) override;

@@ -1,5 +1,8 @@
 // The main frame's query windows: creating them, the list in creation order, activating,
 // numbering and counting them, and opening files into them.
+#include <sql.h>
+#include <sqlext.h>
+
 #include <wx/aui/aui.h>
 #include <wx/stdpaths.h>
 #include <wx/utils.h>
@@ -18,6 +21,7 @@
 #include "common/ConnectString.h"
 #include "common/ResourceGuard.h"
 #include "common/StringHelpers.h"
+#include "connection/ui/ConnectionStringDlg.h"
 #include "resources/CommandIds.h"
 
 namespace {
@@ -299,6 +303,23 @@ void CMainFrame::PostCloseOnce() {
   if (m_bClosePosted || IsBeingDeleted()) return;
   m_bClosePosted = true;
   CallAfter([this] { Close(); });
+}
+
+IQueryWindow* CMainFrame::ShowConnectionStringDialog(const wxString& path) {
+  struct Host : IConnectionStringDlgHost {
+    CMainFrame* frame = nullptr;
+    IQueryWindow* window = nullptr;
+    void SetConnectNoPrompt(bool on) override { frame->SetConnectNoPrompt(on); }
+    bool NewQueryWindow(const std::string& connect, const std::string& file) override {
+      window = frame->NewQueryWindow(wxString::FromUTF8(connect), wxString::FromUTF8(file));
+      return window != nullptr;
+    }
+    bool ConnectTarget(const std::string&) override { return false; }
+  } host;
+  host.frame = this;
+  wxBusyCursor wait;
+  CConnectConnectionStringDlg dlg(this, host, path.utf8_string(), false);
+  return dlg.ShowModal() == wxID_OK ? host.window : nullptr;
 }
 
 bool CMainFrame::ConnectNoPrompt() const {

@@ -14,6 +14,7 @@
 #include "common/ui/TaskDialog.h"
 #include "connection/ConnectSession.h"
 #include "connection/ui/ConnectDialogs.h"
+#include "connection/ui/ConnectionStringDlg.h"
 #include "exec/QueryRunData.h"
 #include "querywin/Profile.h"
 #include "querywin/ui/CFStatusBar.h"
@@ -25,7 +26,26 @@
 // on it.
 class CChildFrame::ConnectSide : public IConnectHost, public IQuerySession {
  public:
-  explicit ConnectSide(CChildFrame& frame) : f(frame), session(*this), commands(frame, session) {}
+  explicit ConnectSide(CChildFrame& frame) : f(frame), session(*this), commands(frame, session) {
+    // A change of connection through the connection-string dialog connects this window.
+    commands.m_connectionStringDialog = [this](const std::string& connect) { return ChangeByString(connect); };
+  }
+
+  bool ChangeByString(const std::string& connect) {
+    struct Host : IConnectionStringDlgHost {
+      ConnectSide* side = nullptr;
+      void SetConnectNoPrompt(bool on) override {
+        if (side->f.m_pMainFrame) side->f.m_pMainFrame->SetConnectNoPrompt(on);
+      }
+      bool NewQueryWindow(const std::string&, const std::string&) override { return false; }
+      bool ConnectTarget(const std::string& c) override {
+        return side->f.Connect(c.c_str(), nullptr, false, false, false);
+      }
+    } host;
+    host.side = this;
+    CConnectConnectionStringDlg dlg(&f, host, "", true, connect);
+    return dlg.ShowModal() == wxID_OK;
+  }
 
   bool NextConnectNoPrompt() const override { return f.m_pMainFrame && f.m_pMainFrame->NextConnectNoPrompt(); }
   std::string RequestedConnect() const override {

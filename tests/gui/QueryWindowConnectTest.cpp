@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <wx/app.h>
+#include <wx/eventfilter.h>
+#include <wx/textctrl.h>
 
 #include <filesystem>
 #include <fstream>
@@ -19,6 +21,7 @@
 #include "common/ui/MessageBox.h"
 #include "common/ui/TaskDialog.h"
 #include "connection/ConnectSession.h"
+#include "connection/ui/ConnectionStringDlg.h"
 #include "platform/registry/Profile.h"
 #include "querywin/Profile.h"
 #include "querywin/ui/ChildFrame.h"
@@ -152,4 +155,41 @@ TEST_F(QueryWindowConnect, SilentConnectFallsBackToThePromptAndNoPasswordIsStore
   EXPECT_EQ(disk.find("ong}pw"), std::string::npos);
   KorvaneApp()->m_filesWithConnection.clear();
   KorvaneApp()->m_bStateFileLoaded = 0;
+}
+
+namespace {
+
+// Types the string into the connection-string dialog and presses OK, inside its modal loop.
+class TypeAndConnect : public wxEventFilter {
+ public:
+  explicit TypeAndConnect(std::string text) : m_text(std::move(text)) { wxEvtHandler::AddFilter(this); }
+  ~TypeAndConnect() override { wxEvtHandler::RemoveFilter(this); }
+  int FilterEvent(wxEvent& event) override {
+    if (event.GetEventType() == wxEVT_INIT_DIALOG)
+      if (auto* d = dynamic_cast<CConnectConnectionStringDlg*>(event.GetEventObject()))
+        wxTheApp->CallAfter([this, d] {
+          d->m_edit->SetValue(wxString::FromUTF8(m_text));
+          d->OnClickedOk();
+        });
+    return Event_Skip;
+  }
+
+ private:
+  std::string m_text;
+};
+
+}  // namespace
+
+TEST_F(QueryWindowConnect, ConnectionStringDialogOpensAConnectedWindow) {
+  std::string db = kvtest::MakeTempDir("cs") + "/typed.db";
+  TypeAndConnect typing(kvtest::SqliteConnectString(db));
+  IQueryWindow* w = frame->ShowConnectionStringDialog({});
+  Pump();
+  ASSERT_NE(w, nullptr) << ::testing::PrintToString(boxes);
+  CChildFrame* f = w->GetChildFrame();
+  EXPECT_TRUE(f->IsConnected());
+  EXPECT_EQ(f->m_strDbmsName, "SQLite");
+  EXPECT_EQ(f->m_strQuotePrefix, "\"");
+  EXPECT_TRUE(prompts->shown.empty());  // a working string connects silently
+  EXPECT_FALSE(KorvaneApp()->m_bConnectNoPrompt);
 }

@@ -1,0 +1,171 @@
+#include "connection/ui/ConnectionStringDlg.h"
+
+#include <wx/button.h>
+#include <wx/sizer.h>
+#include <wx/statline.h>
+#include <wx/stattext.h>
+#include <wx/textctrl.h>
+#include <wx/utils.h>
+
+#include <new>
+
+#include "common/ConnectString.h"
+#include "common/ErrorText.h"
+#include "common/StringHelpers.h"
+#include "common/ui/MessageBox.h"
+#include "connection/ConnectPrompts.h"
+#include "connection/ConnectSession.h"
+#include "connection/ConnectionInfo.h"
+
+namespace {
+
+constexpr int kEditId = 1186;
+constexpr int kBuildId = 3;
+constexpr int kChangeId = 1222;
+
+}  // namespace
+
+CConnectConnectionStringDlg::CConnectConnectionStringDlg(wxWindow* parent, IConnectionStringDlgHost& host,
+                                                         const std::string& file, bool changeMode,
+                                                         const std::string& connect)
+    : wxDialog(parent, wxID_ANY, changeMode ? "Change Connection - Connection String" : "Connection String - Connect",
+               wxDefaultPosition, wxDefaultSize, wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER),
+      m_strFile(file),
+      m_strConnect(connect),
+      m_bChangeMode(changeMode),
+      m_host(host) {
+  auto* top = new wxBoxSizer(wxVERTICAL);
+  top->Add(new wxStaticText(this, wxID_ANY, "Connection &string:"), 0, wxLEFT | wxTOP | wxRIGHT, 7);
+  auto* row = new wxBoxSizer(wxHORIZONTAL);
+  m_edit = new wxTextCtrl(this, kEditId, wxString::FromUTF8(m_strConnect), wxDefaultPosition, wxSize(480, 220),
+                          wxTE_MULTILINE);
+  row->Add(m_edit, 1, wxEXPAND | wxRIGHT, 6);
+  auto* buttons = new wxBoxSizer(wxVERTICAL);
+  m_build = new wxButton(this, kBuildId, "&Build...");
+  m_change = new wxButton(this, kChangeId, "&Change...");
+  buttons->Add(m_build, 0, wxEXPAND | wxBOTTOM, 4);
+  buttons->Add(m_change, 0, wxEXPAND);
+  row->Add(buttons, 0);
+  top->Add(row, 1, wxEXPAND | wxALL, 7);
+  top->Add(new wxStaticLine(this), 0, wxEXPAND | wxLEFT | wxRIGHT, 7);
+  auto* ok = new wxButton(this, wxID_OK, "OK");
+  auto* cancel = new wxButton(this, wxID_CANCEL, "Cancel");
+  ok->SetDefault();
+  auto* bottom = new wxBoxSizer(wxHORIZONTAL);
+  bottom->AddStretchSpacer();
+  bottom->Add(ok, 0, wxRIGHT, 4);
+  bottom->Add(cancel, 0);
+  top->Add(bottom, 0, wxEXPAND | wxALL, 7);
+  SetSizerAndFit(top);
+
+  Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnClickedOk(); }, wxID_OK);
+  Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnBuild(); }, kBuildId);
+  Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnChange(); }, kChangeId);
+  Bind(wxEVT_TEXT, [this](wxCommandEvent&) { OnEditChange(); }, kEditId);
+  Bind(wxEVT_CHAR_HOOK, &CConnectConnectionStringDlg::OnCharHook, this);
+  ReadEdit();
+  m_edit->SetFocus();
+}
+
+void CConnectConnectionStringDlg::ReadEdit() {
+  m_strConnect = Trim(m_edit->GetValue().utf8_string());
+  m_change->Enable(!m_strConnect.empty());
+}
+
+void CConnectConnectionStringDlg::SelectEdit() {
+  m_edit->SetSelection(-1, -1);
+  m_edit->ShowPosition(m_edit->GetLastPosition());
+  m_edit->SetFocus();
+}
+
+void CConnectConnectionStringDlg::OnCharHook(wxKeyEvent& event) {
+  // Ctrl+A (without Shift) in the edit selects the whole text.
+  if (event.GetKeyCode() == 'A' && event.ControlDown() && !event.ShiftDown() && FindFocus() == m_edit) {
+    m_edit->SetSelection(-1, -1);
+    return;
+  }
+  event.Skip();
+}
+
+void CConnectConnectionStringDlg::OnEditChange() { ReadEdit(); }
+
+void CConnectConnectionStringDlg::OnBuild() { Build(true, false); }
+
+void CConnectConnectionStringDlg::OnChange() {
+  std::string copy = m_strConnect;
+  if (FixDb2ConnectString(copy, false)) {
+    m_strConnect = copy;
+    Build(false, false);
+  } else {
+    Build(false, true);
+  }
+}
+
+std::string CConnectConnectionStringDlg::BuildConnectString(std::string& error, bool dataSourceDialog) {
+  error.clear();
+  std::string result;
+  try {
+    CKVDatabase db;
+    if (dataSourceDialog || m_strConnect.empty())
+      OpenWithDataSourceDialog(db);
+    else
+      OpenDatabaseWithPrompt(db, m_strConnect.c_str(), nullptr, nullptr);
+    if (db.IsOpen()) {
+      FillOdbcVersionText(db);
+      result = db.GetConnect();
+    }
+    SafeCloseDatabase(db);
+  } catch (...) {
+    bool foreign = false;
+    error = ConnectErrorText(std::current_exception(), foreign);
+  }
+  return result;
+}
+
+void CConnectConnectionStringDlg::Build(bool dataSourceDialog, bool readEditFirst) {
+  wxBusyCursor wait;
+  if (readEditFirst) ReadEdit();
+  m_strConnect = Trim(m_strConnect);
+  std::string error;
+  std::string built;
+  {
+    wxWindowDisabler disable(this);
+    built = BuildConnectString(error, dataSourceDialog);
+  }
+  if (!built.empty()) {
+    // The completed string is shown without its password, which is held for OK.
+    std::optional<std::string> password = GetPasswordValue(built);
+    m_strHeldPassword = password ? *password : std::string();
+    m_strBuiltShown = RemovePasswordEntries(built);
+    m_edit->ChangeValue(wxString::FromUTF8(m_strBuiltShown));
+    SelectEdit();
+  } else if (!error.empty() && error.find("User cancelled.") == std::string::npos) {
+    KvMessageBox(wxString::FromUTF8(error), wxOK | wxICON_STOP, this);
+  }
+  ReadEdit();
+}
+
+void CConnectConnectionStringDlg::OnClickedOk() {
+  wxBusyCursor wait;
+  ReadEdit();
+  if (m_strConnect.empty()) {
+    KvMessageBox("Connection string is a required field.", wxOK | wxICON_INFORMATION, this);
+    SelectEdit();
+    return;
+  }
+  std::string connect = m_strConnect;
+  if (!m_strHeldPassword.empty() && connect == Trim(m_strBuiltShown) && !GetPasswordValue(connect))
+    connect = SetConnectStringValue(connect, "PWD", m_strHeldPassword);
+  m_host.SetConnectNoPrompt(true);
+  bool done = false;
+  {
+    wxWindowDisabler disable(this);
+    done = m_bChangeMode ? m_host.ConnectTarget(connect) : m_host.NewQueryWindow(connect, m_strFile);
+  }
+  m_host.SetConnectNoPrompt(false);
+  if (done) {
+    EndModal(wxID_OK);
+    return;
+  }
+  SelectEdit();
+}
