@@ -179,8 +179,11 @@ void ReportNotStarted(CMainFrame& main, CChildFrame* f, bool logOpen) {
 IQueryWindow* RunCommandLineFiles(CMainFrame& main, const CommandLinePlan& plan, bool logOpen) {
   IQueryWindow* last = nullptr;
   try {
+    const std::string folder = CurrentFolder();
     for (const std::string& file : plan.files) {
-      IQueryWindow* w = main.NewQueryWindow(wxString::FromUTF8(plan.connect), wxString::FromUTF8(file));
+      // Documents carry their full path (titles, the run's log entries).
+      const std::string path = !file.empty() && file[0] != '/' ? folder + file : file;
+      IQueryWindow* w = main.NewQueryWindow(wxString::FromUTF8(plan.connect), wxString::FromUTF8(path));
       if (w == nullptr) return nullptr;
       last = w;
     }

@@ -105,3 +105,53 @@ TEST(CommandLineProgram, EveryRefusalShowsItsTextAndEndsTheProgram) {
         << r.transcript;
   }
 }
+
+namespace {
+
+struct DriverRun {
+  std::string name;
+  std::string connect;
+};
+
+std::vector<DriverRun> Drivers(const std::string& dir) {
+  std::vector<DriverRun> drivers = {{"SQLite", kvtest::SqliteConnectString(dir + "/t.db")}};
+  if (!kvtest::PgConnectString().empty()) drivers.push_back({"PostgreSQL", kvtest::PgConnectString()});
+  return drivers;
+}
+
+}  // namespace
+
+TEST(CommandLineProgram, InputRunWritesEveryOutputTypeAndTheLogThenEnds) {
+  if (kvtest::PgConnectString().empty() && kvtest::ServersRequired()) FAIL() << "PostgreSQL is required under CI";
+  for (const DriverRun& d : Drivers(kvtest::MakeTempDir("clpx"))) {
+    SCOPED_TRACE(d.name);
+    const std::string dir = kvtest::MakeTempDir("clpr");
+    std::ofstream(dir + "/in.sql") << "select 1 as id, 'say \"hi\"' as name\nGO\nselect 'second' as s\n";
+    const std::string csv = "\"id\",\"name\"\r\n\"1\",\"say \"\"hi\"\"\"\r\n";
+    const std::string html =
+        "<!DOCTYPE HTML>\r\n<HTML>\r\n<META charset=\"utf-8\">\r\n<FONT Face=\"Verdana\" size=\"2\">\r\n"
+        "<TABLE BORDER=1>\r\n<TR>\r\n<TH align=\"left\">id</TH>\r\n<TH align=\"left\">name</TH>\r\n</TR>\r\n"
+        "<TR>\r\n<TD valign=\"top\">1</TD>\r\n<TD valign=\"top\">say &quot;hi&quot;</TD>\r\n</TR>\r\n"
+        "</TABLE>\r\n</FONT>\r\n</HTML>";
+    for (const auto& [out, expected] : std::vector<std::pair<std::string, std::string>>{
+             {"out.csv", csv}, {"out.txt", csv}, {"out.htm", html}, {"out.html", html}}) {
+      SCOPED_TRACE(out);
+      const std::string log = out + ".log";
+      ProgramRun r = RunProgram({"-c", d.connect, "-i", "in.sql", "-o", out, "-g", log}, dir);
+      EXPECT_EQ(0, r.exitCode);
+      EXPECT_EQ("", r.transcript);
+      EXPECT_EQ(expected, ReadAll(dir + "/" + out));
+      const std::string text = ReadAll(dir + "/" + log);
+      EXPECT_EQ(0u, text.find("[Batch Start Date and Time]\r\n")) << text;
+      EXPECT_NE(std::string::npos, text.find("\r\n\r\n[Working Folder]\r\n" + dir + "\r\n\r\n[Module File Name]\r\n"))
+          << text;
+      EXPECT_NE(std::string::npos, text.find("[Command Line]\r\n-c \"")) << text;
+      EXPECT_NE(std::string::npos, text.find("-i \"in.sql\" -o \"" + dir + "/" + out + "\" ")) << text;
+      EXPECT_NE(std::string::npos, text.find("[" + dir + "/in.sql]\r\nQuery batch completed\r\n\r\nSaved '" + dir +
+                                             "/" + out + "' successfully.\r\n\r\nSaved '" + dir + "/out_1_"))
+          << text;
+      EXPECT_NE(std::string::npos, text.find(" | Number of result sets saved: 2\r\n\r\n*")) << text;
+      EXPECT_EQ(text.size() - 7, text.rfind("// _EOF")) << text;
+    }
+  }
+}
