@@ -345,6 +345,27 @@ TEST_P(ExplorerCatalogLive, ProceduresAndTheirParameters) {
   EXPECT_EQ(none.entries[0].kind, kKindNotCapable);
 }
 
+
+TEST_P(ExplorerCatalogLive, TypeInformationIsReadOncePerDriver) {
+  ExplorerConnectionInfo keyed = info;
+  keyed.m_strDriverVersion += "_" + prefix;  // a key of this test alone
+  SchemaTypeInfo first;
+  LoadTypeInfo(db, keyed, first);
+  ASSERT_TRUE(first.bLoaded);
+  EXPECT_FALSE(first.createParams.empty());
+  // A second window of the same driver is served from the cache, even without a connection.
+  CKVDatabase closed;
+  SchemaTypeInfo second;
+  LoadTypeInfo(closed, keyed, second);
+  EXPECT_TRUE(second.bLoaded);
+  EXPECT_EQ(second.createParams, first.createParams);
+  // Another driver key on a closed connection reads nothing and stays unloaded.
+  keyed.m_strDriverVersion += "_other";
+  SchemaTypeInfo none;
+  LoadTypeInfo(closed, keyed, none);
+  EXPECT_FALSE(none.bLoaded);
+}
+
 INSTANTIATE_TEST_SUITE_P(Drivers, ExplorerCatalogLive, ::testing::ValuesIn(kDrivers), CaseName);
 
 }  // namespace
