@@ -409,6 +409,11 @@ void QueryExecution::OnGridBatchDone(int error, long) {
       m_panes.SetCaption(caption);
     });
   }
+  // Retrieve Native SQL switched text mode on for its run only.
+  if (m_bTextModeForcedByNativeSql) {
+    m_data->m_bResultsInText = false;
+    m_bTextModeForcedByNativeSql = false;
+  }
   // A save run ends here: the next run is an ordinary one again.
   if (m_data->m_bExecuteAndSave.load()) {
     m_data->m_bExecuteAndSave = false;

@@ -154,6 +154,8 @@ class QueryExecution : public wxEvtHandler, public IExecWindow {
   bool m_bMsAccuracy = true;
   bool m_bConnected = true;     // the connection handle exists and the window is connected
   bool m_bClosing = false;
+  // Retrieve Native SQL runs in text mode; its end switches text mode off again.
+  bool m_bTextModeForcedByNativeSql = false;
 
  private:
   void SetStatus(const std::string& text);

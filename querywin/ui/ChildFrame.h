@@ -122,6 +122,7 @@ class CChildFrame : public wxAuiMDIChildFrame,
   // --- running SQL (ChildFrameExecution.cpp)
   void ExecuteQueryBatch(bool parseOnly, bool nativeSql);
   void CancelQueryBatch();
+  void OnRetrieveNativeSql();
   // The window's run: its run data, the lower pane and the run's UI side.
   std::shared_ptr<QueryRunData> RunData() const;
   ResultPanes* Panes() const;

@@ -74,6 +74,10 @@ class CChildFrame::RunSide : public IRunWindow, public IResultPaneOwner {
   bool KeepsTextForSummary() const override { return f.m_bRunAndCloseSummary; }
   void OnRunFinished() override { f.OnRunFinished(); }
   void RunStateChanged() override {
+    if (!data->m_bExecuting.load() && f.m_bTextModeForcedByNativeSql) {
+      f.m_bResultsInText = false;
+      f.m_bTextModeForcedByNativeSql = false;
+    }
     f.m_bExecuting = data->m_bExecuting.load();
     f.m_bCancelPending = data->m_bCancelPending.load();
     f.m_bCanceled = data->m_bCanceled.load();
@@ -106,6 +110,11 @@ void CChildFrame::CreateExecution() {
   Bind(wxEVT_MENU, [this](wxCommandEvent&) { ExecuteQueryBatch(false, false); }, qwid::kExecute);
   Bind(wxEVT_MENU, [this](wxCommandEvent&) { ExecuteQueryBatch(true, false); }, qwid::kParse);
   Bind(wxEVT_MENU, [this](wxCommandEvent&) { CancelQueryBatch(); }, qwid::kCancelQuery);
+  Bind(wxEVT_MENU, [this](wxCommandEvent&) { OnRetrieveNativeSql(); }, qwid::kRetrieveNativeSql);
+  Bind(wxEVT_UPDATE_UI, [this](wxUpdateUIEvent& e) {
+    e.Enable(m_run && !m_run->stopped && m_run->exec->CanExecute() && m_pQryView &&
+             m_pQryView->GetLength() > 0 && !m_bFindInFilesRunning && m_bHasSQLNativeSql);
+  }, qwid::kRetrieveNativeSql);
   for (int id : {qwid::kExecute, qwid::kParse}) {
     Bind(wxEVT_UPDATE_UI, [this](wxUpdateUIEvent& e) {
       e.Enable(m_run && !m_run->stopped && m_run->exec->CanExecute() && m_pQryView &&
@@ -170,6 +179,17 @@ void CChildFrame::ExecuteQueryBatch(bool parseOnly, bool nativeSql) {
   m_run->exec->ExecuteQueryBatch(parseOnly, nativeSql);
 }
 
+void CChildFrame::OnRetrieveNativeSql() {
+  if (!m_run || m_run->stopped || !m_bHasSQLNativeSql) return;
+  if (!m_run->exec->CanExecute()) return;
+  // Text mode for this run only, also when it was on already: the window is in grid mode
+  // afterwards.
+  m_bResultsInText = true;
+  m_bTextModeForcedByNativeSql = true;
+  m_run->exec->m_bTextModeForcedByNativeSql = true;
+  ExecuteQueryBatch(false, true);
+}
+
 void CChildFrame::CancelQueryBatch() {
   if (m_run && !m_run->stopped) m_run->exec->CancelQueryBatch();
 }
@@ -187,6 +207,9 @@ void CChildFrame::SetRunDatabase(CKVDatabase* database) {
     SQLUSMALLINT has = SQL_FALSE;
     SQLGetFunctions(database->m_hdbc, SQL_API_SQLCANCEL, &has);
     data.m_bHasSQLCancel = has == SQL_TRUE;
+    has = SQL_FALSE;
+    SQLGetFunctions(database->m_hdbc, SQL_API_SQLNATIVESQL, &has);
+    m_bHasSQLNativeSql = has == SQL_TRUE;
   }
   m_bHasConnectionHandle = database != nullptr;
   if (database) m_bDisconnected = false;

@@ -193,6 +193,27 @@ TEST_P(QueryWindowRun, F5GivesAGridPerResultSetWithCaptionsStatusAndNavigation) 
   EXPECT_EQ(panes->GridCount(), 0);
 }
 
+TEST_P(QueryWindowRun, RetrieveNativeSqlRunsInTextOnceAndLeavesGridMode) {
+  CChildFrame* f = NewConnectedWindow();
+  ASSERT_NE(f, nullptr);
+  if (!f->m_bHasSQLNativeSql) GTEST_SKIP() << "the driver has no SQLNativeSql";
+  f->m_pQryView->SetText("select {fn ucase('abc')} as u");
+  ASSERT_TRUE(Enabled(f, qwid::kRetrieveNativeSql));
+  Command(f, qwid::kRetrieveNativeSql);
+  ASSERT_TRUE(WaitForRun(f));
+  EXPECT_EQ(Pane(f, 0), "Query batch completed");
+  EXPECT_EQ(Pane(f, 3).rfind("Number of lines of text: ", 0), 0u);
+  EXPECT_NE(f->Panes()->Text()->GetText().Find("abc"), wxNOT_FOUND)
+      << f->Panes()->Text()->GetText();
+  EXPECT_EQ(f->Panes()->GridCount(), 0);
+  // Grid mode again for the next run.
+  EXPECT_FALSE(f->m_bResultsInText);
+  EXPECT_FALSE(f->RunData()->m_bResultsInText.load());
+  F5(f, "select 1 as a");
+  ASSERT_TRUE(WaitForRun(f));
+  EXPECT_EQ(f->Panes()->GridCount(), 1);
+}
+
 INSTANTIATE_TEST_SUITE_P(Drivers, QueryWindowRun, ::testing::Values("SQLite", "PostgreSQL"),
                          [](const auto& info) { return info.param; });
 
