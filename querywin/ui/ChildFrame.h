@@ -154,6 +154,8 @@ class CChildFrame : public wxAuiMDIChildFrame,
                bool reconnectText);
   // The window's connection session (made on first use).
   ConnectSession* Connection();
+  // The messages the connect collected, shown in the messages pane.
+  void ShowPendingMessages();
 
   // The connection and run of this window; null while it has none.
   void SetSession(std::unique_ptr<IQuerySession> session) { m_session = std::move(session); }

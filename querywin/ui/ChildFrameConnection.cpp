@@ -21,6 +21,7 @@
 #include "querywin/ui/ChildFrame.h"
 #include "querywin/ui/ChildFrameConnection.h"
 #include "querywin/ui/ConnectionCommands.h"
+#include "results/ui/ResultPanes.h"
 
 // The window's session: the connection session with its host, and the commands that work
 // on it.
@@ -29,6 +30,19 @@ class CChildFrame::ConnectSide : public IConnectHost, public IQuerySession {
   explicit ConnectSide(CChildFrame& frame) : f(frame), session(*this), commands(frame, session) {
     // A change of connection through the connection-string dialog connects this window.
     commands.m_connectionStringDialog = [this](const std::string& connect) { return ChangeByString(connect); };
+    commands.m_showPendingMessages = [this](const std::string& messages) { ShowPendingMessages(messages); };
+  }
+
+  // What the connect had to say goes into the messages pane.
+  void ShowPendingMessages(const std::string& messages) {
+    if (messages.empty()) return;
+    std::shared_ptr<QueryRunData> data = f.RunData();
+    if (!data) return;
+    {
+      std::lock_guard<std::recursive_mutex> lock(data->m_lock);
+      data->m_strMessages = messages;
+    }
+    if (ResultPanes* panes = f.Panes()) panes->ShowMessagesPane();
   }
 
   bool ChangeByString(const std::string& connect) {
@@ -131,6 +145,8 @@ CChildFrame::ConnectSide& CChildFrame::ConnectState() {
 }
 
 ConnectSession* CChildFrame::Connection() { return &ConnectState().session; }
+
+void CChildFrame::ShowPendingMessages() { ConnectState().ShowPendingMessages(m_strPendingMessages); }
 
 bool CChildFrame::Connect(const char* connect, const char* initialDatabase, bool reconnect, bool changeAttributes,
                           bool reconnectText) {
@@ -259,7 +275,9 @@ void InstallQueryWindowConnector() {
     if (!f) return false;
     std::string connect = r.connect.utf8_string();
     std::string database = r.initialDatabase.utf8_string();
-    return f->Connect(r.connect.empty() ? nullptr : connect.c_str(), database.empty() ? nullptr : database.c_str(),
-                      r.reconnect, r.changeAttributes, false);
+    bool ok = f->Connect(r.connect.empty() ? nullptr : connect.c_str(), database.empty() ? nullptr : database.c_str(),
+                         r.reconnect, r.changeAttributes, false);
+    if (ok) f->ShowPendingMessages();
+    return ok;
   });
 }
