@@ -41,10 +41,12 @@ struct ProgramRun {
   std::string transcript;
 };
 
-ProgramRun RunProgram(const std::vector<std::string>& args, const std::string& dir) {
+ProgramRun RunProgram(const std::vector<std::string>& args, const std::string& dir,
+                      const std::string& pathPrefix = {}) {
   const std::string transcript = dir + "/transcript.txt";
   std::remove(transcript.c_str());
   std::string cmd = "cd " + Quote(dir) + " && KV_MESSAGE_TRANSCRIPT=" + Quote(transcript) +
+                    (pathPrefix.empty() ? std::string() : " PATH=" + Quote(pathPrefix) + ":\"$PATH\"") +
                     " timeout 120 " + Quote(ProgramPath());
   for (const std::string& a : args) cmd += " " + Quote(a);
   cmd += " >/dev/null 2>&1";
@@ -154,4 +156,29 @@ TEST(CommandLineProgram, InputRunWritesEveryOutputTypeAndTheLogThenEnds) {
       EXPECT_EQ(text.size() - 7, text.rfind("// _EOF")) << text;
     }
   }
+}
+
+TEST(CommandLineProgram, PublishedWorkbookOpensWithTheDesktopProgramAndReadsBack) {
+  const std::string dir = kvtest::MakeTempDir("clpq");
+  // The desktop's opener of this test records what it was asked to open.
+  const std::string bin = dir + "/bin";
+  ASSERT_EQ(0, std::system(("mkdir -p " + Quote(bin)).c_str()));
+  std::ofstream(bin + "/xdg-open") << "#!/bin/sh\necho \"$1\" >> " + dir + "/opened.txt\n";
+  ASSERT_EQ(0, std::system(("chmod +x " + Quote(bin + "/xdg-open")).c_str()));
+  std::ofstream(dir + "/in.sql") << "select 1 as n, 'a;b' as t, '00123' as code\n";
+  ProgramRun r = RunProgram({"-c", kvtest::SqliteConnectString(dir + "/t.db"), "-i", "in.sql", "-o", "p.csv",
+                             "-d", ";", "-q", "-g", "p.log"},
+                            dir, bin);
+  EXPECT_EQ(0, r.exitCode);
+  EXPECT_EQ("", r.transcript);
+  EXPECT_EQ("\"n\";\"t\";\"code\"\r\n\"1\";\"a;b\";\"00123\"\r\n", ReadAll(dir + "/p.csv"));
+  EXPECT_EQ("file://" + dir + "/p.csv.xlsx\n", ReadAll(dir + "/opened.txt"));
+  const std::string log = ReadAll(dir + "/p.log");
+  EXPECT_NE(std::string::npos, log.find("Published '" + dir + "/p.csv.xlsx' successfully.")) << log;
+  const std::string cmd = "/usr/bin/python3 -c \"import openpyxl,sys\nws=openpyxl.load_workbook(sys.argv[1]).active\n"
+                          "open(sys.argv[2],'w').write(repr([(c.value,c.data_type) for r in ws.iter_rows() for c in r]))\" " +
+                          Quote(dir + "/p.csv.xlsx") + " " + Quote(dir + "/cells.txt");
+  ASSERT_EQ(0, std::system(cmd.c_str()));
+  EXPECT_EQ("[('n', 's'), ('t', 's'), ('code', 's'), (1, 'n'), ('a;b', 's'), ('00123', 's')]",
+            ReadAll(dir + "/cells.txt"));
 }
