@@ -21,6 +21,7 @@
 #include "common/ConnectString.h"
 #include "common/ResourceGuard.h"
 #include "common/StringHelpers.h"
+#include "connection/ConnectionInfo.h"
 #include "connection/ui/ConnectionStringDlg.h"
 #include "resources/CommandIds.h"
 
@@ -95,6 +96,10 @@ IQueryWindow* CMainFrame::NewQueryWindow(const wxString& connect, const wxString
         if (connector) {
           QueryWindowConnectRequest request{connect, initialDatabase, reconnect, changeAttributes};
           usable = connector(*w, request);
+          // The About box shows the driver manager's ODBC version once a connection read it.
+          CKorvaneApp* app = KorvaneApp();
+          if (usable && app && app->m_strOdbcVersion.empty())
+            app->m_strOdbcVersion = wxString::FromUTF8(GetOdbcVersionText());
         } else {
           // No connection code: the window opens disconnected.
           disconnected = true;

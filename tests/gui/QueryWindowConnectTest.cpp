@@ -192,4 +192,5 @@ TEST_F(QueryWindowConnect, ConnectionStringDialogOpensAConnectedWindow) {
   EXPECT_EQ(f->m_strQuotePrefix, "\"");
   EXPECT_TRUE(prompts->shown.empty());  // a working string connects silently
   EXPECT_FALSE(KorvaneApp()->m_bConnectNoPrompt);
+  EXPECT_FALSE(KorvaneApp()->m_strOdbcVersion.empty());  // shown by the About box
 }
