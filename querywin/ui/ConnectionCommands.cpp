@@ -109,8 +109,10 @@ bool CConnectionCommands::ConfirmDisconnect(const std::string&) {
 }
 
 void CConnectionCommands::ShutdownForDisconnect() {
-  m_frame.ShutdownSession(true);
-  // Whatever the window's run session left: the transaction rolled back, the connection closed.
+  // No batch runs here (the commands that lead here are disabled while one does); the
+  // window's runs stay ready for the next connection, they only let go of this one.
+  m_frame.SetRunDatabase(nullptr);
+  // A transaction still open is rolled back, never left to the driver's disconnect.
   m_txn.RollbackOpenTransaction();
   m_session.CloseConnections();
   m_frame.m_bHasConnectionHandle = false;

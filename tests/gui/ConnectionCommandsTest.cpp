@@ -329,6 +329,7 @@ TEST_F(ConnectionCommandsTest, DisconnectAndReconnectKeepTheWindowUsableAndStore
     EXPECT_FALSE(Enabled(f, qwid::kDisconnect));
     EXPECT_FALSE(Enabled(f, qwid::kCatalogCombo));
     EXPECT_TRUE(Enabled(f, qwid::kReconnect));
+    EXPECT_FALSE(Enabled(f, qwid::kExecute));
     // The editor stays.
     EXPECT_EQ(f->m_pQryView->GetText(), "select 1");
 
@@ -340,6 +341,8 @@ TEST_F(ConnectionCommandsTest, DisconnectAndReconnectKeepTheWindowUsableAndStore
     EXPECT_TRUE(Enabled(f, qwid::kDisconnect));
     EXPECT_EQ(f->m_pStatusBar->GetStatusText(0), "");
     EXPECT_TRUE(boxes.empty()) << boxes.front();
+    // The window still runs its SQL.
+    EXPECT_TRUE(Enabled(f, qwid::kExecute));
     f->m_pDocument->View()->SetSavePoint();
     f->Close();
     Pump();
