@@ -95,6 +95,9 @@ CChildFrame::CChildFrame(wxAuiMDIParentFrame* parent, IQueryWindowShell* shell)
   for (int id : {qwid::kFileSave, qwid::kFileSaveAs, qwid::kFileSaveAll})
     Bind(wxEVT_MENU, &CChildFrame::OnDocumentCommand, this, id);
   CreateExecution();
+  // The connection side exists from the start, so that Reconnect works on a window that has
+  // never been connected (it opens the data-source dialog).
+  ConnectState();
   Layout();
 }
 

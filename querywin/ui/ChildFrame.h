@@ -21,6 +21,7 @@
 
 class CCatalogComboBox;
 class ConnectSession;
+class CConnectionCommands;
 class CKVDatabase;
 class QueryExecution;
 class QueryRunData;
@@ -156,6 +157,8 @@ class CChildFrame : public wxAuiMDIChildFrame,
   ConnectSession* Connection();
   // The messages the connect collected, shown in the messages pane.
   void ShowPendingMessages();
+  // The commands that work on the window's connection (made with it).
+  CConnectionCommands* ConnectionCommands();
 
   // The connection and run of this window; null while it has none.
   void SetSession(std::unique_ptr<IQuerySession> session) { m_session = std::move(session); }

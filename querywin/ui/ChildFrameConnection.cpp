@@ -28,6 +28,9 @@
 class CChildFrame::ConnectSide : public IConnectHost, public IQuerySession {
  public:
   explicit ConnectSide(CChildFrame& frame) : f(frame), session(*this), commands(frame, session) {
+    // The window's autocommit option holds until the user changes it, also for a window that
+    // connects for the first time after it was opened.
+    session.m_bAutoCommit = session.m_bAutoCommitConfigured = frame.m_bAutoCommitConfigured;
     // A change of connection through the connection-string dialog connects this window.
     commands.m_connectionStringDialog = [this](const std::string& connect) { return ChangeByString(connect); };
     commands.m_showPendingMessages = [this](const std::string& messages) { ShowPendingMessages(messages); };
@@ -147,6 +150,8 @@ CChildFrame::ConnectSide& CChildFrame::ConnectState() {
 ConnectSession* CChildFrame::Connection() { return &ConnectState().session; }
 
 void CChildFrame::ShowPendingMessages() { ConnectState().ShowPendingMessages(m_strPendingMessages); }
+
+CConnectionCommands* CChildFrame::ConnectionCommands() { return &ConnectState().commands; }
 
 bool CChildFrame::Connect(const char* connect, const char* initialDatabase, bool reconnect, bool changeAttributes,
                           bool reconnectText) {

@@ -120,10 +120,7 @@ void CConnectionCommands::ShutdownForDisconnect() {
 }
 
 bool CConnectionCommands::Connect(const std::string& connect, const std::string& initialDatabase) {
-  const bool ok = m_session.Connect(connect.c_str(), initialDatabase.empty() ? nullptr : initialDatabase.c_str(),
-                                    false, false, false);
-  m_frame.m_bHasConnectionHandle = m_session.IsOpen();
-  return ok;
+  return Connect(connect.c_str(), initialDatabase.empty() ? nullptr : initialDatabase.c_str(), false, false, false);
 }
 
 void CConnectionCommands::Disconnect() { m_reconnect.Disconnect(false); }
@@ -184,9 +181,11 @@ bool CConnectionCommands::ConnectWithStringDialog(const std::string& connect) {
 
 bool CConnectionCommands::Connect(const char* connect, const char* initialDatabase, bool reconnect,
                                   bool changeAttributes, bool reconnectText) {
-  const bool ok = m_session.Connect(connect, initialDatabase, reconnect, changeAttributes, reconnectText);
+  // The window's connect: the runs let go of a connection that is being replaced and take
+  // the new one with the rest of the connected state.
+  m_frame.Connect(connect, initialDatabase, reconnect, changeAttributes, reconnectText);
   m_frame.m_bHasConnectionHandle = m_session.IsOpen();
-  return ok;
+  return m_session.IsOpen();
 }
 
 void CConnectionCommands::Reconnected(bool rememberFile) {

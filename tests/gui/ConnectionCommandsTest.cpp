@@ -20,9 +20,9 @@
 #include "common/ConnectString.h"
 #include "common/ui/MessageBox.h"
 #include "connection/ConnectSession.h"
-#include "live/OdbcLiveCases.h"
+#include "connection/ConnectPrompts.h"
+#include "connection/RecordsetEx.h"
 #include "querywin/Profile.h"
-#include "querywin/QuerySession.h"
 #include "querywin/ui/CFStatusBar.h"
 #include "querywin/ui/CatalogComboBox.h"
 #include "querywin/ui/ChildFrame.h"
@@ -30,6 +30,7 @@
 #include "querywin/ui/KorvaneDoc.h"
 #include "querywin/ui/QryView.h"
 #include "querywin/ui/QueryWindowIds.h"
+#include "support/ConnectTestHost.h"
 #include "support/TestEnv.h"
 
 namespace fs = std::filesystem;
@@ -43,73 +44,21 @@ void Pump() {
   }
 }
 
-// The part of the window's connection that the connect work provides: the session and its
-// host, handed to the window as its session.
-class WindowConnection : public IConnectHost, public IQuerySession {
- public:
-  WindowConnection(CChildFrame& f, bool autoCommit) : frame(f), autoCommit(autoCommit), session(*this), commands(f, session) {}
-
-  bool NextConnectNoPrompt() const override { return true; }
-  std::string RequestedConnect() const override { return {}; }
-  bool ConnectNoPrompt() const override { return false; }
-  void ClearConnectNoPrompt() override {}
-  void SetConnectRetryFailed(bool) override {}
-  bool KeepConnectOptions() const override { return false; }
-  bool CatalogReconnectRunning() const override { return frame.m_bCatalogReconnectRunning; }
-  int LoginTimeout() const override { return 20; }
-  int QueryTimeout() const override { return 0; }
-  int IsolationLevel() const override { return 0; }
-  int ConfiguredIsolationLevel() const override { return 0; }
-  bool AutoCommitOption() const override { return autoCommit; }
-  std::string BatchSeparator() const override { return "GO"; }
-  bool UseQuotedIdentifiers() const override { return true; }
-  void SetMainStatusText(const std::string& text) override { frame.SetMainStatus(wxString::FromUTF8(text)); }
-  void BringWindowUp() override {}
-  bool AskRetryConnect(const std::string&) override { return false; }
-  bool RecoverLostFocus() override { return false; }
-  void ShowStopBox(const std::string& text) override { KvMessageBox(wxString::FromUTF8(text), wxOK | wxICON_STOP); }
-  void PostMainCloseOnce() override {}
-  void ResetConnectionState(bool) override {}
-  IRecordsetOwner* RecordsetOwner() override { return &owner; }
-  bool FillCatalogCombo(bool requireDatabase) override { return commands.FillCatalogCombo(requireDatabase); }
-  void OnConnected() override {
-    frame.m_strConnect = session.m_info.m_strConnect;
-    frame.m_strConnectNoPwd = session.m_info.m_strConnectNoPwd;
-    frame.SetRunDatabase(&session.m_database);
-    commands.Connected();
-  }
-  void SetAutoCommitTip(const std::string&) override {}
-
-  void CancelQueryBatch() override { frame.CancelQueryBatch(); }
-  bool PromptCommitPending() override { return commands.PromptCommitPending(); }
-  void ResumeTransactionAfterClose() override { commands.ResumeTransactionAfterClose(); }
-  void StopWorkers() override {}
-  void StopExecTimer() override {}
-  void CloseStatement() override {}
-  void RollbackOpenTransaction() override { commands.RollbackOpenTransaction(); }
-  void CloseConnections() override {
-    frame.SetRunDatabase(nullptr);
-    session.CloseConnections();
-  }
-
+// A connected query window as the tests drive it: its own connection session and commands.
+struct WindowConnection {
   // A batch as the run starts it: the transaction is marked first.
   void RunBatch(const std::string& sql) {
-    commands.BatchStarted();
-    session.m_database.ExecuteSQL(sql.c_str());
+    frame.ConnectionCommands()->BatchStarted();
+    frame.Connection()->m_database.ExecuteSQL(sql.c_str());
   }
   std::string Value(const std::string& sql) {
-    CRecordsetEx rs(&session.m_database, nullptr);
+    CRecordsetEx rs(&frame.Connection()->m_database, nullptr);
     std::string v;
     if (rs.OpenQuery(sql, 0) && !rs.IsEOF()) rs.GetFieldValue(0, v);
     rs.Close();
     return v;
   }
-
   CChildFrame& frame;
-  bool autoCommit;
-  kvlive::TestOwner owner;
-  ConnectSession session;
-  CConnectionCommands commands;
 };
 
 void Exec(const std::string& connect, const std::string& sql) {
@@ -134,7 +83,8 @@ std::string OtherValue(const std::string& connect, const std::string& sql) {
 class ConnectionCommandsTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    kv::SetAppProfile(std::make_shared<kv::MemoryProfile>());
+    profile = std::make_shared<kv::MemoryProfile>();
+    kv::SetAppProfile(profile);
     SetMessageBoxAnswerer([this](const MessageBoxRequest& r) {
       boxes.push_back(r.text.utf8_string());
       if (!answers.empty()) {
@@ -159,18 +109,16 @@ class ConnectionCommandsTest : public ::testing::Test {
     SetMessageBoxAnswerer([](const MessageBoxRequest& r) { return (r.style & wxYES_NO) ? wxYES : wxOK; });
   }
 
-  // A new query window connected with the string.
-  WindowConnection* Connect(const std::string& connect, bool autoCommit) {
+  // A new query window connected with the string, in autocommit mode or not.
+  std::unique_ptr<WindowConnection> Connect(const std::string& connect, bool autoCommit) {
+    profile->WriteInt("Options\\New Connections\\Transactions", "Auto Commit", autoCommit ? 1 : 0);
     IQueryWindow* w = frame->NewQueryWindow();
     Pump();
     if (!w) return nullptr;
     CChildFrame* f = w->GetChildFrame();
-    auto conn = std::make_unique<WindowConnection>(*f, autoCommit);
-    WindowConnection* c = conn.get();
-    f->SetSession(std::move(conn));
-    if (!c->session.Connect(connect.c_str(), nullptr, false, false, false)) return nullptr;
+    if (!f->Connect(connect.c_str(), nullptr, false, false, false)) return nullptr;
     Pump();
-    return c;
+    return std::make_unique<WindowConnection>(WindowConnection{*f});
   }
   bool Enabled(CChildFrame* f, int id) {
     wxUpdateUIEvent e(id);
@@ -185,6 +133,7 @@ class ConnectionCommandsTest : public ::testing::Test {
     Pump();
   }
 
+  std::shared_ptr<kv::MemoryProfile> profile;
   CMainFrame* frame = nullptr;
   std::vector<std::string> boxes;
   std::vector<int> answers;
@@ -197,7 +146,7 @@ TEST_F(ConnectionCommandsTest, CommitRollbackAndTheQuestionAtClose) {
   Exec(connect, "create table " + table + " (i integer)");
   const std::string count = "select count(*) from " + table;
 
-  WindowConnection* c = Connect(connect, false);
+  std::unique_ptr<WindowConnection> c = Connect(connect, false);
   ASSERT_NE(c, nullptr);
   CChildFrame* f = &c->frame;
   EXPECT_FALSE(f->m_bAutoCommit);
@@ -237,7 +186,7 @@ TEST_F(ConnectionCommandsTest, CommitRollbackAndTheQuestionAtClose) {
   EXPECT_EQ(OtherValue(connect, count), "1");
 
   // Nothing pending: a window closes without a question.
-  WindowConnection* d = Connect(connect, false);
+  std::unique_ptr<WindowConnection> d = Connect(connect, false);
   ASSERT_NE(d, nullptr);
   d->frame.Close();
   Pump();
@@ -252,7 +201,7 @@ TEST_F(ConnectionCommandsTest, CatalogComboSwitchesPostgreSqlByReconnecting) {
   const std::string other = "kv_cmd_db_" + std::to_string(getpid());
   Exec(connect, "create database " + other);
   {
-    WindowConnection* c = Connect(connect, true);
+    std::unique_ptr<WindowConnection> c = Connect(connect, true);
     ASSERT_NE(c, nullptr);
     CChildFrame* f = &c->frame;
     CCatalogComboBox* combo = f->m_wndCatalogCombo;
@@ -304,7 +253,7 @@ TEST_F(ConnectionCommandsTest, DisconnectAndReconnectKeepTheWindowUsableAndStore
   const std::string other = "kv_cmd_rc_" + std::to_string(getpid());
   Exec(connect, "create database " + other);
   {
-    WindowConnection* c = Connect(connect, true);
+    std::unique_ptr<WindowConnection> c = Connect(connect, true);
     ASSERT_NE(c, nullptr);
     CChildFrame* f = &c->frame;
     // A file in the window, so a change of attributes remembers it with the connection.
@@ -323,7 +272,7 @@ TEST_F(ConnectionCommandsTest, DisconnectAndReconnectKeepTheWindowUsableAndStore
     EXPECT_TRUE(Enabled(f, qwid::kDisconnect));
     Command(f, qwid::kDisconnect);
     EXPECT_TRUE(f->m_bDisconnected);
-    EXPECT_FALSE(c->session.IsOpen());
+    EXPECT_FALSE(c->frame.Connection()->IsOpen());
     EXPECT_EQ(f->m_pStatusBar->GetStatusText(0), "Disconnected");
     EXPECT_EQ(combo->GetCount(), 0u);
     EXPECT_FALSE(Enabled(f, qwid::kDisconnect));
@@ -335,7 +284,7 @@ TEST_F(ConnectionCommandsTest, DisconnectAndReconnectKeepTheWindowUsableAndStore
 
     Command(f, qwid::kReconnect);
     EXPECT_FALSE(f->m_bDisconnected);
-    EXPECT_TRUE(c->session.IsOpen());
+    EXPECT_TRUE(c->frame.Connection()->IsOpen());
     EXPECT_EQ(c->Value("select database()"), other);
     EXPECT_EQ(combo->GetStringSelection(), other);
     EXPECT_TRUE(Enabled(f, qwid::kDisconnect));
@@ -355,6 +304,38 @@ TEST_F(ConnectionCommandsTest, DisconnectAndReconnectKeepTheWindowUsableAndStore
           << e.path();
     }
   }
+}
+
+// F9 on a window that was opened without a connection: the data-source dialog connects it.
+TEST_F(ConnectionCommandsTest, ReconnectOfANeverConnectedWindowAsksForADataSource) {
+  const std::string connect = kvtest::PgConnectString();
+  KV_REQUIRE_SERVER(connect, "PostgreSQL");
+  auto prompts = std::make_shared<kvtest::ScriptedPrompts>();
+  SetConnectPrompts(prompts);
+  IQueryWindow* w = frame->NewQueryWindow();
+  Pump();
+  ASSERT_NE(w, nullptr);
+  CChildFrame* f = w->GetChildFrame();
+  EXPECT_FALSE(f->IsConnected());
+  EXPECT_TRUE(Enabled(f, qwid::kReconnect));
+
+  // Cancelled: the window stays as it was.
+  Command(f, qwid::kReconnect);
+  EXPECT_EQ(prompts->shown, std::vector<std::string>{"sources"});
+  EXPECT_FALSE(f->IsConnected());
+
+  // A string without a data source goes on to the driver's attributes, taken as they are.
+  prompts->source = connect;
+  prompts->edit = [](const std::string& shown) -> std::optional<std::string> { return shown; };
+  Command(f, qwid::kReconnect);
+  EXPECT_EQ(prompts->shown, (std::vector<std::string>{"sources", "sources", "attributes"}));
+  EXPECT_TRUE(f->IsConnected());
+  EXPECT_EQ(f->m_strDatabase, "postgres");
+  EXPECT_EQ(f->m_wndCatalogCombo->GetStringSelection(), "postgres");
+  EXPECT_TRUE(Enabled(f, qwid::kDisconnect));
+  SetConnectPrompts(nullptr);
+  f->Close();
+  Pump();
 }
 
 }  // namespace
