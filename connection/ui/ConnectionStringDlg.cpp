@@ -1,6 +1,7 @@
 #include "connection/ui/ConnectionStringDlg.h"
 
 #include <wx/button.h>
+#include <wx/menu.h>
 #include <wx/sizer.h>
 #include <wx/statline.h>
 #include <wx/stattext.h>
@@ -13,6 +14,7 @@
 #include "common/ErrorText.h"
 #include "common/StringHelpers.h"
 #include "common/ui/MessageBox.h"
+#include "connection/ConnectAttributes.h"
 #include "connection/ConnectPrompts.h"
 #include "connection/ConnectSession.h"
 #include "connection/ConnectionInfo.h"
@@ -22,6 +24,10 @@ namespace {
 constexpr int kEditId = 1186;
 constexpr int kBuildId = 3;
 constexpr int kChangeId = 1222;
+constexpr int kBuildMenuId = 1223;
+constexpr int kDataSourcesId = 32984;
+constexpr int kFirstDriverId = 50000;
+constexpr int kLastDriverId = 52048;
 
 }  // namespace
 
@@ -43,7 +49,14 @@ CConnectConnectionStringDlg::CConnectConnectionStringDlg(wxWindow* parent, IConn
   auto* buttons = new wxBoxSizer(wxVERTICAL);
   m_build = new wxButton(this, kBuildId, "&Build...");
   m_change = new wxButton(this, kChangeId, "&Change...");
-  buttons->Add(m_build, 0, wxEXPAND | wxBOTTOM, 4);
+  // GTK has no split button: the drop-down of Build is a small button of its own.
+  m_buildMenu = new wxButton(this, kBuildMenuId, wxString::FromUTF8("\xE2\x96\xBE"), wxDefaultPosition, wxDefaultSize,
+                             wxBU_EXACTFIT);
+  m_buildMenu->SetToolTip("Build from a data source or a driver");
+  auto* buildRow = new wxBoxSizer(wxHORIZONTAL);
+  buildRow->Add(m_build, 1, wxEXPAND);
+  buildRow->Add(m_buildMenu, 0, wxEXPAND | wxLEFT, 2);
+  buttons->Add(buildRow, 0, wxEXPAND | wxBOTTOM, 4);
   buttons->Add(m_change, 0, wxEXPAND);
   row->Add(buttons, 0);
   top->Add(row, 1, wxEXPAND | wxALL, 7);
@@ -61,6 +74,10 @@ CConnectConnectionStringDlg::CConnectConnectionStringDlg(wxWindow* parent, IConn
   Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnClickedOk(); }, wxID_OK);
   Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnBuild(); }, kBuildId);
   Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnChange(); }, kChangeId);
+  Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnBuildDropDown(); }, kBuildMenuId);
+  Bind(wxEVT_MENU, [this](wxCommandEvent&) { OnBuild(); }, kDataSourcesId);
+  Bind(wxEVT_MENU, [this](wxCommandEvent& e) { OnDriverConnectString(size_t(e.GetId() - kFirstDriverId)); },
+       kFirstDriverId, kLastDriverId);
   Bind(wxEVT_TEXT, [this](wxCommandEvent&) { OnEditChange(); }, kEditId);
   Bind(wxEVT_CHAR_HOOK, &CConnectConnectionStringDlg::OnCharHook, this);
   ReadEdit();
@@ -90,6 +107,28 @@ void CConnectConnectionStringDlg::OnCharHook(wxKeyEvent& event) {
 void CConnectConnectionStringDlg::OnEditChange() { ReadEdit(); }
 
 void CConnectConnectionStringDlg::OnBuild() { Build(true, false); }
+
+void CConnectConnectionStringDlg::OnBuildDropDown() {
+  wxMenu menu;
+  menu.Append(kDataSourcesId, "&Data Sources...");
+  auto* drivers = new wxMenu;
+  std::vector<std::string> names = ListDrivers();
+  for (size_t i = 0; i < names.size() && kFirstDriverId + int(i) <= kLastDriverId; ++i)
+    drivers->Append(kFirstDriverId + int(i), wxString::FromUTF8(names[i]));
+  if (names.empty()) drivers->Append(wxID_ANY, "(Empty)")->Enable(false);
+  menu.AppendSubMenu(drivers, "\"DSN-less\" Lo&gins");
+  // Below the button, the button itself left free.
+  wxPoint at = m_buildMenu->GetPosition();
+  at.y += m_buildMenu->GetSize().y;
+  PopupMenu(&menu, at);
+}
+
+void CConnectConnectionStringDlg::OnDriverConnectString(size_t driver) {
+  std::vector<std::string> names = ListDrivers();
+  if (driver >= names.size()) return;
+  m_strConnect = MakeDriverConnectString(names[driver]);
+  Build(false, false);
+}
 
 void CConnectConnectionStringDlg::OnChange() {
   std::string copy = m_strConnect;

@@ -36,6 +36,11 @@ class CConnectConnectionStringDlg : public wxDialog {
   void OnBuild();
   void OnChange();
   void OnEditChange();
+  // The drop-down of Build: "Data Sources..." and the installed drivers.
+  void OnBuildDropDown();
+  // The installed driver at this position of the drop-down: its "DRIVER={...}" string, then
+  // the driver's dialog.
+  void OnDriverConnectString(size_t driver);
 
   std::string m_strFile;
   std::string m_strConnect;
@@ -44,6 +49,7 @@ class CConnectConnectionStringDlg : public wxDialog {
   wxTextCtrl* m_edit = nullptr;  // 1186
   wxButton* m_build = nullptr;   // 3
   wxButton* m_change = nullptr;  // 1222
+  wxButton* m_buildMenu = nullptr;  // 1223, the drop-down beside Build
 
  private:
   void Build(bool dataSourceDialog, bool readEditFirst);

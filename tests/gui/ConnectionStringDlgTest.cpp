@@ -7,11 +7,13 @@
 #include <wx/eventfilter.h>
 #include <wx/textctrl.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "common/ui/MessageBox.h"
+#include "connection/ConnectAttributes.h"
 #include "connection/ConnectionInfo.h"
 #include "connection/ui/ConnectionStringDlg.h"
 #include "support/ConnectTestHost.h"
@@ -146,4 +148,22 @@ TEST_F(ConnectionStringDlgTest, ChangeOpensTheDriversDialogAndAFailedConnectKeep
   again.OnChange();
   EXPECT_EQ(again.m_edit->GetValue(), "DRIVER={SQLite3};Database=/x.db");
   EXPECT_TRUE(boxes.empty());
+}
+
+TEST_F(ConnectionStringDlgTest, ADriverOfTheDropDownOpensItsDialog) {
+  std::vector<std::string> drivers = ListDrivers();
+  auto it = std::find(drivers.begin(), drivers.end(), "SQLite3");
+  ASSERT_NE(it, drivers.end());
+  std::string db = kvtest::MakeTempDir("cs") + "/driver.db";
+  prompts->edit = [&](const std::string& shown) -> std::optional<std::string> {
+    return SetConnectStringValue(shown, "Database", db);
+  };
+  CConnectConnectionStringDlg dlg(nullptr, host, "", false, "DSN=old");
+  dlg.OnDriverConnectString(size_t(it - drivers.begin()));
+  ASSERT_EQ(prompts->edited.size(), 1u);
+  EXPECT_EQ(prompts->edited[0], "DRIVER={SQLite3}");
+  std::string shown = dlg.m_edit->GetValue().utf8_string();
+  EXPECT_EQ(shown.rfind("ODBC;", 0), 0u) << shown;
+  EXPECT_NE(shown.find(db), std::string::npos);
+  EXPECT_TRUE(IsDsnLessConnectString(shown));
 }
