@@ -1,5 +1,6 @@
 #include "results/ResultViewRules.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "platform/registry/Profile.h"
@@ -54,4 +55,39 @@ std::string ColumnNameWithoutMark(const std::string& header) {
 
 std::string TextNotFoundMessage(const std::string& sought, bool inBox) {
   return std::string("Finished searching for: ") + (inBox ? "\n" : "") + "'" + sought + "'";
+}
+
+long WheelFirstVisibleRow(long firstVisible, long rowCount, int delta, unsigned keyState,
+                          int linesPerNotch, int pageLines) {
+  constexpr unsigned kAll = kWheelLeftButton | kWheelRightButton | kWheelShift | kWheelCtrl |
+                            kWheelMiddleButton | kWheelFirstExtraButton | kWheelSecondExtraButton;
+  const bool oneFlag = keyState != 0 && (keyState & (keyState - 1)) == 0 && (keyState & kAll) != 0;
+  if (oneFlag || delta == 32 || delta == 64) return -1;
+  const long lines = linesPerNotch == -1 ? pageLines : linesPerNotch;
+  long row = firstVisible;
+  if (delta < 0)
+    row = std::min(firstVisible + lines, rowCount - 1);
+  else if (delta > 0)
+    row = firstVisible - lines;
+  return std::max(row, 1L);
+}
+
+GridTabMove TabMove(long row, long col, long rowCount, long colCount, bool shift) {
+  GridTabMove move;
+  const long lastCol = colCount - 1;
+  const long lastRow = rowCount - 1;
+  if (!shift) {
+    if (col < lastCol) {
+      move = {true, row, col + 1, 0};
+    } else if (row < lastRow) {
+      move = {true, row + 1, 1, -1};
+    }
+  } else {
+    if (col > 1) {
+      move = {true, row, col - 1, 0};
+    } else if (row > 1) {
+      move = {true, row - 1, lastCol, 1};
+    }
+  }
+  return move;
 }

@@ -26,3 +26,34 @@ std::string TextNotFoundMessage(const std::string& sought, bool inBox);
 // The question of Clear All.
 inline constexpr const char* kClearAllQuestion =
     "The requested operation cannot be undone. Do you want to continue?";
+
+// Key state of a wheel message: which buttons and modifier keys were down.
+enum WheelKeyState : unsigned {
+  kWheelLeftButton = 0x01,
+  kWheelRightButton = 0x02,
+  kWheelShift = 0x04,
+  kWheelCtrl = 0x08,
+  kWheelMiddleButton = 0x10,
+  kWheelFirstExtraButton = 0x20,
+  kWheelSecondExtraButton = 0x40,
+};
+
+// The first visible row of a grid after one wheel message over it, or -1 when the message is
+// swallowed without scrolling: a key state of exactly one button or modifier (a combination
+// scrolls), or a delta of exactly 32 or 64. One message moves by one notch whatever its
+// delta: linesPerNotch rows, or pageLines for page scrolling (-1). Rows stay in 1 .. rowCount
+// - 1 (row 0 is the header).
+long WheelFirstVisibleRow(long firstVisible, long rowCount, int delta, unsigned keyState,
+                          int linesPerNotch, int pageLines);
+
+// Where Tab (or Shift+Tab) moves the current cell of a grid of rowCount rows and colCount
+// columns (header row and row-number column included). moved is false when the cell stays;
+// edge is -1 when the grid scrolls to its left edge, 1 to its right edge, 0 when it stays.
+struct GridTabMove {
+  bool moved = false;
+  long row = 0;
+  long col = 0;
+  int edge = 0;
+};
+GridTabMove TabMove(long row, long col, long rowCount, long colCount, bool shift);
+

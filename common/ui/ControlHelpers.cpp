@@ -221,6 +221,61 @@ bool IsCaretAtBrace(wxStyledTextCtrl* edit) {
   return isBrace(caret) || (caret > 0 && isBrace(caret - 1));
 }
 
+bool MatchBrace(wxStyledTextCtrl* edit) {
+  if (edit == nullptr) return false;
+  const wxCharBuffer raw = edit->GetTextRaw();
+  const std::string text(raw.data() ? raw.data() : "", raw.data() ? raw.length() : 0);
+  const int length = static_cast<int>(text.size());
+  if (length == 0) return false;
+  static const char kOpen[] = "([{<";
+  static const char kClose[] = ")]}>";
+  auto isBrace = [](char c) { return c != 0 && (std::strchr(kOpen, c) || std::strchr(kClose, c)); };
+  int pos = std::clamp(edit->GetSelectionEnd(), 0, length);
+  if (pos == length) --pos;
+  if (!isBrace(text[pos]) && pos > 0) --pos;
+  if (!isBrace(text[pos])) return false;
+  const char self = text[pos];
+  const char* open = std::strchr(kOpen, self);
+  const bool forward = open != nullptr;
+  const char partner = forward ? kClose[open - kOpen] : kOpen[std::strchr(kClose, self) - kClose];
+  int depth = 0;
+  int at = pos;
+  for (;;) {
+    // The nearest partner and the nearest bracket like the first one, in the search direction.
+    int match = -1, same = -1;
+    if (forward) {
+      const auto m = text.find(partner, at + 1);
+      const auto b = text.find(self, at + 1);
+      match = m == std::string::npos ? -1 : static_cast<int>(m);
+      same = b == std::string::npos ? -1 : static_cast<int>(b);
+      if (match < 0) return false;
+      if (same >= 0 && same < match) {
+        ++depth;
+        at = same;
+        continue;
+      }
+    } else {
+      if (at == 0) return false;
+      const auto m = text.rfind(partner, at - 1);
+      const auto b = text.rfind(self, at - 1);
+      match = m == std::string::npos ? -1 : static_cast<int>(m);
+      same = b == std::string::npos ? -1 : static_cast<int>(b);
+      if (match < 0) return false;
+      if (same >= 0 && same > match) {
+        ++depth;
+        at = same;
+        continue;
+      }
+    }
+    at = match;
+    if (--depth < 0) break;
+  }
+  edit->SetSelection(at, at);
+  edit->SetCurrentPos(at);
+  edit->SetAnchor(at);
+  return true;
+}
+
 void SetRichEditTabStops(wxStyledTextCtrl* edit, int tabSize) {
   if (edit == nullptr || tabSize <= 0) return;
   edit->SetTabWidth(tabSize);

@@ -79,6 +79,9 @@ std::string GetRichEditSelText(wxStyledTextCtrl* edit);
 int GetSelectionLength(wxStyledTextCtrl* edit);
 // Nothing selected and the character after (else before) the caret is one of "{}()[]<>".
 bool IsCaretAtBrace(wxStyledTextCtrl* edit);
+// Puts the caret just before the bracket that pairs with the one at (or just before) the end
+// of the selection; only the two characters of that pair are counted. False when nothing moved.
+bool MatchBrace(wxStyledTextCtrl* edit);
 // Tab stops every `tabSize` average character widths.
 void SetRichEditTabStops(wxStyledTextCtrl* edit, int tabSize);
 // The editor measures tabs in its own characters; the font is given for the callers' sake.

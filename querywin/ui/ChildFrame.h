@@ -26,6 +26,7 @@ class CKVDatabase;
 class QueryExecution;
 class QueryRunData;
 class ResultPanes;
+class CMSHFlexGrid;
 class CCFStatusBar;
 class CHideableSplitterWnd;
 class CKorvaneDoc;
@@ -213,6 +214,13 @@ class CChildFrame : public wxAuiMDIChildFrame,
   void ResultViewWordWrap();
   void ResultViewClearAll(bool ask);
   void ResultViewContents();
+  // Keys, wheel and fonts of the result view.
+  void CreateResultViewInput();
+  bool ResultGridTab(CMSHFlexGrid& grid, wxKeyEvent& event);
+  void ResultGridCreated(CMSHFlexGrid& grid);
+  void ResultViewFont();
+  void ChooseGridFont();
+  void ChooseTextFont();
   void ShowTaggedMessage(const std::string& taggedText, int batchPosition);
   void CheckWrap(NavigationCycle& cycle, const char* text);
   void StopExecution();

@@ -16,6 +16,7 @@
 #include "querywin/ui/ChildFrame.h"
 #include "querywin/ui/QryView.h"
 #include "querywin/ui/QueryWindowIds.h"
+#include "querywin/ui/ResultViewFonts.h"
 #include "results/ui/ResultPanes.h"
 
 class CChildFrame::RunSide : public IRunWindow, public IResultPaneOwner {
@@ -68,6 +69,7 @@ class CChildFrame::RunSide : public IRunWindow, public IResultPaneOwner {
     KvMessageBox(wxString::FromUTF8(t), wxOK | wxICON_STOP, &f);
   }
   bool IsOutputVisible() const override { return f.m_bOutputVisible; }
+  GridFontSetting GridFont() const override { return SharedGridFontSetting(); }
   void ShowOutputRow() override {
     if (!f.m_bOutputVisible) f.OnOutput();
   }

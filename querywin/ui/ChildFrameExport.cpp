@@ -93,6 +93,7 @@ void CChildFrame::CreateResultViewCommands() {
     if (CMSHFlexGrid* grid = ShownGrid(Panes()); grid && grid->GetMouseRow() > 0 && grid->GetMouseCol() > 0)
       CallAfter([this] { ResultViewContents(); });
   });
+  CreateResultViewInput();
 }
 
 void CChildFrame::ResultViewSelectAll() {

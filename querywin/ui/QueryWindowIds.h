@@ -53,6 +53,7 @@ constexpr int kGoToGrid = kvid::WindowId(32893);
 constexpr int kMessagesOrGrid = kvid::WindowId(32814);
 constexpr int kQuickWindows = kvid::WindowId(33097);
 constexpr int kWordWrap = kvid::WindowId(32905);
+constexpr int kMatchBrace = kvid::WindowId(32951);
 constexpr int kEditorFont = kvid::WindowId(32806);
 constexpr int kWindowList = kvid::WindowId(117);
 constexpr int kCatalogCombo = 1174;

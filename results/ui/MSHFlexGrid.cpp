@@ -26,11 +26,7 @@ void CMSHFlexGrid::ApplyCreationSettings(const GridFontSetting& font,
 
   wxFont f = wxSystemSettings::GetFont(wxSYS_DEFAULT_GUI_FONT);
   if (font.sizeCy != 0) {
-    if (!font.faceName.empty()) f.SetFaceName(wxString::FromUTF8(font.faceName));
-    f.SetFractionalPointSize(static_cast<double>(font.sizeCy) / 10000.0);
-    f.SetNumericWeight(font.bold ? std::max(font.weight, 700) : std::max(font.weight, 1));
-    f.SetStyle(font.italic ? wxFONTSTYLE_ITALIC : wxFONTSTYLE_NORMAL);
-    f.SetUnderlined(font.underline);
+    f = FontFromSetting(font, f);
   } else if (!defaultFace.empty()) {
     f.SetFaceName(wxString::FromUTF8(defaultFace));
     if (std::trunc(defaultPoints) != 0) f.SetPointSize(static_cast<int>(defaultPoints));
@@ -46,6 +42,15 @@ void CMSHFlexGrid::ApplyCreationSettings(const GridFontSetting& font,
     SetColAttr(c - 1, attr);
   }
   EndBatch();
+}
+
+wxFont CMSHFlexGrid::FontFromSetting(const GridFontSetting& font, wxFont f) {
+  if (!font.faceName.empty()) f.SetFaceName(wxString::FromUTF8(font.faceName));
+  if (font.sizeCy != 0) f.SetFractionalPointSize(static_cast<double>(font.sizeCy) / 10000.0);
+  f.SetNumericWeight(font.bold ? std::max(font.weight, 700) : std::max(font.weight, 1));
+  f.SetStyle(font.italic ? wxFONTSTYLE_ITALIC : wxFONTSTYLE_NORMAL);
+  f.SetUnderlined(font.underline);
+  return f;
 }
 
 void CMSHFlexGrid::SetBackColor(const wxColour& colour) { SetDefaultCellBackgroundColour(colour); }

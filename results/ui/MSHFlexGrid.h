@@ -37,6 +37,9 @@ class CMSHFlexGrid : public GridCtrl {
   void ApplyCreationSettings(const GridFontSetting& font, const std::string& defaultFace,
                              double defaultPoints);
 
+  // A configured font (size not 0) made from `base`: face, size, weight, italic, underline.
+  static wxFont FontFromSetting(const GridFontSetting& font, wxFont base);
+
   long GetRowCount() const { return static_cast<long>(RowCount()); }
   long GetColCount() const { return ColCount(); }
   long GetFirstVisibleRow() const { return FirstVisibleRow(); }

@@ -174,6 +174,7 @@ long ResultPanes::OnCreateResultGrid(int columns) {
       }
       grid->ApplyCreationSettings(m_owner.GridFont(), m_owner.DefaultGridFace(),
                                   m_owner.DefaultGridPoints());
+      if (m_gridCreated) m_gridCreated(*grid);
       m_nGridRowHeightPx = grid->RowHeightPx();
       m_data->m_nTwipsPerPixelX = grid->TwipsPerPixelX();
       const unsigned perPage =

@@ -59,6 +59,8 @@ class ResultPanes : public IRunPanes {
 
   // Text measuring for the workers follows the font of each new grid.
   void SetHost(std::shared_ptr<ExecWindowHost> host) { m_host = std::move(host); }
+  // Called with each new grid once its creation settings are applied.
+  void SetGridCreatedHook(std::function<void(CMSHFlexGrid&)> hook) { m_gridCreated = std::move(hook); }
 
   // --- the workers' grid requests (UI thread)
   long OnCreateResultGrid(int columns);
@@ -141,6 +143,7 @@ class ResultPanes : public IRunPanes {
   std::shared_ptr<QueryRunData> m_data;
   IResultPaneOwner& m_owner;
   std::shared_ptr<ExecWindowHost> m_host;
+  std::function<void(CMSHFlexGrid&)> m_gridCreated;
 
   std::vector<CMSHFlexGrid*> m_gridList;
   CMSHFlexGrid* m_pFilling = nullptr;  // created, not yet registered

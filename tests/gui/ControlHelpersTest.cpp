@@ -194,6 +194,40 @@ TEST(ComboHistory, NewestFirstCaseInsensitiveAtMost21) {
   EXPECT_EQ(other->GetString(19), "text2");
 }
 
+TEST(EditorHelpers, MatchBraceFindsThePartnerOfTheSameKind) {
+  Frame f;
+  auto* edit = new wxStyledTextCtrl(f.frame, wxID_ANY);
+  f.Fill(edit);
+  edit->SetText("f(a, (b)[c], \"(\") x");
+  struct Case {
+    int caret;
+    int partner;  // -1: the caret stays
+  };
+  const Case cases[] = {
+      {5, 7},    // "(" forward to its ")"
+      {7, 5},    // ")" backward to its "("
+      {8, 10},   // "[" pairs only with "]"
+      {9, 10},   // not at a bracket: the character before the caret
+      {16, 14},  // brackets inside quotes count like any other
+      {1, -1},   // so the first "(" has no partner left
+      {19, -1},  // no bracket at or before the caret
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.caret);
+    edit->SetSelection(c.caret, c.caret);
+    EXPECT_EQ(c.partner >= 0, MatchBrace(edit));
+    EXPECT_EQ(c.partner >= 0 ? c.partner : c.caret, edit->GetCurrentPos());
+    EXPECT_EQ(edit->GetSelectionStart(), edit->GetSelectionEnd());
+  }
+  edit->SetText("((a)");
+  edit->SetSelection(0, 0);
+  EXPECT_FALSE(MatchBrace(edit));  // unbalanced: nothing moves
+  EXPECT_EQ(0, edit->GetCurrentPos());
+  edit->SetText("x)");
+  edit->SetSelection(2, 2);  // caret at the very end
+  EXPECT_FALSE(MatchBrace(edit));
+}
+
 TEST(EditorHelpers, LinesWordsBracesAndSelections) {
   Frame f;
   auto* edit = new wxStyledTextCtrl(f.frame, wxID_ANY);

@@ -33,3 +33,60 @@ TEST(ResultViewRules, FoundLinesMarksTextsAndTabSize) {
   EXPECT_EQ(4, ReadResultTextTabSize());
   EXPECT_EQ(4, kv::GetProfileInt("Options\\Results\\Text", "Tab Size", 0));
 }
+
+TEST(ResultViewRules, WheelOverAGridMovesOneNotchWithinTheRows) {
+  struct Case {
+    long first, rows;
+    int delta;
+    unsigned keys;
+    int lines, page;
+    long expected;
+  };
+  const Case cases[] = {
+      {1, 100, -120, 0, 3, 20, 4},                       // down a notch
+      {1, 100, -960, 0, 3, 20, 4},                       // a large delta is still one notch
+      {10, 100, 120, 0, 3, 20, 7},                       // up a notch
+      {2, 100, 120, 0, 3, 20, 1},                        // never above the first data row
+      {97, 100, -120, 0, 3, 20, 99},                     // never past the last row
+      {1, 100, -120, 0, -1, 20, 21},                     // page scrolling
+      {5, 100, -120, kWheelCtrl, 3, 20, -1},             // one modifier: swallowed
+      {5, 100, -120, kWheelLeftButton, 3, 20, -1},       // one button: swallowed
+      {5, 100, -120, kWheelSecondExtraButton, 3, 20, -1},
+      {5, 100, -120, kWheelCtrl | kWheelShift, 3, 20, 8},  // two of them scroll
+      {5, 100, 64, 0, 3, 20, -1},                        // these deltas are swallowed
+      {5, 100, 32, 0, 3, 20, -1},
+      {5, 100, -64, 0, 3, 20, 8},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.first << " " << c.delta << " " << c.keys << " " << c.lines);
+    EXPECT_EQ(c.expected, WheelFirstVisibleRow(c.first, c.rows, c.delta, c.keys, c.lines, c.page));
+  }
+}
+
+TEST(ResultViewRules, TabAndShiftTabWalkTheCellsRowByRow) {
+  // 3 data rows, 2 data columns (rows 4 and columns 3 with the header row and number column).
+  struct Case {
+    long row, col;
+    bool shift;
+    bool moved;
+    long toRow, toCol;
+    int edge;
+  };
+  const Case cases[] = {
+      {1, 1, false, true, 1, 2, 0},
+      {1, 2, false, true, 2, 1, -1},  // to the next row, scrolled to the left edge
+      {3, 2, false, false, 0, 0, 0},  // last cell stays
+      {2, 2, true, true, 2, 1, 0},
+      {2, 1, true, true, 1, 2, 1},    // to the previous row, scrolled to the right edge
+      {1, 1, true, false, 0, 0, 0},   // first cell stays
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.row << "," << c.col << (c.shift ? " shift" : ""));
+    const GridTabMove m = TabMove(c.row, c.col, 4, 3, c.shift);
+    EXPECT_EQ(c.moved, m.moved);
+    if (!m.moved) continue;
+    EXPECT_EQ(c.toRow, m.row);
+    EXPECT_EQ(c.toCol, m.col);
+    EXPECT_EQ(c.edge, m.edge);
+  }
+}

@@ -1,0 +1,237 @@
+// The result view's input and fonts: the mouse wheel and Tab / Shift+Tab over a grid, Match
+// Brace in the text, and the Grid Font and Results in Text Font commands that every query
+// window shares.
+#include <sql.h>
+#include <sqlext.h>
+
+#include <wx/stc/stc.h>
+#include <wx/utils.h>
+
+#include <cmath>
+#include <set>
+
+#include "common/LogFont.h"
+#include "common/ui/ControlHelpers.h"
+#include "common/ui/FontDialog.h"
+#include "common/ui/LogFontWx.h"
+#include "exec/QueryRunData.h"
+#include "platform/registry/Profile.h"
+#include "querywin/ui/ChildFrame.h"
+#include "querywin/ui/QueryWindowIds.h"
+#include "querywin/ui/ResultViewFonts.h"
+#include "results/ResultViewRules.h"
+#include "results/ui/MSHFlexGrid.h"
+#include "results/ui/ResultPanes.h"
+
+namespace {
+
+constexpr const char* kTextFontSection = "Options\\Results\\Text\\Font";
+constexpr const char* kGridFontSection = "Options\\Results\\Grid\\Font";
+
+CMSHFlexGrid* ShownGrid(ResultPanes* panes) {
+  CMSHFlexGrid* grid = panes ? panes->ActiveGrid() : nullptr;
+  return grid && grid->IsShown() ? grid : nullptr;
+}
+
+wxFont MakeResultTextFont() {
+  kv::LogFont lf;
+  lf.height = kv::GetProfileInt(kTextFontSection, "Height", 0);
+  if (lf.height != 0) {
+    kv::ReadLogFont(kTextFontSection, lf);
+    wxFont font = kv::FontFromLogFont(lf);
+    if (font.IsOk()) return font;
+  }
+  return wxFont(wxFontInfo(10).Family(wxFONTFAMILY_TELETYPE));
+}
+
+// Every grid of a window's lower pane.
+std::set<CMSHFlexGrid*> GridsOf(ResultPanes* panes) {
+  std::set<CMSHFlexGrid*> grids;
+  if (!panes) return grids;
+  for (int n = 1; n <= panes->GridCount(); ++n)
+    if (CMSHFlexGrid* g = panes->Grid(n)) grids.insert(g);
+  if (CMSHFlexGrid* g = panes->ActiveGrid()) grids.insert(g);
+  return grids;
+}
+
+void ApplyTextFont(wxStyledTextCtrl* text, const wxFont& font) {
+  if (!text || !font.IsOk()) return;
+  const int anchor = text->GetAnchor(), caret = text->GetCurrentPos();
+  text->StyleSetFont(wxSTC_STYLE_DEFAULT, const_cast<wxFont&>(font));
+  text->StyleClearAll();
+  text->SetAnchor(anchor);
+  text->SetCurrentPos(caret);
+  text->Refresh();
+}
+
+}  // namespace
+
+wxFont& SharedResultTextFont() {
+  static wxFont font;
+  if (!font.IsOk()) font = MakeResultTextFont();
+  return font;
+}
+
+GridFontSetting& SharedGridFontSetting() {
+  static GridFontSetting setting;
+  static bool read = false;
+  if (!read) {
+    read = true;
+    kv::LogFont lf;
+    lf.height = kv::GetProfileInt(kGridFontSection, "Height", 0);
+    if (lf.height != 0) {
+      int bold = 0, size = 0;
+      kv::ReadLogFont(kGridFontSection, lf, true, &bold, &size);
+      setting.faceName = lf.faceName;
+      setting.sizeCy = size != 0 ? size
+                                 : std::llround(kv::FontFromLogFont(lf).GetFractionalPointSize() * 10000);
+      setting.bold = bold != 0;
+      setting.italic = lf.italic != 0;
+      setting.underline = lf.underline != 0;
+      setting.weight = lf.weight > 0 ? lf.weight : 400;
+      setting.charset = lf.charSet;
+    }
+  }
+  return setting;
+}
+
+void CChildFrame::CreateResultViewInput() {
+  ResultPanes* panes = Panes();
+  wxStyledTextCtrl* text = panes ? panes->Text() : nullptr;
+  if (!panes || !text || !m_pResultView) return;
+  ApplyTextFont(text, SharedResultTextFont());
+  panes->SetGridCreatedHook([this](CMSHFlexGrid& grid) { ResultGridCreated(grid); });
+  // Ctrl+] goes to the brace that pairs with the one at the caret.
+  text->Bind(wxEVT_KEY_DOWN, [this, text](wxKeyEvent& event) {
+    if (event.GetKeyCode() == ']' && event.ControlDown() && !event.AltDown() &&
+        !ShownGrid(Panes()) && IsCaretAtBrace(text)) {
+      wxBusyCursor wait;
+      MatchBrace(text);
+      return;
+    }
+    event.Skip();
+  });
+
+  // Commands of the whole lower pane: the text and the grids lie over the result view.
+  m_pResultView->Bind(wxEVT_MENU, [this](wxCommandEvent&) { ResultViewFont(); }, qwid::kEditorFont);
+  m_pResultView->Bind(wxEVT_UPDATE_UI, [](wxUpdateUIEvent& e) { e.Enable(true); }, qwid::kEditorFont);
+  m_pResultView->Bind(wxEVT_MENU, [this, text](wxCommandEvent&) {
+    if (!ShownGrid(Panes()) && IsCaretAtBrace(text)) {
+      wxBusyCursor wait;
+      MatchBrace(text);
+    }
+  }, qwid::kMatchBrace);
+  m_pResultView->Bind(wxEVT_UPDATE_UI, [this, text](wxUpdateUIEvent& e) {
+    e.Enable(!ShownGrid(Panes()) && IsCaretAtBrace(text));
+  }, qwid::kMatchBrace);
+}
+
+void CChildFrame::ResultGridCreated(CMSHFlexGrid& grid) {
+  CMSHFlexGrid* g = &grid;
+  grid.Bind(wxEVT_MOUSEWHEEL, [this, g](wxMouseEvent& event) {
+    try {
+      if (event.GetWheelAxis() != wxMOUSE_WHEEL_VERTICAL || !g->IsShown()) {
+        event.Skip();
+        return;
+      }
+      unsigned state = 0;
+      if (event.LeftIsDown()) state |= kWheelLeftButton;
+      if (event.RightIsDown()) state |= kWheelRightButton;
+      if (event.ShiftDown()) state |= kWheelShift;
+      if (event.ControlDown()) state |= kWheelCtrl;
+      if (event.MiddleIsDown()) state |= kWheelMiddleButton;
+      if (event.Aux1IsDown()) state |= kWheelFirstExtraButton;
+      if (event.Aux2IsDown()) state |= kWheelSecondExtraButton;
+      const int lines = event.IsPageScroll() ? -1 : event.GetLinesPerAction();
+      const int rowHeight = std::max(g->RowHeightPx(), 1);
+      const wxWindow* cells = g->GetGridWindow() ? g->GetGridWindow() : g;
+      const int pageLines = cells->GetClientSize().y / rowHeight - 1;
+      const long row = WheelFirstVisibleRow(g->GetFirstVisibleRow(), g->GetRowCount(),
+                                            event.GetWheelRotation(), state, lines, pageLines);
+      if (row > 0) g->SetFirstVisibleRow(row);
+    } catch (...) {
+    }
+    // Consumed: the grid scrolls only as set above.
+  });
+  grid.Bind(wxEVT_KEY_DOWN, [this, g](wxKeyEvent& event) {
+    if (!ResultGridTab(*g, event)) event.Skip();
+  });
+}
+
+bool CChildFrame::ResultGridTab(CMSHFlexGrid& grid, wxKeyEvent& event) {
+  if (event.GetKeyCode() != WXK_TAB || event.ControlDown() || event.AltDown()) return false;
+  try {
+    const GridTabMove move = TabMove(grid.GetCurrentRow(), grid.GetCurrentCol(),
+                                     grid.GetRowCount(), grid.GetColCount(), event.ShiftDown());
+    if (!move.moved) return true;
+    if (move.row != grid.GetCurrentRow() && !grid.IsRowVisible(move.row))
+      grid.SetFirstVisibleRow(move.row);
+    grid.SetCurrentRow(move.row);
+    grid.SetCurrentCol(move.col);
+    if (move.edge < 0)
+      grid.SetFirstVisibleCol(1);
+    else if (move.edge > 0 || !grid.IsColVisible(move.col))
+      grid.MakeCellVisible(static_cast<int>(move.row) - 1, static_cast<int>(move.col) - 1);
+  } catch (...) {
+  }
+  return true;
+}
+
+void CChildFrame::ResultViewFont() {
+  wxBusyCursor wait;
+  const bool running = m_bExecuting;
+  CMSHFlexGrid* grid = ShownGrid(Panes());
+  if (running && grid) grid->RefreshControl();
+  if (grid)
+    ChooseGridFont();
+  else
+    ChooseTextFont();
+  if (running && (grid = ShownGrid(Panes())) != nullptr) grid->RefreshControl();
+}
+
+void CChildFrame::ChooseGridFont() {
+  CMSHFlexGrid* grid = ShownGrid(Panes());
+  if (!grid) return;
+  const std::optional<wxFont> chosen = ChooseFontDialog(this, "Grid Font", grid->GetFont());
+  if (!chosen) return;
+  kv::LogFont lf = kv::LogFontFromFont(*chosen);
+  GridFontSetting& setting = SharedGridFontSetting();
+  setting.faceName = lf.faceName;
+  setting.sizeCy = std::llround(chosen->GetFractionalPointSize() * 10) * 1000;
+  setting.weight = lf.weight;
+  setting.bold = lf.weight >= 700;
+  setting.italic = lf.italic != 0;
+  setting.underline = lf.underline != 0;
+  setting.charset = lf.charSet;
+  const wxFont font = CMSHFlexGrid::FontFromSetting(setting, *chosen);
+  auto applyTo = [&font](CChildFrame* f) {
+    for (CMSHFlexGrid* g : GridsOf(f->Panes())) g->SetGridFont(font);
+  };
+  if (m_pMainFrame) {
+    for (IQueryWindow* w : m_pMainFrame->QueryWindows())
+      if (CChildFrame* f = w->GetChildFrame()) applyTo(f);
+  } else {
+    applyTo(this);
+  }
+  if (lf.height != 0)
+    kv::WriteLogFont(lf, kGridFontSection, true, setting.bold ? 1 : 0, static_cast<int>(setting.sizeCy));
+  // Each new grid measures its text with its own font when it is created.
+}
+
+void CChildFrame::ChooseTextFont() {
+  const std::optional<wxFont> chosen =
+      ChooseFontDialog(this, "Results in Text Font", SharedResultTextFont());
+  if (!chosen) return;
+  SharedResultTextFont() = *chosen;
+  auto applyTo = [](CChildFrame* f) {
+    if (ResultPanes* panes = f->Panes()) ApplyTextFont(panes->Text(), SharedResultTextFont());
+  };
+  if (m_pMainFrame) {
+    for (IQueryWindow* w : m_pMainFrame->QueryWindows())
+      if (CChildFrame* f = w->GetChildFrame()) applyTo(f);
+  } else {
+    applyTo(this);
+  }
+  const kv::LogFont lf = kv::LogFontFromFont(*chosen);
+  if (lf.height != 0) kv::WriteLogFont(lf, kTextFontSection);
+}
