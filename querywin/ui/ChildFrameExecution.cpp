@@ -14,6 +14,7 @@
 #include "exec/ui/QueryExecution.h"
 #include "platform/uithread/ui/UiThread.h"
 #include "querywin/ui/ChildFrame.h"
+#include "querywin/ui/ConnectionCommands.h"
 #include "querywin/ui/QryView.h"
 #include "querywin/ui/QueryWindowIds.h"
 #include "querywin/ui/ResultViewFonts.h"
@@ -74,7 +75,14 @@ class CChildFrame::RunSide : public IRunWindow, public IResultPaneOwner {
     if (!f.m_bOutputVisible) f.OnOutput();
   }
   bool KeepsTextForSummary() const override { return f.m_bRunAndCloseSummary; }
-  void OnRunFinished() override { f.OnRunFinished(); }
+  void OnRunFinished() override {
+    // A run that may have run USE or SET: the catalog combo and the quotes follow.
+    if (f.IsConnected() && exec && exec->StatusText().rfind("Query batch completed", 0) == 0) {
+      std::string error;
+      if (!f.ConnectionCommands()->BatchCompleted(data->m_strRunText, error)) f.SetStatusText(wxString::FromUTF8(error));
+    }
+    f.OnRunFinished();
+  }
   void RunStateChanged() override {
     if (!data->m_bExecuting.load() && f.m_bTextModeForcedByNativeSql) {
       f.m_bResultsInText = false;
@@ -178,6 +186,8 @@ void CChildFrame::ExecuteQueryBatch(bool parseOnly, bool nativeSql) {
   m_run->exec->m_bConnected = IsConnected() && data.m_pDatabase != nullptr;
   if (!m_run->exec->CanExecute()) return;
   ResetErrorBatchNavigation();
+  // In manual-commit mode the transaction may hold changes from now on.
+  if (IsConnected()) ConnectionCommands()->BatchStarted();
   m_run->exec->ExecuteQueryBatch(parseOnly, nativeSql);
 }
 

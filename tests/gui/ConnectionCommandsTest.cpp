@@ -9,7 +9,9 @@
 #include <wx/app.h>
 #include <wx/aui/aui.h>
 
+#include <chrono>
 #include <filesystem>
+#include <thread>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -28,6 +30,8 @@
 #include "querywin/ui/ChildFrame.h"
 #include "querywin/ui/ConnectionCommands.h"
 #include "querywin/ui/KorvaneDoc.h"
+#include "exec/QueryRunData.h"
+#include "exec/ui/QueryExecution.h"
 #include "querywin/ui/QryView.h"
 #include "querywin/ui/QueryWindowIds.h"
 #include "support/ConnectTestHost.h"
@@ -336,6 +340,47 @@ TEST_F(ConnectionCommandsTest, ReconnectOfANeverConnectedWindowAsksForADataSourc
   SetConnectPrompts(nullptr);
   f->Close();
   Pump();
+}
+
+// The real run: F5 marks the manual-commit transaction, so Commit is offered and closing asks;
+// a run that changes the database moves the catalog combo with it.
+TEST_F(ConnectionCommandsTest, RunsMarkTheTransactionAndMoveTheCombo) {
+  const std::string connect = kvtest::MariaDbConnectString();
+  KV_REQUIRE_SERVER(connect, "MariaDB");
+  const std::string other = "kv_cmd_run_" + std::to_string(getpid());
+  Exec(connect, "create database " + other);
+  {
+    std::unique_ptr<WindowConnection> c = Connect(connect, false);
+    ASSERT_NE(c, nullptr);
+    CChildFrame* f = &c->frame;
+    EXPECT_FALSE(Enabled(f, qwid::kCommit));
+    auto run = [&](const std::string& sql) {
+      f->m_pQryView->SetText(wxString::FromUTF8(sql));
+      Command(f, qwid::kExecute);
+      const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+      while ((f->RunData()->m_bExecuting.load() || f->Execution()->IsSplitting()) &&
+             std::chrono::steady_clock::now() < end) {
+        wxTheApp->Yield(true);
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+      }
+      Pump();
+    };
+    run("select 1");
+    EXPECT_TRUE(Enabled(f, qwid::kCommit));
+    EXPECT_TRUE(f->m_bTransactionDirty);
+
+    run("use " + other);
+    EXPECT_EQ(f->m_strDatabase, other);
+    EXPECT_EQ(f->m_wndCatalogCombo->GetStringSelection(), other);
+
+    Command(f, qwid::kRollback);
+    EXPECT_FALSE(Enabled(f, qwid::kCommit));
+    f->m_pDocument->View()->SetSavePoint();
+    f->Close();
+    Pump();
+    EXPECT_TRUE(boxes.empty()) << boxes.front();
+  }
+  Exec(connect, "drop database " + other);
 }
 
 }  // namespace
