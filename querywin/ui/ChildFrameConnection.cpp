@@ -20,6 +20,7 @@
 #include "querywin/ui/CFStatusBar.h"
 #include "querywin/ui/ChildFrame.h"
 #include "querywin/ui/ChildFrameConnection.h"
+#include "querywin/ui/ChildFrameExplorer.h"
 #include "querywin/ui/ConnectionCommands.h"
 #include "results/ui/ResultPanes.h"
 
@@ -34,6 +35,9 @@ class CChildFrame::ConnectSide : public IConnectHost, public IQuerySession {
     // A change of connection through the connection-string dialog connects this window.
     commands.m_connectionStringDialog = [this](const std::string& connect) { return ChangeByString(connect); };
     commands.m_showPendingMessages = [this](const std::string& messages) { ShowPendingMessages(messages); };
+    // The object explorer shows the database the window is connected to: it is built anew after
+    // every connect, reconnect and change of database.
+    commands.m_rebuildExplorer = [this] { UpdateObjectExplorer(f); };
   }
 
   // What the connect had to say goes into the messages pane.
@@ -117,6 +121,7 @@ class CChildFrame::ConnectSide : public IConnectHost, public IQuerySession {
   void OnConnected() override {
     f.TakeConnectedState();
     commands.Connected();
+    commands.RefreshObjectExplorer(false);
   }
   void SetAutoCommitTip(const std::string& tip) override { autoCommitTip = tip; }
 

@@ -26,6 +26,9 @@
 #include "querywin/Profile.h"
 #include "querywin/ui/ChildFrame.h"
 #include "querywin/ui/ChildFrameConnection.h"
+#include "querywin/ui/ChildFrameExplorer.h"
+#include "connection/KVDatabase.h"
+#include "explorer/ui/SchemaView.h"
 #include "querywin/ui/KorvaneDoc.h"
 #include "querywin/ui/QryView.h"
 #include "support/ConnectTestHost.h"
@@ -193,4 +196,38 @@ TEST_F(QueryWindowConnect, ConnectionStringDialogOpensAConnectedWindow) {
   EXPECT_TRUE(prompts->shown.empty());  // a working string connects silently
   EXPECT_FALSE(KorvaneApp()->m_bConnectNoPrompt);
   EXPECT_FALSE(KorvaneApp()->m_strOdbcVersion.empty());  // shown by the About box
+}
+
+// A window that connects shows its database in the object explorer: the root names the
+// connection and its tables folder lists the database's table.
+TEST_F(QueryWindowConnect, ConnectedWindowShowsItsTablesInTheExplorer) {
+  std::string path = kvtest::MakeTempDir("ex") + "/shown.db";
+  {
+    CKVDatabase db;
+    ASSERT_TRUE(db.OpenEx(kvtest::SqliteConnectString(path).c_str()));
+    db.ExecuteSQL("create table shown_table (id integer primary key, label text)");
+    SafeCloseDatabase(db);
+  }
+  IQueryWindow* w = frame->NewQueryWindow(wxString::FromUTF8(kvtest::SqliteConnectString(path)));
+  Pump();
+  ASSERT_NE(w, nullptr) << ::testing::PrintToString(boxes);
+  CChildFrame* f = w->GetChildFrame();
+  ASSERT_TRUE(f->IsConnected());
+  CSchemaView* view = GetObjectExplorer(*f);
+  ASSERT_NE(view, nullptr);
+  wxTreeItemId root = view->GetRootItem();
+  ASSERT_TRUE(root.IsOk());
+  EXPECT_GT(view->GetChildrenCount(root, false), 0u);
+  // Open every folder below the root and look for the table.
+  bool found = false;
+  wxTreeItemIdValue cookie;
+  for (wxTreeItemId folder = view->GetFirstChild(root, cookie); folder.IsOk() && !found;
+       folder = view->GetNextChild(root, cookie)) {
+    view->Expand(folder);
+    Pump();
+    wxTreeItemIdValue inner;
+    for (wxTreeItemId item = view->GetFirstChild(folder, inner); item.IsOk(); item = view->GetNextChild(folder, inner))
+      if (view->GetItemText(item).utf8_string().find("shown_table") != std::string::npos) found = true;
+  }
+  EXPECT_TRUE(found);
 }
