@@ -81,6 +81,8 @@ class ChildFrameRecord {
   bool m_bTagPrefixMode = false;
   std::string m_strTagPrefix;
   std::atomic<bool> m_bFindInFilesRunning{false};
+  // The messages of the last run are Find in Files output (its lines name files).
+  bool m_bFindInFilesOutput = false;
   bool m_bAutoCommit;
   bool m_bAutoCommitConfigured;
   bool m_bTransactionsSupported = false;

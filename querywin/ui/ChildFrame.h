@@ -27,6 +27,7 @@ class QueryExecution;
 class QueryRunData;
 class ResultPanes;
 class CMSHFlexGrid;
+class CommandMenu;
 class CCFStatusBar;
 class CHideableSplitterWnd;
 class CKorvaneDoc;
@@ -177,6 +178,12 @@ class CChildFrame : public wxAuiMDIChildFrame,
   CHideableSplitterWnd* m_wndSplitterInner = nullptr;
   IQueryWindowShell* m_pMainFrame;
   CCriticalSectionHolder m_lock;  // the window's one lock: messages, text results, fill counters
+  // The file and line named by the Find in Files line under the result text's context menu.
+  std::string m_strFoundPath;
+  int m_nFoundLine = -1;
+  // The result text's context menu for a position in the text (the caret moves there unless
+  // it lies in the selection), with the states of its items.
+  void BuildResultTextMenu(CommandMenu& menu, bool keyboard, int position);
 
  private:
   bool OnCreateClient();
@@ -221,6 +228,7 @@ class CChildFrame : public wxAuiMDIChildFrame,
   void ResultViewFont();
   void ChooseGridFont();
   void ChooseTextFont();
+  void OnResultTextContextMenu(wxContextMenuEvent& event);
   void ShowTaggedMessage(const std::string& taggedText, int batchPosition);
   void CheckWrap(NavigationCycle& cycle, const char* text);
   void StopExecution();

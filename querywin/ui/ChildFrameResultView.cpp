@@ -4,6 +4,7 @@
 #include <sql.h>
 #include <sqlext.h>
 
+#include <wx/filefn.h>
 #include <wx/stc/stc.h>
 #include <wx/utils.h>
 
@@ -17,6 +18,7 @@
 #include "exec/QueryRunData.h"
 #include "platform/registry/Profile.h"
 #include "querywin/ui/ChildFrame.h"
+#include "querywin/ui/CommandMenu.h"
 #include "querywin/ui/QueryWindowIds.h"
 #include "querywin/ui/ResultViewFonts.h"
 #include "results/ResultViewRules.h"
@@ -101,6 +103,13 @@ void CChildFrame::CreateResultViewInput() {
   if (!panes || !text || !m_pResultView) return;
   ApplyTextFont(text, SharedResultTextFont());
   panes->SetGridCreatedHook([this](CMSHFlexGrid& grid) { ResultGridCreated(grid); });
+  // The text's own menu: copy, select all, and the errors or files its lines name.
+  text->UsePopUp(wxSTC_POPUP_NEVER);
+  text->Bind(wxEVT_CONTEXT_MENU, &CChildFrame::OnResultTextContextMenu, this);
+  text->Bind(wxEVT_MENU, [this, text](wxCommandEvent& event) {
+    if (ShownGrid(Panes())) event.Skip();
+    else text->Copy();
+  }, qwid::kEditCopy);
   // Ctrl+] goes to the brace that pairs with the one at the caret.
   text->Bind(wxEVT_KEY_DOWN, [this, text](wxKeyEvent& event) {
     if (event.GetKeyCode() == ']' && event.ControlDown() && !event.AltDown() &&
@@ -234,4 +243,56 @@ void CChildFrame::ChooseTextFont() {
   }
   const kv::LogFont lf = kv::LogFontFromFont(*chosen);
   if (lf.height != 0) kv::WriteLogFont(lf, kTextFontSection);
+}
+
+void CChildFrame::BuildResultTextMenu(CommandMenu& menu, bool keyboard, int position) {
+  ResultPanes* panes = Panes();
+  wxStyledTextCtrl* text = panes ? panes->Text() : nullptr;
+  if (!text) return;
+  if (!keyboard) {
+    const int a = text->GetSelectionStart(), b = text->GetSelectionEnd();
+    if (a == b || position < a || position >= b) text->GotoPos(position);
+  }
+  const int at = keyboard ? text->GetSelectionEnd() : position;
+  bool canOpen = false;
+  bool canGoTo = false;
+  m_strFoundPath.clear();
+  m_nFoundLine = -1;
+  if (m_bFindInFilesOutput) {
+    const wxString line = text->GetLineText(text->LineFromPosition(at));
+    ParseFoundLine(line.utf8_string(), m_bTagPrefixMode, m_strFoundPath, m_nFoundLine,
+                   [](const std::string& path) { return wxFileExists(wxString::FromUTF8(path)); });
+    canOpen = canGoTo = !m_strFoundPath.empty() && m_nFoundLine > 0;
+  } else if (std::shared_ptr<QueryRunData> data = RunData()) {
+    QueryRunData::Guard guard(data->m_lock);
+    canGoTo = !data->m_errorBatches.empty();
+  }
+  menu.Append(qwid::kEditCopy, "&Copy", text->GetSelectionStart() != text->GetSelectionEnd());
+  menu.Append(qwid::kEditSelectAll, "&Select All", text->GetLength() > 0);
+  menu.AppendSeparator();
+  menu.Append(qwid::kGoToErrorBatchOrTag, "&Go to Error Batch/Tag", canGoTo);
+  CommandMenu& open = menu.AppendSubMenu("&Open");
+  open.Append(qwid::kOpenFileCurrentConnection, "File with &Current Connection", canOpen);
+  open.Append(qwid::kOpenFileChangedConnection, "File with Chan&ged Connection...", canOpen);
+  open.Append(qwid::kOpenFileDisconnected, "File &Disconnected", canOpen);
+  open.Append(qwid::kOpenFileLocation, "File &Location", canOpen);
+}
+
+void CChildFrame::OnResultTextContextMenu(wxContextMenuEvent& event) {
+  ResultPanes* panes = Panes();
+  wxStyledTextCtrl* text = panes ? panes->Text() : nullptr;
+  if (!text || panes->CaptionIsGrid()) {
+    event.Skip();
+    return;
+  }
+  try {
+    const bool keyboard = event.GetPosition() == wxDefaultPosition;
+    wxPoint pt = keyboard ? wxDefaultPosition : text->ScreenToClient(event.GetPosition());
+    const int position = keyboard ? text->GetSelectionEnd() : text->PositionFromPoint(pt);
+    CommandMenu menu;
+    BuildResultTextMenu(menu, keyboard, position);
+    if (keyboard) pt = text->PointFromPosition(text->GetSelectionEnd());
+    menu.Popup(text, pt);
+  } catch (...) {
+  }
 }

@@ -10,6 +10,7 @@
 #include <wx/stc/stc.h>
 
 #include <chrono>
+#include <fstream>
 #include <memory>
 #include <optional>
 #include <thread>
@@ -24,6 +25,7 @@
 #include "platform/registry/Profile.h"
 #include "querywin/Profile.h"
 #include "querywin/ui/ChildFrame.h"
+#include "querywin/ui/CommandMenu.h"
 #include "querywin/ui/KorvaneDoc.h"
 #include "querywin/ui/QryView.h"
 #include "querywin/ui/QueryWindowIds.h"
@@ -277,4 +279,71 @@ TEST_F(ResultViewInput, FontCommandsReachEveryWindowAndAreStored) {
   EXPECT_EQ(13, second->Panes()->Text()->StyleGetFont(wxSTC_STYLE_DEFAULT).GetPointSize());
   EXPECT_NE(0, kv::GetProfileInt("Options\\Results\\Text\\Font", "Height", 0));
   EXPECT_EQ(0, kv::GetProfileInt("Options\\Results\\Text\\Font", "Size", 0));
+}
+
+TEST_F(ResultViewInput, TextContextMenuStatesFollowTheTextTheErrorsAndTheFilesNamed) {
+  CChildFrame* f = NewConnectedWindow();
+  ASSERT_NE(f, nullptr);
+  f->m_bResultsInText = true;
+  ASSERT_TRUE(Run(f, "select 'abcdef' as t"));
+  wxStyledTextCtrl* text = f->Panes()->Text();
+  ASSERT_GT(text->GetLength(), 6);
+  auto enabled = [](CommandMenu& menu, const char* label) {
+    const int id = menu.Menu().FindItem(label);
+    EXPECT_NE(wxNOT_FOUND, id) << label;
+    return id != wxNOT_FOUND && menu.Menu().IsEnabled(id);
+  };
+  const char* openItems[] = {"File with Current Connection", "File with Changed Connection...",
+                             "File Disconnected", "File Location"};
+  {
+    CommandMenu menu;
+    text->SetSelection(2, 2);
+    f->BuildResultTextMenu(menu, true, 0);
+    EXPECT_FALSE(enabled(menu, "Copy"));
+    EXPECT_TRUE(enabled(menu, "Select All"));
+    EXPECT_FALSE(enabled(menu, "Go to Error Batch/Tag"));
+    for (const char* item : openItems) EXPECT_FALSE(enabled(menu, item)) << item;
+  }
+  {
+    // A click inside the selection keeps it; outside it moves the caret there.
+    CommandMenu inside;
+    text->SetSelection(2, 5);
+    f->BuildResultTextMenu(inside, false, 3);
+    EXPECT_TRUE(enabled(inside, "Copy"));
+    EXPECT_EQ(2, text->GetSelectionStart());
+    CommandMenu outside;
+    f->BuildResultTextMenu(outside, false, 6);
+    EXPECT_FALSE(enabled(outside, "Copy"));
+    EXPECT_EQ(6, text->GetCurrentPos());
+  }
+  // A run with an error offers its error batch.
+  f->m_bResultsInText = false;
+  ASSERT_TRUE(Run(f, "select * from no_such_table_here"));
+  {
+    CommandMenu menu;
+    f->BuildResultTextMenu(menu, true, 0);
+    EXPECT_TRUE(enabled(menu, "Go to Error Batch/Tag"));
+  }
+  // Find in Files output: the line's file decides; a file that no longer exists disables them.
+  const std::string dir = kvtest::MakeTempDir("fif");
+  const std::string path = dir + "/found.sql";
+  { std::ofstream(path) << "select 1\n"; }
+  f->m_bFindInFilesOutput = true;
+  text->SetReadOnly(false);
+  text->SetText(wxString::FromUTF8(path + " (3): select 1\n" + dir + "/gone.sql (2): x"));
+  {
+    CommandMenu menu;
+    f->BuildResultTextMenu(menu, false, 1);
+    EXPECT_EQ(path, f->m_strFoundPath);
+    EXPECT_EQ(3, f->m_nFoundLine);
+    EXPECT_TRUE(enabled(menu, "Go to Error Batch/Tag"));
+    for (const char* item : openItems) EXPECT_TRUE(enabled(menu, item)) << item;
+  }
+  {
+    CommandMenu menu;
+    f->BuildResultTextMenu(menu, false, text->PositionFromLine(1) + 1);
+    EXPECT_EQ("", f->m_strFoundPath);
+    EXPECT_FALSE(enabled(menu, "Go to Error Batch/Tag"));
+    for (const char* item : openItems) EXPECT_FALSE(enabled(menu, item)) << item;
+  }
 }
