@@ -112,6 +112,8 @@ void CChildFrame::CreateResultViewInput() {
   }, qwid::kEditCopy);
   // Ctrl+] goes to the brace that pairs with the one at the caret.
   text->Bind(wxEVT_KEY_DOWN, [this, text](wxKeyEvent& event) {
+    // The control's own line deletion never acts on the results.
+    if (event.GetKeyCode() == 'L' && event.ControlDown() && event.ShiftDown()) return;
     if (event.GetKeyCode() == ']' && event.ControlDown() && !event.AltDown() &&
         !ShownGrid(Panes()) && IsCaretAtBrace(text)) {
       wxBusyCursor wait;

@@ -220,6 +220,12 @@ TEST_F(ResultViewInput, MatchBraceOnTheResultText) {
   EXPECT_EQ(open + 6, text->GetCurrentPos());
   Key(text, ']', false, true);  // Ctrl+] goes back
   EXPECT_EQ(open, text->GetCurrentPos());
+  // Ctrl+Shift+L (the control's line deletion) does nothing to the results.
+  text->SetReadOnly(false);
+  const wxString all = text->GetText();
+  Key(text, 'L', true, true);
+  EXPECT_EQ(all, text->GetText());
+  text->SetReadOnly(true);
   text->SetSelection(open + 1, open + 1);  // at "a", after "(": still a brace before the caret
   EXPECT_TRUE(Enabled(text, qwid::kMatchBrace));
   text->SetSelection(open + 2, open + 2);
