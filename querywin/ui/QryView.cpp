@@ -8,6 +8,7 @@
 #include <wx/settings.h>
 
 #include "common/LogFont.h"
+#include "common/ui/FontDialog.h"
 #include "common/ui/LogFontWx.h"
 #include "querywin/Profile.h"
 #include "querywin/ui/ChildFrame.h"
@@ -157,13 +158,9 @@ void CQryView::OnEditClearAll() {
 }
 
 void CQryView::OnEditorFont() {
-  wxFontData data;
-  data.SetInitialFont(SharedFont());
-  wxFontDialog dlg(wxGetTopLevelParent(this), data);
-  dlg.SetTitle("Editor Font");
-  if (dlg.ShowModal() != wxID_OK) return;
-  const wxFont chosen = dlg.GetFontData().GetChosenFont();
-  if (!chosen.IsOk()) return;
+  const std::optional<wxFont> picked = ChooseFontDialog(this, "Editor Font", SharedFont());
+  if (!picked) return;
+  const wxFont chosen = *picked;
   SharedFont() = chosen;
   if (m_pFrame) m_pFrame->ForEachEditor([](CQryView* v) { v->ApplyEditorFont(); });
   const kv::LogFont lf = kv::LogFontFromFont(chosen);

@@ -16,8 +16,10 @@
 
 #include "app/ui/MainFrame.h"
 #include "app/ui/KorvaneApp.h"
+#include "common/ui/FontDialog.h"
 #include "common/ui/MessageBox.h"
 #include "common/ui/TaskDialog.h"
+#include "platform/registry/Profile.h"
 #include "querywin/Profile.h"
 #include "querywin/QuerySession.h"
 #include "querywin/ui/CFStatusBar.h"
@@ -627,4 +629,35 @@ TEST_F(QueryWindowTest, TextTheFileEncodingCannotHoldIsSavedOnlyWhenAllowed) {
   f->m_pDocument->OnFileSave();
   EXPECT_EQ(ReadBytes(path), "select 'caf\xC3\xA9'\r\n-- \xCE\xA9");
   EXPECT_FALSE(f->IsDocumentModified());
+}
+
+// The editor font goes to every open editor and is stored; Cancel changes nothing.
+TEST_F(QueryWindowTest, EditorFontReachesEveryEditorAndIsStored) {
+  CChildFrame* a = NewWindow();
+  CChildFrame* b = NewWindow();
+  ASSERT_NE(a, nullptr);
+  ASSERT_NE(b, nullptr);
+  const wxFont before = b->m_pQryView->StyleGetFont(wxSTC_STYLE_DEFAULT);
+  wxString askedTitle;
+  SetFontDialogAnswerer([&](const FontDialogRequest& r) -> std::optional<wxFont> {
+    askedTitle = r.title;
+    return std::nullopt;
+  });
+  a->m_pQryView->OnEditorFont();
+  EXPECT_EQ(askedTitle, "Editor Font");
+  EXPECT_EQ(b->m_pQryView->StyleGetFont(wxSTC_STYLE_DEFAULT).GetPointSize(), before.GetPointSize());
+
+  // The stored values go to the program's settings store.
+  kv::SetProfileRegistryKey("Marlowen");
+  kv::SetProfileName("Korvane (using ODBC) 6.1");
+  const int size = before.GetPointSize() + 5;
+  SetFontDialogAnswerer([&](const FontDialogRequest& r) -> std::optional<wxFont> {
+    wxFont f = r.initial;
+    f.SetPointSize(size);
+    return f;
+  });
+  a->m_pQryView->OnEditorFont();
+  SetFontDialogAnswerer(nullptr);
+  EXPECT_EQ(b->m_pQryView->StyleGetFont(wxSTC_STYLE_DEFAULT).GetPointSize(), size);
+  EXPECT_LT(kv::GetProfileInt("Options\\Editor\\Font", "Height", 0), 0);
 }
