@@ -80,23 +80,7 @@ bool CRecordsetEx::Open(unsigned nOpenType, const char* lpszSQL, unsigned dwOpti
   m_bOnRow = false;
   if (!AllocStatement(nOpenType, lpszSQL, dwOptions)) return false;
   try {
-    SQLHSTMT h = m_hstmt;
-    OnSetOptions(h);
-    SQLRETURN rc;
-    if (dwOptions & executeDirect) {
-      do {
-        rc = SQLExecDirect(h, (SQLCHAR*)m_strSQL.c_str(), SQL_NTS);
-      } while (rc == SQL_STILL_EXECUTING);
-    } else {
-      do {
-        rc = SQLPrepare(h, (SQLCHAR*)m_strSQL.c_str(), SQL_NTS);
-      } while (rc == SQL_STILL_EXECUTING);
-      if (!Check(rc)) ThrowDBException(rc, h);
-      do {
-        rc = SQLExecute(h);
-      } while (rc == SQL_STILL_EXECUTING);
-    }
-    if (!Check(rc)) ThrowDBException(rc, h);
+    ExecuteStatement(dwOptions);
     DescribeColumns();
     if (m_nResultCols != 0) Fetch();
     m_bBOF = m_bEOF;

@@ -67,26 +67,30 @@ bool CRecordset::AllocStatement(unsigned nOpenType, const char* lpszSQL, unsigne
   return true;
 }
 
+void CRecordset::ExecuteStatement(unsigned dwOptions) {
+  SQLHSTMT h = m_hstmt;
+  OnSetOptions(h);
+  SQLRETURN rc;
+  if (dwOptions & executeDirect) {
+    do {
+      rc = SQLExecDirect(h, (SQLCHAR*)m_strSQL.c_str(), SQL_NTS);
+    } while (rc == SQL_STILL_EXECUTING);
+  } else {
+    do {
+      rc = SQLPrepare(h, (SQLCHAR*)m_strSQL.c_str(), SQL_NTS);
+    } while (rc == SQL_STILL_EXECUTING);
+    if (!Check(rc)) ThrowDBException(rc, h);
+    do {
+      rc = SQLExecute(h);
+    } while (rc == SQL_STILL_EXECUTING);
+  }
+  if (!Check(rc)) ThrowDBException(rc, h);
+}
+
 bool CRecordset::Open(unsigned nOpenType, const char* lpszSQL, unsigned dwOptions) {
   if (!AllocStatement(nOpenType, lpszSQL, dwOptions)) return false;
   try {
-    SQLHSTMT h = m_hstmt;
-    OnSetOptions(h);
-    SQLRETURN rc;
-    if (dwOptions & executeDirect) {
-      do {
-        rc = SQLExecDirect(h, (SQLCHAR*)m_strSQL.c_str(), SQL_NTS);
-      } while (rc == SQL_STILL_EXECUTING);
-    } else {
-      do {
-        rc = SQLPrepare(h, (SQLCHAR*)m_strSQL.c_str(), SQL_NTS);
-      } while (rc == SQL_STILL_EXECUTING);
-      if (!Check(rc)) ThrowDBException(rc, h);
-      do {
-        rc = SQLExecute(h);
-      } while (rc == SQL_STILL_EXECUTING);
-    }
-    if (!Check(rc)) ThrowDBException(rc, h);
+    ExecuteStatement(dwOptions);
     DescribeResult();
     if (m_nResultCols != 0) FetchDeclaredRow();
     m_bBOF = m_bEOF;

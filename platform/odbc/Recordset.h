@@ -93,6 +93,9 @@ class CRecordset {
 
   // State caching and statement allocation; FALSE when no statement could be allocated.
   bool AllocStatement(unsigned nOpenType, const char* lpszSQL, unsigned dwOptions);
+  // Sets the statement options and executes m_strSQL directly or prepared (by dwOptions),
+  // waiting out SQL_STILL_EXECUTING; throws CDBException when the driver refuses.
+  void ExecuteStatement(unsigned dwOptions);
   // Builds m_nResultCols and m_rgODBCFieldInfos of the current result set.
   void DescribeResult();
   // Fetches one row and reads the declared fields; sets EOF at the end.
