@@ -30,117 +30,14 @@
 #include "querywin/ui/QueryWindowIds.h"
 #include "results/ui/MSHFlexGrid.h"
 #include "results/ui/ResultPanes.h"
+#include "support/QueryWindowFixture.h"
 #include "support/TestEnv.h"
 
 namespace {
 
-void Pump() {
-  for (int i = 0; i < 5; ++i) {
-    wxTheApp->ProcessPendingEvents();
-    wxTheApp->Yield(true);
-  }
-}
-
-template <class F>
-bool PumpUntil(F done) {
-  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(120);
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > end) return false;
-    wxTheApp->Yield(true);
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  }
-  return true;
-}
-
-class QueryWindowExport : public ::testing::TestWithParam<std::string> {
- protected:
-  void SetUp() override {
-    connect = GetParam() == "SQLite"
-                  ? kvtest::SqliteConnectString(kvtest::MakeTempDir("qw") + "/t.db")
-                  : kvtest::PgConnectString();
-    if (GetParam() != "SQLite") KV_REQUIRE_SERVER(connect, GetParam());
-    kv::SetAppProfile(std::make_shared<kv::MemoryProfile>());
-    SetMessageBoxAnswerer([this](const MessageBoxRequest& request) {
-      messages.push_back(request.text);
-      if (!answers.empty()) {
-        const int a = answers.front();
-        answers.erase(answers.begin());
-        return a;
-      }
-      return (request.style & wxYES_NO) ? wxNO : wxOK;
-    });
-    frame = new CMainFrame();
-    ASSERT_TRUE(frame->Create());
-    frame->Show();
-    Pump();
-    db = std::make_unique<CKVDatabase>();
-    ASSERT_TRUE(db->OpenEx(connect.c_str(), CDatabase::noOdbcDialog));
-  }
-  void TearDown() override {
-    if (frame) {
-      for (IQueryWindow* w : std::vector<IQueryWindow*>(frame->m_childFrames)) {
-        w->GetChildFrame()->m_pDocument->View()->SetSavePoint();
-        w->GetChildFrame()->m_bDisconnected = true;
-      }
-      frame->Destroy();
-      Pump();
-    }
-    // Whatever a closed window left running ends before its connection goes.
-    for (auto& data : runs) EXPECT_TRUE(data->WaitForThreads(std::chrono::seconds(60)));
-    for (auto& data : runs) data->SetCurrentStatement(nullptr);
-    if (db && db->IsOpen()) SafeCloseDatabase(*db);
-    SetMessageBoxAnswerer([](const MessageBoxRequest& request) {
-      return (request.style & wxYES_NO) ? wxYES : wxOK;
-    });
-  }
-
-  CChildFrame* NewConnectedWindow() {
-    IQueryWindow* w = frame->NewQueryWindow({}, {});
-    Pump();
-    CChildFrame* f = w ? w->GetChildFrame() : nullptr;
-    if (f) {
-      f->SetRunDatabase(db.get());
-      runs.push_back(f->RunData());
-    }
-    return f;
-  }
-
-  void Command(CChildFrame* f, int id) {
-    wxCommandEvent cmd(wxEVT_MENU, id);
-    f->ProcessWindowEvent(cmd);
-  }
-  bool Enabled(CChildFrame* f, int id) {
-    wxUpdateUIEvent e(id);
-    e.SetEventObject(f);
-    f->ProcessWindowEvent(e);
-    return e.GetEnabled();
-  }
-  void Key(CChildFrame* f, int code, bool ctrl, bool alt = false) {
-    wxKeyEvent key(wxEVT_CHAR_HOOK);
-    key.m_keyCode = code;
-    key.SetControlDown(ctrl);
-    key.SetAltDown(alt);
-    f->ProcessWindowEvent(key);
-  }
-  void F5(CChildFrame* f, const std::string& sql) {
-    f->m_pQryView->SetText(wxString::FromUTF8(sql));
-    Command(f, qwid::kExecute);
-  }
-  bool WaitForRun(CChildFrame* f) {
-    return PumpUntil([&] { return !f->RunData()->m_bExecuting.load() && !f->Execution()->IsSplitting(); });
-  }
-  std::string Pane(CChildFrame* f, int pane) {
-    Pump();
-    return f->m_pStatusBar->GetStatusText(pane).utf8_string();
-  }
-
-  std::string connect;
-  CMainFrame* frame = nullptr;
-  std::unique_ptr<CKVDatabase> db;
-  std::vector<std::shared_ptr<QueryRunData>> runs;
-  std::vector<wxString> messages;
-  std::vector<int> answers;
-};
+using kvtest::Pump;
+using kvtest::PumpUntil;
+class QueryWindowExport : public kvtest::QueryWindowFixture {};
 
 std::string ReadAll(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
