@@ -13,8 +13,10 @@
 
 namespace {
 
-constexpr int kCommands[] = {qwid::kCommit,    qwid::kRollback,         qwid::kReconnect,
-                             qwid::kDisconnect, qwid::kChangeConnection, qwid::kChangeConnectionString};
+constexpr int kCommands[] = {qwid::kCommit,         qwid::kRollback,         qwid::kCommitAll,
+                             qwid::kRollbackAll,    qwid::kReconnect,        qwid::kDisconnect,
+                             qwid::kChangeConnection, qwid::kChangeConnectionString};
+
 
 }  // namespace
 
@@ -210,6 +212,8 @@ void CConnectionCommands::OnCommand(wxCommandEvent& event) {
   try {
     if (id == qwid::kCommit || id == qwid::kRollback) {
       m_txn.EndAndRestartTransaction(id == qwid::kCommit);
+    } else if (id == qwid::kCommitAll || id == qwid::kRollbackAll) {
+      if (IQueryWindowShell* shell = m_frame.Shell()) shell->EndAllTransactions(id == qwid::kCommitAll);
     } else if (id == qwid::kReconnect) {
       wxBusyCursor wait;
       m_reconnect.Reconnect(false, false, false);
@@ -229,6 +233,8 @@ void CConnectionCommands::OnUpdateCommand(wxUpdateUIEvent& event) {
   const bool executing = m_frame.m_bExecuting;
   if (id == qwid::kCommit || id == qwid::kRollback)
     event.Enable(m_txn.HasPendingTransaction());
+  else if (id == qwid::kCommitAll || id == qwid::kRollbackAll)
+    event.Enable(m_frame.Shell() && m_frame.Shell()->AnyPendingTransaction());
   else if (id == qwid::kDisconnect)
     event.Enable(IsConnected() && !executing);
   else if (id == qwid::kCatalogCombo)
@@ -247,4 +253,37 @@ void CConnectionCommands::OnCatalogSelected(wxCommandEvent& event) {
     ShowStopBox(error);
     m_frame.m_wndCatalogCombo->SetFocus();
   }
+}
+
+bool IQueryWindowShell::EndAllTransactions(bool commit) {
+  wxBusyCursor wait;
+  SetMainStatusText("Please wait...");
+  bool ok = true;
+  try {
+    // A copy: a failing window may be activated (and the list reordered) during the walk.
+    const std::vector<IQueryWindow*> windows = m_childFrames;
+    for (IQueryWindow* w : windows) {
+      CChildFrame* f = w->GetChildFrame();
+      CConnectionCommands* c = f ? f->ConnectionCommands() : nullptr;
+      if (c == nullptr || !c->HasPendingTransaction()) continue;
+      if (!c->EndAndRestartTransaction(commit)) {
+        ActivateChildFrame(w);
+        ok = false;
+        break;
+      }
+    }
+  } catch (...) {
+    ok = false;
+  }
+  if (auto* parent = dynamic_cast<wxAuiMDIParentFrame*>(this))
+    if (auto* active = dynamic_cast<CChildFrame*>(parent->GetActiveChild())) active->FocusActivePane();
+  SetMainStatusText("");
+  return ok;
+}
+
+bool IQueryWindowShell::AnyPendingTransaction() const {
+  for (IQueryWindow* w : m_childFrames)
+    if (CChildFrame* f = w->GetChildFrame())
+      if (CConnectionCommands* c = f->ConnectionCommands(); c && c->HasPendingTransaction()) return true;
+  return false;
 }

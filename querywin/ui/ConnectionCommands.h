@@ -33,6 +33,8 @@ class CConnectionCommands : public ITransactionHost, public IDatabaseContextHost
 
   // --- for the window's close
   bool PromptCommitPending() override { return m_txn.PromptCommitPending(); }
+  // Commit or Rollback All: ends a pending transaction (reporting a failure) and begins the next.
+  bool EndAndRestartTransaction(bool commit) { return m_txn.EndAndRestartTransaction(commit); }
   void ResumeTransactionAfterClose();
   void RollbackOpenTransaction();
 

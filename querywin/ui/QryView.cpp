@@ -270,6 +270,10 @@ void CQryView::OnContextMenu(wxContextMenuEvent& event) {
   CommandMenu& txn = menu.AppendSubMenu("Tra&nsactions");
   txn.Append(qwid::kCommit, "&Commit", pending);
   txn.Append(qwid::kRollback, "&Rollback", pending);
+  txn.AppendSeparator();
+  const bool anyPending = m_pFrame && m_pFrame->Shell() && m_pFrame->Shell()->AnyPendingTransaction();
+  txn.Append(qwid::kCommitAll, "C&ommit All", anyPending);
+  txn.Append(qwid::kRollbackAll, "Ro&llback All", anyPending);
   menu.AppendSeparator();
   menu.Append(qwid::kCurrentConnectionOptions, "Current Connection &Options...", connected && !running);
   menu.Popup(this, pt);

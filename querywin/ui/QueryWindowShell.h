@@ -52,6 +52,12 @@ class IQueryWindowShell {
   virtual void OnFilesWithConnection() {}
   // Fills a "DSN-less" logins submenu with the installed drivers (for new windows, or for
   // opening files); a disabled "(Empty)" item when there is none.
+  // Commit All (true) or Rollback All (false): every window with a pending transaction, in list
+  // order, ends it and begins the next; the walk stops at the first window that fails, which is
+  // activated. False when a window failed.
+  bool EndAllTransactions(bool commit);
+  // Whether any query window holds a transaction with changes.
+  bool AnyPendingTransaction() const;
   virtual void FillDriverMenu(wxMenu* menu, bool forOpen);
   virtual void OnGoToLineDialogLastWindowClosed() {}
 

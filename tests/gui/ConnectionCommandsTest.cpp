@@ -384,3 +384,45 @@ TEST_F(ConnectionCommandsTest, RunsMarkTheTransactionAndMoveTheCombo) {
 }
 
 }  // namespace
+
+// Commit All and Rollback All end the pending work of every window and begin the next
+// transaction in each; they are offered only while some window holds changes.
+TEST_F(ConnectionCommandsTest, CommitAllAndRollbackAllReachEveryWindow) {
+  const std::string connect = kvtest::PgConnectString();
+  KV_REQUIRE_SERVER(connect, "PostgreSQL");
+  const std::string table = "kv_cmd_all_" + std::to_string(getpid());
+  Exec(connect, "create table " + table + " (i integer)");
+  const std::string count = "select count(*) from " + table;
+
+  std::unique_ptr<WindowConnection> a = Connect(connect, false);
+  std::unique_ptr<WindowConnection> b = Connect(connect, false);
+  ASSERT_NE(a, nullptr);
+  ASSERT_NE(b, nullptr);
+  EXPECT_FALSE(Enabled(&a->frame, qwid::kCommitAll));
+
+  b->RunBatch("insert into " + table + " values (1)");
+  // Only the second window has changes; the first offers the commands for all windows.
+  EXPECT_FALSE(Enabled(&a->frame, qwid::kCommit));
+  EXPECT_TRUE(Enabled(&a->frame, qwid::kCommitAll));
+  a->RunBatch("insert into " + table + " values (2)");
+  Command(&a->frame, qwid::kCommitAll);
+  EXPECT_EQ(OtherValue(connect, count), "2");
+  EXPECT_FALSE(Enabled(&a->frame, qwid::kCommitAll));
+  EXPECT_TRUE(a->frame.m_bTransactionOpen);
+  EXPECT_TRUE(b->frame.m_bTransactionOpen);
+
+  a->RunBatch("insert into " + table + " values (3)");
+  b->RunBatch("insert into " + table + " values (4)");
+  Command(&b->frame, qwid::kRollbackAll);
+  EXPECT_EQ(OtherValue(connect, count), "2");
+  EXPECT_EQ(a->Value(count), "2");
+  EXPECT_EQ(b->Value(count), "2");
+  EXPECT_TRUE(boxes.empty()) << ::testing::PrintToString(boxes);
+
+  // Nothing pending: the windows close without a question.
+  a->frame.Close();
+  b->frame.Close();
+  Pump();
+  EXPECT_TRUE(boxes.empty());
+  Exec(connect, "drop table " + table);
+}
