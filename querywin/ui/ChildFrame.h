@@ -124,6 +124,9 @@ class CChildFrame : public wxAuiMDIChildFrame,
 
   // --- running SQL (ChildFrameExecution.cpp)
   void ExecuteQueryBatch(bool parseOnly, bool nativeSql);
+  // A disconnected window reconnects before it runs its SQL; true when the run may go ahead.
+  // With askToContinue the messages the reconnect left are shown with a Yes/No question.
+  bool EnsureConnectedForExec(bool askToContinue);
   void CancelQueryBatch();
   void OnRetrieveNativeSql();
   // The window's run: its run data, the lower pane and the run's UI side.

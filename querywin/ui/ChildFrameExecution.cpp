@@ -117,18 +117,26 @@ class CChildFrame::RunSide : public IRunWindow, public IResultPaneOwner {
 
 void CChildFrame::CreateExecution() {
   m_run = std::make_shared<RunSide>(*this);
-  Bind(wxEVT_MENU, [this](wxCommandEvent&) { ExecuteQueryBatch(false, false); }, qwid::kExecute);
-  Bind(wxEVT_MENU, [this](wxCommandEvent&) { ExecuteQueryBatch(true, false); }, qwid::kParse);
+  Bind(wxEVT_MENU, [this](wxCommandEvent&) {
+    if (EnsureConnectedForExec(true)) ExecuteQueryBatch(false, false);
+  }, qwid::kExecute);
+  Bind(wxEVT_MENU, [this](wxCommandEvent&) {
+    if (EnsureConnectedForExec(false)) ExecuteQueryBatch(true, false);
+  }, qwid::kParse);
   Bind(wxEVT_MENU, [this](wxCommandEvent&) { CancelQueryBatch(); }, qwid::kCancelQuery);
-  Bind(wxEVT_MENU, [this](wxCommandEvent&) { OnRetrieveNativeSql(); }, qwid::kRetrieveNativeSql);
+  Bind(wxEVT_MENU, [this](wxCommandEvent&) {
+    if (EnsureConnectedForExec(false)) OnRetrieveNativeSql();
+  }, qwid::kRetrieveNativeSql);
   Bind(wxEVT_UPDATE_UI, [this](wxUpdateUIEvent& e) {
     e.Enable(m_run && !m_run->stopped && m_run->exec->CanExecute() && m_pQryView &&
              m_pQryView->GetLength() > 0 && !m_bFindInFilesRunning && m_bHasSQLNativeSql);
   }, qwid::kRetrieveNativeSql);
   for (int id : {qwid::kExecute, qwid::kParse}) {
     Bind(wxEVT_UPDATE_UI, [this](wxUpdateUIEvent& e) {
-      e.Enable(m_run && !m_run->stopped && m_run->exec->CanExecute() && m_pQryView &&
-               m_pQryView->GetLength() > 0 && !m_bFindInFilesRunning);
+      // A disconnected window offers the run too: it reconnects first.
+      const bool idle = m_run && !m_run->stopped &&
+                        (m_run->exec->CanExecute() || (m_bDisconnected && !m_bExecuting && !m_run->exec->IsSplitting()));
+      e.Enable(idle && m_pQryView && m_pQryView->GetLength() > 0 && !m_bFindInFilesRunning && !m_bPrintPreview);
     }, id);
   }
   Bind(wxEVT_UPDATE_UI, [this](wxUpdateUIEvent& e) {
@@ -226,4 +234,25 @@ void CChildFrame::SetRunDatabase(CKVDatabase* database) {
   m_bHasConnectionHandle = database != nullptr;
   if (database) m_bDisconnected = false;
   m_run->exec->m_bConnected = database != nullptr;
+}
+
+bool CChildFrame::EnsureConnectedForExec(bool askToContinue) {
+  if (!m_bDisconnected || !m_pQryView || m_pQryView->GetLength() == 0 || m_bExecuting || m_bFindInFilesRunning ||
+      m_bPrintPreview)
+    return true;
+  bool ok = false;
+  {
+    wxBusyCursor wait;
+    CConnectionCommands* commands = ConnectionCommands();
+    ok = commands && commands->m_reconnect.Reconnect(true, true, false);
+  }
+  if (ok && !m_bAutoCommitConfigured && !m_strPendingMessages.empty()) {
+    const wxString messages = wxString::FromUTF8(m_strPendingMessages);
+    m_strPendingMessages.clear();
+    if (askToContinue)
+      ok = KvMessageBox(messages + "\n\nDo you want to continue?", wxYES_NO | wxICON_QUESTION, this) == wxYES;
+    else
+      KvMessageBox(messages, wxOK | wxICON_INFORMATION, this);
+  }
+  return ok;
 }

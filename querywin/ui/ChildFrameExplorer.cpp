@@ -114,7 +114,7 @@ class ChildFrameExplorerHost : public ISchemaViewHost {
   void ShowOutputPane() override {
     if (!f.m_bOutputVisible) f.OnOutput();
   }
-  bool EnsureConnectedForExec(bool) override { return f.IsConnected(); }
+  bool EnsureConnectedForExec(bool ask) override { return f.EnsureConnectedForExec(ask) && f.IsConnected(); }
   void ExecuteQueryBatch() override {
     f.ExecuteQueryBatch(false, false);
     m_bRunPending = true;

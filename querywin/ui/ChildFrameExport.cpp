@@ -213,6 +213,7 @@ void CChildFrame::ExecuteAndSave(const ExportOptions& choices) {
 void CChildFrame::ExecuteAndSaveAs(int format) {
   QueryExecution* exec = Execution();
   if (!exec) return;
+  if (!EnsureConnectedForExec(true)) return;
   std::string name;
   {
     wxBusyCursor wait;

@@ -32,6 +32,7 @@
 #include "querywin/ui/KorvaneDoc.h"
 #include "exec/QueryRunData.h"
 #include "exec/ui/QueryExecution.h"
+#include "results/ui/ResultPanes.h"
 #include "querywin/ui/QryView.h"
 #include "querywin/ui/QueryWindowIds.h"
 #include "support/ConnectTestHost.h"
@@ -282,7 +283,8 @@ TEST_F(ConnectionCommandsTest, DisconnectAndReconnectKeepTheWindowUsableAndStore
     EXPECT_FALSE(Enabled(f, qwid::kDisconnect));
     EXPECT_FALSE(Enabled(f, qwid::kCatalogCombo));
     EXPECT_TRUE(Enabled(f, qwid::kReconnect));
-    EXPECT_FALSE(Enabled(f, qwid::kExecute));
+    // F5 stays offered: it reconnects first.
+    EXPECT_TRUE(Enabled(f, qwid::kExecute));
     // The editor stays.
     EXPECT_EQ(f->m_pQryView->GetText(), "select 1");
 
@@ -425,4 +427,33 @@ TEST_F(ConnectionCommandsTest, CommitAllAndRollbackAllReachEveryWindow) {
   Pump();
   EXPECT_TRUE(boxes.empty());
   Exec(connect, "drop table " + table);
+}
+
+// F5 in a disconnected window is offered and reconnects before it runs the editor's SQL.
+TEST_F(ConnectionCommandsTest, ExecuteReconnectsADisconnectedWindowFirst) {
+  const std::string connect = kvtest::SqliteConnectString(kvtest::MakeTempDir("f5") + "/run.db");
+  std::unique_ptr<WindowConnection> c = Connect(connect, true);
+  ASSERT_NE(c, nullptr);
+  CChildFrame* f = &c->frame;
+  f->m_pQryView->SetText("select 1 as one");
+  Command(f, qwid::kDisconnect);
+  ASSERT_TRUE(f->m_bDisconnected);
+  EXPECT_FALSE(f->IsConnected());
+  EXPECT_TRUE(Enabled(f, qwid::kExecute));
+
+  Command(f, qwid::kExecute);
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+  while ((f->RunData()->m_bExecuting.load() || f->Execution()->IsSplitting()) &&
+         std::chrono::steady_clock::now() < end) {
+    wxTheApp->Yield(true);
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  Pump();
+  EXPECT_TRUE(f->IsConnected());
+  EXPECT_FALSE(f->m_bDisconnected);
+  ASSERT_NE(f->Panes(), nullptr);
+  EXPECT_EQ(f->Panes()->GridCount(), 1) << ::testing::PrintToString(boxes);
+  EXPECT_TRUE(boxes.empty()) << ::testing::PrintToString(boxes);
+  f->Close();
+  Pump();
 }
