@@ -109,6 +109,13 @@ class CMainFrame : public wxAuiMDIParentFrame, public IQueryWindowShell {
                                bool reconnect = false, bool changeAttributes = false);
   IQueryWindow* GetActiveQueryWindow();
   IQueryWindow* OpenDocumentFile(const wxString& path);
+  // A new query window (with the file, when given) on the window's own connection, connecting
+  // silently first and starting in the database its catalog bar shows; through the data-source
+  // dialogs when the window has no string it can reuse.
+  IQueryWindow* OpenFileWithConnection(IQueryWindow* window, const wxString& path);
+  // A new query window (with the file, when given) on the active window's connection, whose
+  // attributes the user changes first; null without an active window.
+  IQueryWindow* OpenFileWithActiveConnection(const wxString& path);
   // The connection-string dialog for a new query window (opening the file when given); the
   // window it created, or null.
   IQueryWindow* ShowConnectionStringDialog(const wxString& path);

@@ -23,6 +23,9 @@
 #include "common/StringHelpers.h"
 #include "connection/ConnectionInfo.h"
 #include "connection/ui/ConnectionStringDlg.h"
+#include "connection/DataSourceNames.h"
+#include "querywin/ui/CatalogComboBox.h"
+#include "querywin/ui/ChildFrame.h"
 #include "resources/CommandIds.h"
 
 namespace {
@@ -36,8 +39,24 @@ void CMainFrame::BindQueryWindowCommands() {
     // connection once windows have connections, until then the window is disconnected.
     IQueryWindow* active = GetActiveQueryWindow();
     const bool connected = active && !active->IsDisconnected() && active->IsConnectionOpen();
-    NewQueryWindow(connected ? active->GetConnectString() : wxString(), {}, {}, !connected);
+    if (!connected) {
+      NewQueryWindow({}, {}, {}, true);
+      return;
+    }
+    SetMainStatusText("Establishing new connection...");
+    OpenFileWithConnection(active, {});
+    SetMainStatusText("");
   }, kvid::kNewQueryWithCurrentConnection);
+  Bind(wxEVT_MENU, [this](wxCommandEvent&) {
+    wxBusyCursor wait;
+    SetMainStatusText("Establishing new connection...");
+    OpenFileWithActiveConnection({});
+    SetMainStatusText("");
+  }, kvid::kNewQueryWithChangedConnection);
+  Bind(wxEVT_MENU, [this](wxCommandEvent&) { OpenFileWithMode(1); }, kvid::kFileOpenWithCurrentConnection);
+  Bind(wxEVT_MENU, [this](wxCommandEvent&) { OpenFileWithMode(2); }, kvid::kFileOpenWithChangedConnection);
+  Bind(wxEVT_MENU, [this](wxCommandEvent&) { OpenFileWithMode(3); }, kvid::kFileOpenWithDataSources);
+  Bind(wxEVT_MENU, [this](wxCommandEvent&) { OpenFileWithMode(5); }, kvid::kFileOpenWithConnectionString);
   Bind(wxEVT_MENU, [this](wxCommandEvent&) {
     wxBusyCursor wait;
     NewQueryWindow({}, {}, {}, true);
@@ -260,6 +279,25 @@ IQueryWindow* CMainFrame::OpenDocumentFile(const wxString& path) {
   return nullptr;
 }
 
+IQueryWindow* CMainFrame::OpenFileWithConnection(IQueryWindow* window, const wxString& path) {
+  CChildFrame* f = window ? window->GetChildFrame() : nullptr;
+  if (f == nullptr) return nullptr;
+  // The copied string is tried silently first.
+  m_bNextConnectNoPrompt = true;
+  const std::string& connect = f->m_strConnect;
+  if (connect.empty() || IsDb2DsnWithoutAlias(f->m_bDbmsDb2, f->m_strDsn, connect)) return NewQueryWindow({}, path);
+  wxString database;
+  if (f->m_bCatalogBarInUse && f->m_wndCatalogCombo) database = f->m_wndCatalogCombo->GetStringSelection();
+  return NewQueryWindow(wxString::FromUTF8(connect), path, database);
+}
+
+IQueryWindow* CMainFrame::OpenFileWithActiveConnection(const wxString& path) {
+  IQueryWindow* active = GetActiveQueryWindow();
+  if (active == nullptr) return nullptr;
+  const wxString connect = active->GetConnectString();
+  return NewQueryWindow(connect, path, {}, false, !connect.empty(), !connect.empty());
+}
+
 void CMainFrame::OpenFileWithMode(int mode, const wxString& connect) {
   wxBusyCursor wait;
   try {
@@ -273,17 +311,13 @@ void CMainFrame::OpenFileWithMode(int mode, const wxString& connect) {
     if (path.empty()) return;
     switch (mode) {
       case 0: OpenDocumentFile(path); break;
-      case 2:
-        // A new window on the active window's connection, its attributes to be changed.
-        if (active) {
-          const wxString connect = active->GetConnectString();
-          NewQueryWindow(connect, path, {}, false, !connect.empty(), !connect.empty());
-        }
-        break;
+      case 1: OpenFileWithConnection(active, path); break;
+      case 2: OpenFileWithActiveConnection(path); break;
       case 3: NewQueryWindow({}, path); break;
       case 4: NewQueryWindow(connect, path); break;
+      case 5: ShowConnectionStringDialog(path); break;
       case 6: NewQueryWindow({}, path, {}, true); break;
-      default: break;  // modes 1 and 5 open through the connection code's dialogs
+      default: break;
     }
   } catch (const std::exception& e) {
     KvMessageBox(wxString::FromUTF8(e.what()).Left(520), wxOK | wxICON_ERROR, this);

@@ -14,7 +14,8 @@
 namespace {
 
 constexpr int kCommands[] = {qwid::kCommit,         qwid::kRollback,         qwid::kCommitAll,
-                             qwid::kRollbackAll,    qwid::kReconnect,        qwid::kDisconnect,
+                             qwid::kRollbackAll,    qwid::kReconnectAll,     qwid::kDisconnectAll,
+                             qwid::kReconnect,      qwid::kDisconnect,
                              qwid::kChangeConnection, qwid::kChangeConnectionString};
 
 
@@ -212,6 +213,9 @@ void CConnectionCommands::OnCommand(wxCommandEvent& event) {
   try {
     if (id == qwid::kCommit || id == qwid::kRollback) {
       m_txn.EndAndRestartTransaction(id == qwid::kCommit);
+    } else if (id == qwid::kReconnectAll || id == qwid::kDisconnectAll) {
+      wxBusyCursor wait;
+      if (IQueryWindowShell* shell = m_frame.Shell()) shell->DisconnectOrReconnectAll(id == qwid::kReconnectAll);
     } else if (id == qwid::kCommitAll || id == qwid::kRollbackAll) {
       if (IQueryWindowShell* shell = m_frame.Shell()) shell->EndAllTransactions(id == qwid::kCommitAll);
     } else if (id == qwid::kReconnect) {
@@ -286,4 +290,56 @@ bool IQueryWindowShell::AnyPendingTransaction() const {
     if (CChildFrame* f = w->GetChildFrame())
       if (CConnectionCommands* c = f->ConnectionCommands(); c && c->HasPendingTransaction()) return true;
   return false;
+}
+
+void IQueryWindowShell::DisconnectOrReconnectAll(bool reconnect) {
+  wxBusyCursor wait;
+  SetMainStatusText(reconnect ? "Reconnecting..." : "Disconnecting...");
+  try {
+    if (AnyPendingTransaction()) {
+      auto* parent = dynamic_cast<wxWindow*>(this);
+      const int answer = KvMessageBox(
+          "Do you want to commit all pending transactions (if there are any) before performing the requested "
+          "operation?",
+          wxYES_NO | wxCANCEL | wxICON_QUESTION, parent);
+      if (answer == wxCANCEL) {
+        SetMainStatusText("");
+        return;
+      }
+      EndAllTransactions(answer == wxYES);
+    }
+    const std::vector<IQueryWindow*> windows = m_childFrames;
+    IQueryWindow* failed = nullptr;
+    bool stopped = false;
+    auto walk = [&](bool withString) {
+      for (IQueryWindow* w : windows) {
+        CChildFrame* f = w->GetChildFrame();
+        CConnectionCommands* c = f ? f->ConnectionCommands() : nullptr;
+        if (c == nullptr) continue;
+        bool ok = true;
+        if (!reconnect) {
+          if (f->m_bDisconnected || !f->IsConnected() || f->m_bExecuting) continue;
+          ok = c->m_reconnect.Disconnect(false);
+        } else {
+          if (f->m_bExecuting || f->m_strConnect.empty() == withString) continue;
+          ok = c->m_reconnect.Reconnect(false, false, false);
+        }
+        if (!ok) {
+          failed = w;
+          stopped = true;
+          return;
+        }
+      }
+    };
+    walk(true);
+    // Windows without a string of their own ask through the data-source dialogs, after the rest.
+    if (reconnect && !stopped) walk(false);
+    if (stopped) {
+      if (failed) ActivateChildFrame(failed);
+    }
+  } catch (...) {
+  }
+  if (auto* parent = dynamic_cast<wxAuiMDIParentFrame*>(this))
+    if (auto* active = dynamic_cast<CChildFrame*>(parent->GetActiveChild())) active->FocusActivePane();
+  SetMainStatusText("");
 }

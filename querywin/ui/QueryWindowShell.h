@@ -58,6 +58,9 @@ class IQueryWindowShell {
   bool EndAllTransactions(bool commit);
   // Whether any query window holds a transaction with changes.
   bool AnyPendingTransaction() const;
+  // Disconnect All (false) or Reconnect All (true): pending transactions are committed or rolled
+  // back first as the user answers; the first window that fails stops the walk and is activated.
+  void DisconnectOrReconnectAll(bool reconnect);
   virtual void FillDriverMenu(wxMenu* menu, bool forOpen);
   virtual void OnGoToLineDialogLastWindowClosed() {}
 

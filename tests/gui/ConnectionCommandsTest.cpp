@@ -457,3 +457,33 @@ TEST_F(ConnectionCommandsTest, ExecuteReconnectsADisconnectedWindowFirst) {
   f->Close();
   Pump();
 }
+
+// Disconnect All and Reconnect All walk every window; a pending transaction is asked about
+// first and ended as answered.
+TEST_F(ConnectionCommandsTest, DisconnectAllAndReconnectAllWalkEveryWindow) {
+  const std::string folder = kvtest::MakeTempDir("all");
+  std::unique_ptr<WindowConnection> a = Connect(kvtest::SqliteConnectString(folder + "/a.db"), true);
+  std::unique_ptr<WindowConnection> b = Connect(kvtest::SqliteConnectString(folder + "/b.db"), false);
+  ASSERT_NE(a, nullptr);
+  ASSERT_NE(b, nullptr);
+  b->RunBatch("create table kept (i integer)");
+  b->RunBatch("insert into kept values (1)");
+  ASSERT_TRUE(Enabled(&b->frame, qwid::kCommit));
+
+  answers = {wxYES};  // commit the pending work
+  Command(&a->frame, qwid::kDisconnectAll);
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_NE(boxes[0].find("commit all pending transactions"), std::string::npos);
+  EXPECT_TRUE(a->frame.m_bDisconnected);
+  EXPECT_TRUE(b->frame.m_bDisconnected);
+
+  Command(&b->frame, qwid::kReconnectAll);
+  EXPECT_FALSE(a->frame.m_bDisconnected);
+  EXPECT_FALSE(b->frame.m_bDisconnected);
+  EXPECT_TRUE(a->frame.IsConnected());
+  EXPECT_EQ(b->Value("select count(*) from kept"), "1");
+  EXPECT_EQ(boxes.size(), 1u) << ::testing::PrintToString(boxes);
+  a->frame.Close();
+  b->frame.Close();
+  Pump();
+}

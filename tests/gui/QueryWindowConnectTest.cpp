@@ -31,6 +31,8 @@
 #include "explorer/ui/SchemaView.h"
 #include "querywin/ui/KorvaneDoc.h"
 #include "querywin/ui/QryView.h"
+#include "querywin/ui/Prompts.h"
+#include "resources/CommandIds.h"
 #include "support/ConnectTestHost.h"
 #include "support/TestEnv.h"
 
@@ -230,4 +232,41 @@ TEST_F(QueryWindowConnect, ConnectedWindowShowsItsTablesInTheExplorer) {
       if (view->GetItemText(item).utf8_string().find("shown_table") != std::string::npos) found = true;
   }
   EXPECT_TRUE(found);
+}
+
+// "Query with Current Connection" and "File with Current Connection" open new windows on the
+// active window's own connection, silently, and the file lands in the new window.
+TEST_F(QueryWindowConnect, NewWindowsReuseTheActiveWindowsConnection) {
+  const std::string db = kvtest::MakeTempDir("cur") + "/current.db";
+  IQueryWindow* first = frame->NewQueryWindow(wxString::FromUTF8(kvtest::SqliteConnectString(db)));
+  Pump();
+  ASSERT_NE(first, nullptr) << ::testing::PrintToString(boxes);
+  frame->ActivateChildFrame(first);
+  Pump();
+
+  wxCommandEvent query(wxEVT_MENU, kvid::kNewQueryWithCurrentConnection);
+  frame->ProcessWindowEvent(query);
+  Pump();
+  ASSERT_EQ(frame->m_childFrames.size(), 2u);
+  CChildFrame* second = frame->m_childFrames[1]->GetChildFrame();
+  EXPECT_TRUE(second->IsConnected());
+  EXPECT_EQ(second->m_strDbmsName, "SQLite");
+  EXPECT_NE(second->m_strConnect.find("current.db"), std::string::npos);
+  EXPECT_TRUE(prompts->shown.empty());
+  EXPECT_FALSE(frame->m_bNextConnectNoPrompt);
+
+  const std::string sqlFile = kvtest::MakeTempDir("cursql") + "/with.sql";
+  std::ofstream(sqlFile) << "select 42";
+  kvui::SetFileAnswerer([&](const kvui::FileRequest&) { return wxString::FromUTF8(sqlFile); });
+  frame->ActivateChildFrame(first);
+  Pump();
+  wxCommandEvent open(wxEVT_MENU, kvid::kFileOpenWithCurrentConnection);
+  frame->ProcessWindowEvent(open);
+  Pump();
+  kvui::SetFileAnswerer(nullptr);
+  ASSERT_EQ(frame->m_childFrames.size(), 3u);
+  CChildFrame* third = frame->m_childFrames[2]->GetChildFrame();
+  EXPECT_TRUE(third->IsConnected());
+  EXPECT_EQ(third->m_pQryView->GetText(), "select 42");
+  EXPECT_TRUE(boxes.empty()) << ::testing::PrintToString(boxes);
 }
