@@ -112,7 +112,7 @@ class CMainFrame : public wxAuiMDIParentFrame, public IQueryWindowShell {
   // A new query window (with the file, when given) on the window's own connection, connecting
   // silently first and starting in the database its catalog bar shows; through the data-source
   // dialogs when the window has no string it can reuse.
-  IQueryWindow* OpenFileWithConnection(IQueryWindow* window, const wxString& path);
+  IQueryWindow* OpenFileWithConnection(IQueryWindow* window, const wxString& path) override;
   // A new query window (with the file, when given) on the active window's connection, whose
   // attributes the user changes first; null without an active window.
   IQueryWindow* OpenFileWithActiveConnection(const wxString& path);

@@ -1,4 +1,5 @@
 #include "querywin/ui/ChildFrame.h"
+#include "common/ui/MessageBox.h"
 #include "querywin/ui/ChildFrameExplorer.h"
 
 #include <wx/artprov.h>
@@ -98,7 +99,35 @@ CChildFrame::CChildFrame(wxAuiMDIParentFrame* parent, IQueryWindowShell* shell)
   // The connection side exists from the start, so that Reconnect works on a window that has
   // never been connected (it opens the data-source dialog).
   ConnectState();
+  // Files dropped on the window's views open in new windows on this window's connection.
+  for (wxWindow* view : {static_cast<wxWindow*>(m_pQryView), m_pResultView, m_pSchemaView}) {
+    // A view with a drop target of its own (the editor takes dropped text) keeps it.
+    if (view == nullptr || view->GetDropTarget() != nullptr) continue;
+    view->DragAcceptFiles(true);
+    view->Bind(wxEVT_DROP_FILES, [this](wxDropFilesEvent& e) {
+      wxArrayString files;
+      for (int i = 0; i < e.GetNumberOfFiles(); ++i) files.Add(e.GetFiles()[i]);
+      OpenDroppedFiles(files);
+    });
+  }
   Layout();
+}
+
+void CChildFrame::OpenDroppedFiles(const wxArrayString& files) {
+  if (m_pMainFrame == nullptr) return;
+  try {
+    m_pMainFrame->ActivateChildFrame(this);
+    for (const wxString& path : files) {
+      if (m_pMainFrame->OpenFileWithConnection(this, path) == nullptr) break;
+      if (m_pMainFrame == nullptr) break;
+      for (IQueryWindow* w : m_pMainFrame->QueryWindows())
+        if (w->GetFrameWindow() == GetMDIParentFrame()->GetActiveChild()) w->RefreshPanes();
+    }
+  } catch (const std::exception& e) {
+    KvMessageBox(wxString::FromUTF8(e.what()), wxOK | wxICON_STOP, this);
+  } catch (...) {
+    KvMessageBox("An unknown error has occurred.", wxOK | wxICON_STOP, this);
+  }
 }
 
 CChildFrame::~CChildFrame() {

@@ -127,6 +127,9 @@ class CChildFrame : public wxAuiMDIChildFrame,
   // A disconnected window reconnects before it runs its SQL; true when the run may go ahead.
   // With askToContinue the messages the reconnect left are shown with a Yes/No question.
   bool EnsureConnectedForExec(bool askToContinue);
+  // Opens each file in a new query window on this window's connection, in order; a file that
+  // cannot be opened ends the walk.
+  void OpenDroppedFiles(const wxArrayString& files);
   void CancelQueryBatch();
   void OnRetrieveNativeSql();
   // The window's run: its run data, the lower pane and the run's UI side.

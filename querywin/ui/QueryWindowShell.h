@@ -61,6 +61,12 @@ class IQueryWindowShell {
   // Disconnect All (false) or Reconnect All (true): pending transactions are committed or rolled
   // back first as the user answers; the first window that fails stops the walk and is activated.
   void DisconnectOrReconnectAll(bool reconnect);
+  // A new query window on the window's own connection with the file (see the main frame).
+  virtual IQueryWindow* OpenFileWithConnection(IQueryWindow* window, const wxString& path) {
+    (void)window;
+    (void)path;
+    return nullptr;
+  }
   virtual void FillDriverMenu(wxMenu* menu, bool forOpen);
   virtual void OnGoToLineDialogLastWindowClosed() {}
 

@@ -270,3 +270,25 @@ TEST_F(QueryWindowConnect, NewWindowsReuseTheActiveWindowsConnection) {
   EXPECT_EQ(third->m_pQryView->GetText(), "select 42");
   EXPECT_TRUE(boxes.empty()) << ::testing::PrintToString(boxes);
 }
+
+// Files dropped on a connected window's views open, in order, in new windows on its connection.
+TEST_F(QueryWindowConnect, DroppedFilesOpenOnTheWindowsConnection) {
+  const std::string folder = kvtest::MakeTempDir("drop");
+  IQueryWindow* w = frame->NewQueryWindow(wxString::FromUTF8(kvtest::SqliteConnectString(folder + "/d.db")));
+  Pump();
+  ASSERT_NE(w, nullptr) << ::testing::PrintToString(boxes);
+  std::ofstream(folder + "/one.sql") << "select 1";
+  std::ofstream(folder + "/two.sql") << "select 2";
+  wxArrayString files;
+  files.Add(wxString::FromUTF8(folder + "/one.sql"));
+  files.Add(wxString::FromUTF8(folder + "/two.sql"));
+  w->GetChildFrame()->OpenDroppedFiles(files);
+  Pump();
+  ASSERT_EQ(frame->m_childFrames.size(), 3u);
+  for (size_t i = 1; i < 3; ++i) {
+    CChildFrame* f = frame->m_childFrames[i]->GetChildFrame();
+    EXPECT_TRUE(f->IsConnected());
+    EXPECT_EQ(f->m_pQryView->GetText(), i == 1 ? "select 1" : "select 2");
+  }
+  EXPECT_TRUE(boxes.empty()) << ::testing::PrintToString(boxes);
+}
