@@ -149,6 +149,8 @@ class CChildFrame : public wxAuiMDIChildFrame,
   // F4 and Shift+F4: the next / previous error of the run (else found line), with wrap-around.
   void OnNextErrorBatchOrTag();
   void OnPrevErrorBatchOrTag();
+  // F4 (forward) and Shift+F4: the next or previous error batch of the run, wrapping around.
+  void StepErrorBatch(bool forward);
   bool CanNavigateErrorBatchOrTag() const;
   void ResetErrorBatchNavigation();
   // The end of a run: the unattended run's summary and the window closing itself.

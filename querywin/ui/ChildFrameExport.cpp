@@ -252,7 +252,11 @@ bool CChildFrame::CanNavigateErrorBatchOrTag() const {
   return !m_tags.empty();
 }
 
-void CChildFrame::OnNextErrorBatchOrTag() {
+void CChildFrame::OnNextErrorBatchOrTag() { StepErrorBatch(true); }
+
+void CChildFrame::OnPrevErrorBatchOrTag() { StepErrorBatch(false); }
+
+void CChildFrame::StepErrorBatch(bool forward) {
   try {
     std::shared_ptr<QueryRunData> data = RunData();
     std::pair<std::string, int> entry;
@@ -262,29 +266,7 @@ void CChildFrame::OnNextErrorBatchOrTag() {
       QueryRunData::Guard guard(data->m_lock);
       count = static_cast<int>(data->m_errorBatches.size());
       if (count > 0) {
-        const int at = m_errorBatchCycle.Next(count);
-        entry = *std::next(data->m_errorBatches.begin(), at);
-      }
-    }
-    if (count > 0) {
-      ShowTaggedMessage(entry.first, entry.second);
-      CheckWrap(m_errorBatchCycle, kErrorBatchWrapText);
-    }
-  } catch (...) {
-    RefreshPanes();
-  }
-}
-
-void CChildFrame::OnPrevErrorBatchOrTag() {
-  try {
-    std::shared_ptr<QueryRunData> data = RunData();
-    std::pair<std::string, int> entry;
-    int count = 0;
-    if (data) {
-      QueryRunData::Guard guard(data->m_lock);
-      count = static_cast<int>(data->m_errorBatches.size());
-      if (count > 0) {
-        const int at = m_errorBatchCycle.Previous(count);
+        const int at = forward ? m_errorBatchCycle.Next(count) : m_errorBatchCycle.Previous(count);
         entry = *std::next(data->m_errorBatches.begin(), at);
       }
     }
