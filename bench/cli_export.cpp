@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/BenchSupport.h"
 #include "connection/KVDatabase.h"
 #include "connection/RecordsetEx.h"
 #include "exec/ExportFormats.h"
@@ -25,9 +26,8 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-double Seconds(Clock::time_point since) { return std::chrono::duration<double>(Clock::now() - since).count(); }
+using bench::Clock;
+using bench::Seconds;
 
 const char* kQuery = "select a, b, c, d, e from t";
 
@@ -76,55 +76,32 @@ double SaveWorker(CKVDatabase& db, const std::string& path, std::string& status)
 // The floor: bound buffers, 256 rows a fetch, the same bytes written through the same file
 // class (large buffer, CR LF).
 double BareBlockFetch(CKVDatabase& db, const std::string& path) {
-  const SQLULEN block = 256;
   auto start = Clock::now();
-  SQLHSTMT h = SQL_NULL_HSTMT;
-  SQLAllocHandle(SQL_HANDLE_STMT, db.m_hdbc, &h);
-  SQLULEN fetched = 0;
-  SQLSetStmtAttr(h, SQL_ATTR_ROW_ARRAY_SIZE, reinterpret_cast<SQLPOINTER>(block), 0);
-  SQLSetStmtAttr(h, SQL_ATTR_ROWS_FETCHED_PTR, &fetched, 0);
-  if (!SQL_SUCCEEDED(SQLExecDirect(h, (SQLCHAR*)kQuery, SQL_NTS))) {
-    std::fprintf(stderr, "bare fetch: the query failed\n");
-    std::exit(1);
-  }
-  SQLSMALLINT cols = 0;
-  SQLNumResultCols(h, &cols);
-  const size_t n = static_cast<size_t>(cols);
-  std::vector<std::vector<char>> data(n);
-  std::vector<std::vector<SQLLEN>> ind(n, std::vector<SQLLEN>(block));
-  std::vector<SQLLEN> width(n);
   ExportFile file;
   file.Open(path);
+  std::string header;
   std::string line;
-  for (SQLSMALLINT c = 0; c < cols; ++c) {
-    char name[256] = {};
-    SQLSMALLINT nameLen = 0;
-    SQLULEN size = 0;
-    SQLDescribeCol(h, SQLUSMALLINT(c + 1), (SQLCHAR*)name, sizeof name, &nameLen, nullptr, &size, nullptr, nullptr);
-    line += QualifyField("\"", name);
-    if (c + 1 < cols) line += ',';
-    width[size_t(c)] = SQLLEN(std::min<SQLULEN>(4 * std::max<SQLULEN>(size, 16) + 1, 8192));
-    data[size_t(c)].resize(size_t(width[size_t(c)]) * block);
-    SQLBindCol(h, SQLUSMALLINT(c + 1), SQL_C_CHAR, data[size_t(c)].data(), width[size_t(c)], ind[size_t(c)].data());
-  }
-  line += '\n';
-  file.Write(line);
-  while (SQL_SUCCEEDED(SQLFetch(h))) {
-    for (SQLULEN r = 0; r < fetched; ++r) {
-      line.clear();
-      for (SQLSMALLINT c = 0; c < cols; ++c) {
-        const SQLLEN len = ind[size_t(c)][r];
-        std::string_view v;
-        if (len > 0) v = std::string_view(&data[size_t(c)][size_t(width[size_t(c)]) * r], size_t(len));
+  bench::BlockFetch(
+      db.m_hdbc, kQuery,
+      [&](SQLSMALLINT c, std::string_view name) { header += (c ? "," : "") + QualifyField("\"", name); },
+      [&](SQLSMALLINT c, std::string_view v) {
+        if (c == 0) {
+          if (!header.empty()) {
+            file.Write(header + '\n');
+            header.clear();
+          }
+          line.clear();
+        } else {
+          line += ',';
+        }
         line += QualifyField("\"", v);
-        if (c + 1 < cols) line += ',';
-      }
-      line += '\n';
-      file.Write(line);
-    }
-  }
+      },
+      [&] {
+        line += '\n';
+        file.Write(line);
+      });
+  if (!header.empty()) file.Write(header + '\n');
   file.Close();
-  SQLFreeHandle(SQL_HANDLE_STMT, h);
   return Seconds(start);
 }
 
@@ -166,13 +143,11 @@ bool SameBytes(const std::string& a, const std::string& b) {
 
 int main(int argc, char** argv) {
   const long wanted = argc > 1 ? std::atol(argv[1]) : 1000000;
-  const char* tmp = std::getenv("TMPDIR");
-  std::string templ = std::string(tmp && *tmp ? tmp : "/tmp") + "/kv-bench-XXXXXX";
-  if (!mkdtemp(templ.data())) {
+  const std::string dir = bench::MakeBenchFolder();
+  if (dir.empty()) {
     std::perror("mkdtemp");
     return 1;
   }
-  const std::string dir = templ;
   const std::string connect = "DRIVER=SQLite3;Database=" + dir + "/bench.db";
   int rc = 0;
   try {

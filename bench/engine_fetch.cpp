@@ -19,6 +19,7 @@
 #include <string>
 #include <unistd.h>
 
+#include "bench/BenchSupport.h"
 #include "connection/KVDatabase.h"
 #include "connection/RecordsetEx.h"
 #include "exec/GridExecutor.h"
@@ -27,15 +28,8 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-long PeakKb() {
-  std::ifstream in("/proc/self/status");
-  std::string line;
-  while (std::getline(in, line))
-    if (line.rfind("VmHWM:", 0) == 0) return std::stol(line.substr(6));
-  return -1;
-}
+using bench::Clock;
+using bench::PeakKb;
 
 // The UI thread of the bench: posted and sent calls run on the main thread, in order.
 class BenchHost : public IExecHost {
@@ -108,30 +102,11 @@ class BenchHost : public IExecHost {
 
 const char* kQuery = "select id, name, amount, created, note from big";
 
-// The ODBC floor: 256-row blocks of bound character buffers, the values copied nowhere.
+// The ODBC floor shared by the benches, the values copied nowhere.
 long long BareBlockFetch(CKVDatabase& db, long long& bytes) {
-  constexpr SQLULEN kBlock = 256;
-  constexpr SQLLEN kWidth = 64;
-  SQLHSTMT st = SQL_NULL_HSTMT;
-  SQLAllocHandle(SQL_HANDLE_STMT, db.m_hdbc, &st);
-  SQLSetStmtAttr(st, SQL_ATTR_ROW_ARRAY_SIZE, reinterpret_cast<SQLPOINTER>(kBlock), 0);
-  SQLULEN fetched = 0;
-  SQLSetStmtAttr(st, SQL_ATTR_ROWS_FETCHED_PTR, &fetched, 0);
-  static char buf[5][kBlock][kWidth];
-  static SQLLEN ind[5][kBlock];
-  for (int c = 0; c < 5; ++c)
-    SQLBindCol(st, static_cast<SQLUSMALLINT>(c + 1), SQL_C_CHAR, buf[c], kWidth, ind[c]);
-  long long rows = 0;
-  if (SQL_SUCCEEDED(SQLExecDirect(st, (SQLCHAR*)kQuery, SQL_NTS))) {
-    while (SQL_SUCCEEDED(SQLFetch(st))) {
-      rows += static_cast<long long>(fetched);
-      for (int c = 0; c < 5; ++c)
-        for (SQLULEN r = 0; r < fetched; ++r)
-          if (ind[c][r] > 0) bytes += ind[c][r];
-    }
-  }
-  SQLFreeHandle(SQL_HANDLE_STMT, st);
-  return rows;
+  return bench::BlockFetch(
+      db.m_hdbc, kQuery, [](SQLSMALLINT, std::string_view) {},
+      [&](SQLSMALLINT, std::string_view v) { bytes += static_cast<long long>(v.size()); }, [] {});
 }
 
 }  // namespace

@@ -22,6 +22,7 @@
 #include <thread>
 #include <unistd.h>
 
+#include "bench/BenchSupport.h"
 #include "connection/KVDatabase.h"
 #include "connection/RecordsetEx.h"
 #include "exec/ExecWindowHost.h"
@@ -37,13 +38,7 @@ class BenchApp : public wxApp {
   bool OnInit() override { return true; }
 };
 
-long PeakKb() {
-  std::ifstream in("/proc/self/status");
-  std::string line;
-  while (std::getline(in, line))
-    if (line.rfind("VmHWM:", 0) == 0) return std::strtol(line.c_str() + 6, nullptr, 10);
-  return -1;
-}
+using bench::PeakKb;
 
 class Window : public IRunWindow, public IResultPaneOwner {
  public:

@@ -13,14 +13,14 @@
 #include <string>
 #include <vector>
 
+#include "bench/BenchSupport.h"
 #include "connection/KVDatabase.h"
 #include "connection/RecordsetEx.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-double Seconds(Clock::time_point since) { return std::chrono::duration<double>(Clock::now() - since).count(); }
+using bench::Clock;
+using bench::Seconds;
 
 volatile char g_sink;
 
@@ -28,44 +28,16 @@ const char* kQuery = "select a, b, c, d, e from t";
 
 // The floor: one statement, 256 rows a fetch, every column bound as text.
 double BareBlockFetch(CKVDatabase& db, long& rows, size_t& bytes) {
-  const SQLULEN block = 256;
   auto start = Clock::now();
-  SQLHSTMT h = SQL_NULL_HSTMT;
-  SQLAllocHandle(SQL_HANDLE_STMT, db.m_hdbc, &h);
-  SQLULEN fetched = 0;
-  SQLSetStmtAttr(h, SQL_ATTR_ROW_ARRAY_SIZE, reinterpret_cast<SQLPOINTER>(block), 0);
-  SQLSetStmtAttr(h, SQL_ATTR_ROWS_FETCHED_PTR, &fetched, 0);
-  if (!SQL_SUCCEEDED(SQLExecDirect(h, (SQLCHAR*)kQuery, SQL_NTS))) {
-    std::fprintf(stderr, "bare fetch: the query failed\n");
-    std::exit(1);
-  }
-  SQLSMALLINT cols = 0;
-  SQLNumResultCols(h, &cols);
-  const size_t n = static_cast<size_t>(cols);
-  std::vector<std::vector<char>> data(n);
-  std::vector<std::vector<SQLLEN>> ind(n, std::vector<SQLLEN>(block));
-  std::vector<SQLLEN> width(n);
-  for (SQLSMALLINT c = 0; c < cols; ++c) {
-    SQLULEN size = 0;
-    SQLDescribeCol(h, SQLUSMALLINT(c + 1), nullptr, 0, nullptr, nullptr, &size, nullptr, nullptr);
-    width[size_t(c)] = SQLLEN(std::min<SQLULEN>(4 * std::max<SQLULEN>(size, 16) + 1, 8192));
-    data[size_t(c)].resize(size_t(width[size_t(c)]) * block);
-    SQLBindCol(h, SQLUSMALLINT(c + 1), SQL_C_CHAR, data[size_t(c)].data(), width[size_t(c)], ind[size_t(c)].data());
-  }
-  rows = 0;
   bytes = 0;
-  while (SQL_SUCCEEDED(SQLFetch(h))) {
-    rows += long(fetched);
-    for (SQLULEN r = 0; r < fetched; ++r)
-      for (SQLSMALLINT c = 0; c < cols; ++c) {
-        SQLLEN len = ind[size_t(c)][r];
-        if (len > 0) {
-          bytes += size_t(len);
-          g_sink = char(g_sink + data[size_t(c)][size_t(width[size_t(c)]) * r]);  // the value is looked at
-        }
-      }
-  }
-  SQLFreeHandle(SQL_HANDLE_STMT, h);
+  rows = bench::BlockFetch(
+      db.m_hdbc, kQuery, [](SQLSMALLINT, std::string_view) {},
+      [&](SQLSMALLINT, std::string_view v) {
+        if (v.empty()) return;
+        bytes += v.size();
+        g_sink = char(g_sink + v[0]);  // the value is looked at
+      },
+      [] {});
   return Seconds(start);
 }
 
@@ -93,25 +65,17 @@ double RecordsetFetch(CKVDatabase& db, long& rows, size_t& bytes) {
 
 int main(int argc, char** argv) {
   long wanted = argc > 1 ? std::atol(argv[1]) : 1000000;
-  const char* tmp = std::getenv("TMPDIR");
-  std::string templ = std::string(tmp && *tmp ? tmp : "/tmp") + "/kv-bench-XXXXXX";
-  if (!mkdtemp(templ.data())) {
+  const std::string dir = bench::MakeBenchFolder();
+  if (dir.empty()) {
     std::perror("mkdtemp");
     return 1;
   }
-  const std::string dir = templ;
   int rc = 0;
   try {
     CKVDatabase db;
     db.OpenEx(("DRIVER=SQLite3;Database=" + dir + "/bench.db").c_str(), CDatabase::noOdbcDialog);
     auto start = Clock::now();
-    db.ExecuteSQL("create table t (a integer, b text, c real, d varchar(20), e text)");
-    db.BeginTrans();
-    db.ExecuteSQL(("insert into t with recursive r(i) as (select 1 union all select i + 1 from r where i < " +
-                   std::to_string(wanted) +
-                   ") select i, 'name ' || i, i * 1.5, 'v' || (i % 1000), 'some longer text value ' || i from r")
-                      .c_str());
-    db.CommitTrans();
+    bench::CreateBenchTable(db, wanted);
     std::printf("generated %ld rows x 5 columns in %.2f s\n", wanted, Seconds(start));
 
     // Twice each, alternating, so that neither side profits from a warmer cache; the better
