@@ -14,7 +14,9 @@
 #include "common/ui/LogFontWx.h"
 #include "common/ui/StatusBar.h"
 #include "platform/registry/Profile.h"
-#include "app/ui/MenuParts.h"
+#include "common/ui/MenuAccelerators.h"
+#include "querywin/ui/ChildFrame.h"
+#include "querywin/ui/CommandRouting.h"
 #include "resources/CommandIds.h"
 
 namespace {
@@ -62,7 +64,51 @@ CMainFrame::CMainFrame() {
   m_bActivationSettled = 1;
 }
 
-CMainFrame::~CMainFrame() { RegisterMainStatusSink(nullptr); }
+CMainFrame::~CMainFrame() {
+  RegisterMainStatusSink(nullptr);
+  // The frame deletes the bar it shows; the other one is ours.
+  for (wxMenuBar* bar : {m_pNoWindowBar, m_pQueryWindowBar})
+    if (bar != GetMenuBar()) delete bar;
+}
+
+void CMainFrame::UpdateMenuBar() {
+  wxMenuBar* wanted = QueryWindowCount() > 0 ? m_pQueryWindowBar : m_pNoWindowBar;
+  if (wanted && GetMenuBar() != wanted) SetMenuBar(wanted);
+  // Menus show their keys; the key table alone carries them out.
+  DetachMenuAccelerators(this);
+}
+
+bool CMainFrame::ProcessEvent(wxEvent& event) {
+  const wxEventType type = event.GetEventType();
+  if (type != wxEVT_MENU && type != wxEVT_UPDATE_UI) return wxAuiMDIParentFrame::ProcessEvent(event);
+  // On its way back up from the active query window: its route ends there.
+  if (m_pLastEvt == &event) return false;
+  // From a window inside the frame (a toolbar, a pane): that window started the route.
+  if (event.GetPropagatedFrom() != nullptr) return wxEvtHandler::ProcessEvent(event);
+  bool handled = false;
+  if (IQueryWindow* active = GetActiveQueryWindow()) {
+    if (CChildFrame* frame = active->GetChildFrame()) {
+      m_pLastEvt = &event;
+      try {
+        handled = kvcmd::RouteEvent(*frame, event);
+      } catch (...) {
+        m_pLastEvt = nullptr;
+        throw;
+      }
+      m_pLastEvt = nullptr;
+    }
+  }
+  if (!handled) handled = wxEvtHandler::ProcessEvent(event);
+  if (type == wxEVT_UPDATE_UI && kvcmd::IsMenuBarEvent(event)) {
+    // An item stands greyed unless a handler enabled it; submenus stay open to the user.
+    auto& update = static_cast<wxUpdateUIEvent&>(event);
+    wxMenuBar* bar = GetMenuBar();
+    wxMenuItem* item = bar ? bar->FindItem(event.GetId()) : nullptr;
+    if (item && !item->IsSubMenu() && !update.GetSetEnabled()) update.Enable(false);
+    return true;
+  }
+  return handled;
+}
 
 bool CMainFrame::Create() {
   if (!wxAuiMDIParentFrame::Create(nullptr, wxID_ANY, kProductCaption, wxDefaultPosition, wxDefaultSize,
@@ -93,7 +139,9 @@ bool CMainFrame::Create() {
   ReadGridFont();
   ProbeClearTypeFont();
 
-  SetMenuBar(CreateMainMenuBar());
+  m_pNoWindowBar = CreateMainMenuBar();
+  m_pQueryWindowBar = CreateQueryWindowMenuBar();
+  UpdateMenuBar();
   BindQueryWindowCommands();
   DragAcceptFiles(true);
 
@@ -106,91 +154,20 @@ bool CMainFrame::Create() {
   Bind(wxEVT_DROP_FILES, &CMainFrame::OnDropFiles, this);
   Bind(wxEVT_MENU, &CMainFrame::OnAbout, this, kvid::kAppAbout);
   Bind(wxEVT_MENU, &CMainFrame::OnExit, this, kvid::kAppExit);
+  for (int id : {kvid::kAppAbout, kvid::kAppExit})
+    Bind(wxEVT_UPDATE_UI, [](wxUpdateUIEvent& e) { e.Enable(true); }, id);
   Bind(wxEVT_MENU, [this](wxCommandEvent&) { ShowConnectionStringDialog({}); }, kvid::kNewQueryConnectionString);
-  for (int cmd : {kvid::kWindowArrangeIcons, kvid::kWindowCascade, kvid::kWindowTileHorizontally,
-                  kvid::kWindowTileVertically, kvid::kGoToLine, kvid::kFileOpen, kvid::kFocusCatalogCombo})
+  // An update handler is bound together with its command's handler: it is what enables the
+  // item. The arrangement commands and Go to Line (also enabled only with a query window) and
+  // the settings transfer (OnUpdateSettingsTransfer) bind theirs where they are built.
+  for (int cmd : {kvid::kFileOpen, kvid::kFocusCatalogCombo})
     Bind(wxEVT_UPDATE_UI, &CMainFrame::OnUpdateNeedsQueryWindow, this, cmd);
   for (int cmd : {kvid::kWindowNext, kvid::kWindowPrevious})
     Bind(wxEVT_UPDATE_UI, &CMainFrame::OnUpdateNeedsTwoQueryWindows, this, cmd);
-  for (int cmd : {kvid::kSettingsImport, kvid::kSettingsExport, kvid::kSettingsImportV5})
-    Bind(wxEVT_UPDATE_UI, &CMainFrame::OnUpdateSettingsTransfer, this, cmd);
 
   m_normalRect = GetRect();
   ShowConnectionCount();
   return true;
-}
-
-wxMenuBar* CMainFrame::CreateMainMenuBar() {
-  auto* file = new wxMenu;
-  auto* fileNew = new wxMenu;
-  auto* newWithConnection = new wxMenu;
-  newWithConnection->Append(kvid::kNewQueryDataSources, "&Data Sources...\tCtrl+T");
-  newWithConnection->AppendSubMenu(NewDriverSubmenu(), "\"DSN-less\" Lo&gins");
-  newWithConnection->Append(kvid::kNewQueryConnectionString, "Connection &String...\tCtrl+Alt+G");
-  fileNew->AppendSubMenu(newWithConnection, "Query with New &Connection");
-  fileNew->Append(kvid::kNewQueryDisconnected, "Query &Disconnected\tCtrl+Shift+D");
-  file->AppendSubMenu(fileNew, "&New");
-
-  auto* fileOpen = new wxMenu;
-  fileOpen->Append(kvid::kFileOpen, "&File...\tCtrl+O");
-  fileOpen->Append(kvid::kFilesWithConnection, "Files &with Connection...\tCtrl+Shift+O");
-  fileOpen->AppendSeparator();
-  auto* openWithConnection = new wxMenu;
-  openWithConnection->Append(kvid::kFileOpenWithDataSources, "&Data Sources...");
-  openWithConnection->AppendSubMenu(NewDriverSubmenu(), "\"DSN-less\" Lo&gins");
-  openWithConnection->Append(kvid::kFileOpenWithConnectionString, "Connection &String...");
-  fileOpen->AppendSubMenu(openWithConnection, "File with &New Connection");
-  fileOpen->Append(kvid::kFileOpenDisconnected, "File &Disconnected...");
-  file->AppendSubMenu(fileOpen, "&Open");
-  file->AppendSeparator();
-  file->Append(kvid::kFilePrintSetup, "Print Set&up...");
-  file->AppendSeparator();
-  file->AppendSubMenu(NewRecentSubmenu(kvid::kRecentFileFirst), "Recent &Files");
-  file->AppendSubMenu(NewRecentSubmenu(kvid::kRecentDataSourceFirst), "Recent &Data Sources");
-  file->AppendSubMenu(NewRecentSubmenu(kvid::kRecentDsnLessFirst), "Recent \"DSN-less\" Lo&gins");
-  file->AppendSeparator();
-  file->Append(kvid::kAppExit, "E&xit");
-
-  auto* tools = new wxMenu;
-  tools->Append(kvid::kToolOdbcAdministrator, "&ODBC Data Source Administrator");
-  tools->Append(kvid::kToolServices, "S&ervices");
-  tools->Append(kvid::kToolRemoteDesktop, "&Remote Desktop Connection");
-  tools->Append(kvid::kToolTaskScheduler, "Tas&k Scheduler");
-  tools->Append(kvid::kToolSystemInformation, "&System Information");
-  tools->Append(kvid::kToolCommandPrompt, "&KVODBC 6.1 Command Prompt");
-  tools->AppendSeparator();
-  auto* settings = new wxMenu;
-  settings->Append(kvid::kSettingsImport, "&Import...");
-  settings->Append(kvid::kSettingsExport, "&Export...");
-  settings->Append(kvid::kSettingsImportV5, "Import v&5.0 Settings...");
-  tools->AppendSubMenu(settings, "&Settings");
-  auto* customize = new wxMenu;
-  customize->Append(kvid::kCustomizeApplicationStartup, "&Application Startup...",
-                    "Customize application startup settings");
-  tools->AppendSubMenu(customize, "&Customize");
-  auto* options = new wxMenu;
-  options->Append(kvid::kOptionsEnvironment, "En&vironment...");
-  options->Append(kvid::kOptionsNewConnections, "&New Connections...");
-  options->Append(kvid::kOptionsObjectExplorer, "Ob&ject Explorer...");
-  options->Append(kvid::kOptionsEditor, "&Editor...");
-  options->Append(kvid::kOptionsResults, "&Results...");
-  options->Append(kvid::kOptionsRecentlyUsedLists, "Recently &Used Lists...");
-  tools->AppendSubMenu(options, "&Options");
-
-  auto* help = new wxMenu;
-  help->Append(kvid::kHelpReadme, "&Readme\tF1");
-  help->Append(kvid::kHelpFeedback, "&Comments and Feedback");
-  auto* resources = new wxMenu;
-  resources->Append(kvid::kHelpOrganizeResources, "&Organize...");
-  help->AppendSubMenu(resources, "Reso&urces");
-  help->AppendSeparator();
-  help->Append(kvid::kAppAbout, wxString("&About ") + kProductCaption);
-
-  auto* bar = new wxMenuBar;
-  bar->Append(file, "&File");
-  bar->Append(tools, "&Tools");
-  bar->Append(help, "&Help");
-  return bar;
 }
 
 void CMainFrame::ReadGridFont() {
@@ -294,6 +271,7 @@ void CMainFrame::OnIdleUpdate(wxIdleEvent& event) {
     UpdateKeyIndicators();
     if (m_wndMDIClient) m_wndMDIClient->Refit();
     OnUpdateFrameTitle();
+    UpdateMenuBar();
   } catch (...) {
   }
 }
@@ -308,7 +286,9 @@ void CMainFrame::OnSizeOrMove(wxEvent& event) {
 
 void CMainFrame::OnMenuOpen(wxMenuEvent& event) {
   // The driver and recent submenus fill themselves as their owners (driver menus, recent
-  // lists, resource links) land; the base handling runs last.
+  // lists, resource links) land; the base handling (the items' update) runs last. Submenus
+  // added since the bar was shown bring toolkit accelerators of their own: off again.
+  DetachMenuAccelerators(this);
   event.Skip();
 }
 

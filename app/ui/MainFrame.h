@@ -98,8 +98,19 @@ class CMainFrame : public wxAuiMDIParentFrame, public IQueryWindowShell {
   // Default grid face and size, from the font of a query window's pane.
   void ChooseUIFont(wxWindow* paneWindow);
 
-  // Builds the menu bar shown while no query window is open (File, Tools, Help).
+  // The menu bar shown while no query window is open (File, Tools, Help), and the one shown
+  // with a query window (File, Edit, View, Query, Tools, Window, Help); app/ui/MenuBars.cpp.
   static wxMenuBar* CreateMainMenuBar();
+  static wxMenuBar* CreateQueryWindowMenuBar();
+  // Shows the menu bar that fits the open windows.
+  void UpdateMenuBar();
+  wxMenuBar* NoWindowMenuBar() const { return m_pNoWindowBar; }
+  wxMenuBar* QueryWindowMenuBar() const { return m_pQueryWindowBar; }
+
+  // Menu and update events go to the active query window's command target first (see
+  // querywin/ui/CommandRouting.cpp); the menu bar's items stand greyed unless a handler
+  // enables them.
+  bool ProcessEvent(wxEvent& event) override;
 
   // --- query windows (MainFrameWindows.cpp)
   // Creates, connects (unless it is to stay disconnected), titles and lists a new query
@@ -161,4 +172,6 @@ class CMainFrame : public wxAuiMDIParentFrame, public IQueryWindowShell {
 
   wxRect m_normalRect;
   wxString m_lastIndicators;
+  wxMenuBar* m_pNoWindowBar = nullptr;
+  wxMenuBar* m_pQueryWindowBar = nullptr;
 };

@@ -26,6 +26,7 @@
 #include "connection/DataSourceNames.h"
 #include "querywin/ui/CatalogComboBox.h"
 #include "querywin/ui/ChildFrame.h"
+#include "querywin/ui/CommandRouting.h"
 #include "resources/CommandIds.h"
 
 namespace {
@@ -70,18 +71,29 @@ void CMainFrame::BindQueryWindowCommands() {
     const int n = e.GetId() - kvid::kWindowItemFirst + 1;
     if (n >= 1 && n <= static_cast<int>(m_childFrames.size())) ActivateChildFrame(m_childFrames[n - 1]);
   }, kvid::kWindowItemFirst, kvid::kWindowItemLabelLast);
+  Bind(wxEVT_MENU, [this](wxCommandEvent&) {
+    wxBusyCursor wait;
+    NewQueryWindow();
+  }, kvid::kNewQueryDataSources);
+  // What enables them: the commands that make a new window from nothing are always there; the
+  // ones on the active window's connection or file need an active query window.
+  auto always = [](wxUpdateUIEvent& e) { e.Enable(true); };
+  auto withActive = [this](wxUpdateUIEvent& e) { e.Enable(GetActiveQueryWindow() != nullptr); };
+  for (int id : {kvid::kNewQueryWithCurrentConnection, kvid::kNewQueryDataSources, kvid::kNewQueryConnectionString,
+                 kvid::kNewQueryDisconnected, kvid::kFileOpenWithDataSources, kvid::kFileOpenWithConnectionString,
+                 kvid::kFileOpenDisconnected})
+    Bind(wxEVT_UPDATE_UI, always, id);
+  for (int id : {kvid::kNewQueryWithChangedConnection, kvid::kFileOpenWithCurrentConnection,
+                 kvid::kFileOpenWithChangedConnection, kvid::kWindowClose})
+    Bind(wxEVT_UPDATE_UI, withActive, id);
+  Bind(wxEVT_UPDATE_UI, [this](wxUpdateUIEvent& e) {
+    const int n = e.GetId() - kvid::kWindowItemFirst + 1;
+    e.Enable(n >= 1 && n <= static_cast<int>(m_childFrames.size()));
+  }, kvid::kWindowItemFirst, kvid::kWindowItemLabelLast);
+  // The program's keys where the focus is outside a query window's panes (the tab bar, the
+  // empty client area): the key table, routed to the active query window as from the menu bar.
   Bind(wxEVT_CHAR_HOOK, [this](wxKeyEvent& e) {
-    // Ctrl+N works also while no query window (whose keys would take it) is open; a menu
-    // item carrying the same command gets it instead.
-    if (e.GetKeyCode() == 'N' && e.GetModifiers() == wxMOD_CONTROL) {
-      wxMenuBar* bar = GetMenuBar();
-      if (!bar || !bar->FindItem(kvid::kNewQueryWithCurrentConnection)) {
-        wxCommandEvent cmd(wxEVT_MENU, kvid::kNewQueryWithCurrentConnection);
-        ProcessWindowEvent(cmd);
-        return;
-      }
-    }
-    e.Skip();
+    if (!kvcmd::DispatchKey(this, e)) e.Skip();
   });
 }
 
@@ -140,6 +152,7 @@ IQueryWindow* CMainFrame::NewQueryWindow(const wxString& connect, const wxString
         if (disconnected) w->ShowAsDisconnected();
         w->ActivateEditorPane();
         m_childFrames.push_back(w);
+        UpdateMenuBar();
         w->RefreshPanes();
         UpdateConnectionCount();
         result = w;
@@ -174,6 +187,7 @@ IQueryWindow* CMainFrame::NewQueryWindow(const wxString& connect, const wxString
 void CMainFrame::RemoveQueryWindow(IQueryWindow* window) {
   m_childFrames.erase(std::remove(m_childFrames.begin(), m_childFrames.end(), window),
                       m_childFrames.end());
+  UpdateMenuBar();
 }
 
 int CMainFrame::GetChildFrameNumber(IQueryWindow* window, wxString* title) {

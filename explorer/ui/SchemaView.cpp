@@ -16,7 +16,9 @@
 #include "common/ui/MessageBox.h"
 #include "explorer/ui/ExplorerImages.h"
 #include "explorer/ui/NumberOfRowsDlg.h"
+#include "common/ui/CommandState.h"
 #include "resources/CommandIds.h"
+#include "resources/KeyTable.h"
 
 namespace {
 
@@ -55,6 +57,13 @@ CSchemaView::CSchemaView(wxWindow* parent, ISchemaViewHost* frame)
   Bind(wxEVT_RIGHT_DOWN, &CSchemaView::OnRightDown, this);
   Bind(wxEVT_CONTEXT_MENU, &CSchemaView::OnContextMenu, this);
   Bind(wxEVT_MENU, &CSchemaView::OnMenuCommand, this);
+  // The commands this view carries out itself are enabled by the context menu's rules.
+  using namespace explorercmd;
+  for (int command : {kOpenReturnAll, kOpenReturnTop, kSelectReturnAll, kSelectReturnTop, kSaveAsExport, kSaveAsHtml}) {
+    Bind(wxEVT_UPDATE_UI, [this, command](wxUpdateUIEvent& e) {
+      e.Enable(NodeOf(GetCaret()) != nullptr && m_pFrame != nullptr && ExplorerGrayedCommands(MenuState()).count(command) == 0);
+    }, kvid::WindowId(command));
+  }
   Bind(wxEVT_TREE_DELETE_ITEM, [this](wxTreeEvent& event) {
     const wxTreeItemId gone = event.GetItem();
     if (gone == m_hSelectionParent) m_hSelectionParent = wxTreeItemId();
@@ -469,12 +478,11 @@ void CSchemaView::OnRightDown(wxMouseEvent& event) {
   event.Skip();
 }
 
-wxMenu* CSchemaView::BuildContextMenu() {
-  const wxTreeItemId caret = GetCaret();
-  SchemaNode* node = NodeOf(caret);
-  if (node == nullptr || m_pFrame == nullptr) return nullptr;
-  const ExplorerConnectionInfo& info = m_pFrame->GetExplorerConnectionInfo();
+ExplorerMenuState CSchemaView::MenuState() const {
   ExplorerMenuState state;
+  SchemaNode* node = NodeOf(GetCaret());
+  if (node == nullptr || m_pFrame == nullptr) return state;
+  const ExplorerConnectionInfo& info = m_pFrame->GetExplorerConnectionInfo();
   state.kind = node->kind;
   state.bConnected = m_pFrame->GetExplorerDatabase() != nullptr;
   state.bExecuting = m_pFrame->IsExecuting();
@@ -489,6 +497,13 @@ wxMenu* CSchemaView::BuildContextMenu() {
   state.bCanShowObjectText = info.m_bCanShowObjectText;
   state.bCanShowDependencies = info.m_bCanShowDependencies;
   state.bCanShowProcDependencies = info.m_bCanShowProcDependencies;
+  return state;
+}
+
+wxMenu* CSchemaView::BuildContextMenu() {
+  SchemaNode* node = NodeOf(GetCaret());
+  if (node == nullptr || m_pFrame == nullptr) return nullptr;
+  const ExplorerMenuState state = MenuState();
   const std::set<int> grayed = ExplorerGrayedCommands(state);
 
   std::function<void(wxMenu*, const std::vector<ExplorerMenuItem>&)> fill = [&](wxMenu* menu, const auto& items) {
@@ -500,7 +515,10 @@ wxMenu* CSchemaView::BuildContextMenu() {
       } else if (it.id == 0) {
         menu->AppendSeparator();
       } else {
-        wxMenuItem* mi = menu->Append(kvid::WindowId(it.id), wxString::FromUTF8(it.text));
+        // The item shows the keys of its command.
+        wxString label = wxString::FromUTF8(it.text);
+        if (const char* keys = kvid::KeysOfCommand(kvid::WindowId(it.id)); *keys) label += "\t" + wxString::FromUTF8(keys);
+        wxMenuItem* mi = menu->Append(kvid::WindowId(it.id), label);
         if (grayed.count(it.id) != 0) mi->Enable(false);
       }
     }
@@ -532,7 +550,10 @@ void CSchemaView::OnContextMenu(wxContextMenuEvent& event) {
     point = ScreenToClient(point);
   }
   std::unique_ptr<wxMenu> menu(BuildContextMenu());
-  if (menu) PopupMenu(menu.get(), point);
+  if (!menu) return;
+  // What no handler enables stands greyed.
+  kvcmd::GreyUnofferedItems(*menu, this);
+  PopupMenu(menu.get(), point);
 }
 
 void CSchemaView::OnMenuCommand(wxCommandEvent& event) {

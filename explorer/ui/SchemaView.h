@@ -3,6 +3,7 @@
 // catalog as its nodes are opened. Enter or a double click on a table or view writes a SELECT
 // of its rows into the editor and runs it; on a column, of the selected columns. A
 // multi-selection is allowed only among the columns of one object.
+#include "explorer/ExplorerMenu.h"
 #include "explorer/SchemaCatalog.h"
 #include "explorer/SchemaTreeModel.h"
 #include "explorer/ui/KVTreeView.h"
@@ -46,6 +47,8 @@ class CSchemaView : public CKVTreeView {
 
   // The context menu of the caret node, its items grayed by the rules; the caller owns it.
   wxMenu* BuildContextMenu();
+  // The state the context menu's rules read, for the caret node.
+  ExplorerMenuState MenuState() const;
   // Whether a folder kind has a stored filter with strings (set by the filter code).
   std::function<bool(int folderKind)> m_hasFolderFilter;
   // Commands of the context menu that other parts of the explorer carry out.

@@ -15,6 +15,7 @@
 #include "querywin/ui/CFStatusBar.h"
 #include "querywin/ui/CatalogComboBox.h"
 #include "querywin/ui/CommandMenu.h"
+#include "querywin/ui/CommandRouting.h"
 #include "querywin/ui/HideableSplitterWnd.h"
 #include "querywin/ui/KorvaneDoc.h"
 #include "querywin/ui/QryView.h"
@@ -93,8 +94,10 @@ CChildFrame::CChildFrame(wxAuiMDIParentFrame* parent, IQueryWindowShell* shell)
     Bind(wxEVT_MENU, &CChildFrame::OnPaneCommand, this, id);
     Bind(wxEVT_UPDATE_UI, &CChildFrame::OnUpdatePaneCommand, this, id);
   }
-  for (int id : {qwid::kFileSave, qwid::kFileSaveAs, qwid::kFileSaveAll})
+  for (int id : {qwid::kFileSave, qwid::kFileSaveAs, qwid::kFileSaveAll}) {
     Bind(wxEVT_MENU, &CChildFrame::OnDocumentCommand, this, id);
+    Bind(wxEVT_UPDATE_UI, [this](wxUpdateUIEvent& e) { e.Enable(!m_bClosing && !m_bDestroying); }, id);
+  }
   CreateExecution();
   // The connection side exists from the start, so that Reconnect works on a window that has
   // never been connected (it opens the data-source dialog).
@@ -201,6 +204,22 @@ void CChildFrame::CreateBars() {
                           t.dropdown ? wxITEM_DROPDOWN : wxITEM_NORMAL);
   }
   m_wndToolBar->Realize();
+  // The buttons follow the route and the enable rule of the menu items with their ids.
+  m_wndToolBar->Bind(wxEVT_TOOL, [this](wxCommandEvent& e) {
+    kvcmd::RouteEvent(*this, e);
+    // The route is done: the click goes no further up from the toolbar.
+    e.Skip(false);
+  });
+  m_wndToolBar->Bind(wxEVT_UPDATE_UI, [this](wxUpdateUIEvent& e) {
+    if (e.GetId() == m_wndToolBar->GetId()) {
+      e.Skip();
+      return;
+    }
+    kvcmd::RouteEvent(*this, e);
+    if (m_wndToolBar->FindById(e.GetId()) && !e.GetSetEnabled()) e.Enable(false);
+    // Answered here, whatever the handlers on the route left in the event.
+    e.Skip(false);
+  });
 
   // The catalog bar: a "Catalog:" label and the catalog combo box on a row of its own.
   m_wndReBar = new wxPanel(this, wxID_ANY);
@@ -313,6 +332,8 @@ std::string CChildFrame::FormatCaption(bool full, bool dbmsInfo) const {
   return FormatConnectionCaption(&info, full, dbmsInfo);
 }
 
+bool CChildFrame::RouteCommandEvent(wxEvent& event) { return kvcmd::RouteEvent(*this, event); }
+
 void CChildFrame::ForEachEditor(const std::function<void(CQryView*)>& fn) {
   if (!m_pMainFrame) {
     fn(m_pQryView);
@@ -349,7 +370,7 @@ void CChildFrame::OnToolDropDown(wxCommandEvent& event) {
         int n = 0;
         for (IQueryWindow* w : m_pMainFrame->QueryWindows()) {
           ++n;
-          menu.Append(65279 + n, wxString::Format("&%d %s", n, w->GetDocumentTitle()));
+          menu.Append(kvid::kWindowItemFirst + n - 1, wxString::Format("&%d %s", n, w->GetDocumentTitle()));
           if (n >= 512) break;
         }
       }
@@ -386,6 +407,7 @@ void CChildFrame::OnToolDropDown(wxCommandEvent& event) {
         popup.AppendSubMenu(withNew, "Query with New &Connection");
         popup.Append(kvid::kNewQueryDisconnected, "Query &Disconnected\tCtrl+Shift+D");
       }
+      kvcmd::GreyUnofferedItems(popup, this);
       m_wndToolBar->PopupMenu(&popup, m_wndToolBar->ScreenToClient(wxGetMousePosition()));
       return;
     }

@@ -13,6 +13,7 @@
 
 #include "common/Locking.h"
 #include "common/WindowQueries.h"
+#include "common/ui/CommandState.h"
 #include "exec/ErrorNavigation.h"
 #include "exec/ExecBlocks.h"
 #include "querywin/ChildFrameRecord.h"
@@ -38,7 +39,8 @@ class wxToolBar;
 class CChildFrame : public wxAuiMDIChildFrame,
                     public ChildFrameRecord,
                     public IQueryWindow,
-                    public IQueryWindowState {
+                    public IQueryWindowState,
+                    public kvcmd::ICommandRouter {
  public:
   CChildFrame(wxAuiMDIParentFrame* parent, IQueryWindowShell* shell);
   ~CChildFrame() override;
@@ -74,6 +76,9 @@ class CChildFrame : public wxAuiMDIChildFrame,
   void RequestClose() override { Close(); }
 
   IQueryWindowShell* Shell() const { return m_pMainFrame; }
+
+  // --- commands: sent to the command target first (querywin/ui/CommandRouting.cpp)
+  bool RouteCommandEvent(wxEvent& event) override;
 
   // --- IQueryWindowState (the main frame's walks over its windows)
   bool IsExecuting() const override { return m_bExecuting; }
@@ -199,6 +204,9 @@ class CChildFrame : public wxAuiMDIChildFrame,
   void OnClose(wxCloseEvent& event);
   void OnSize(wxSizeEvent& event);
   void OnCharHook(wxKeyEvent& event);
+  // The window's own keyboard rules (catalog combo, Ctrl keys, Esc, F6, Ctrl+Tab, grids);
+  // true when the key was consumed.
+  bool HandleWindowKey(wxKeyEvent& event);
   void OnChildFocus(wxChildFocusEvent& event);
   void OnIdle(wxIdleEvent& event);
   void OnActivate(wxActivateEvent& event);

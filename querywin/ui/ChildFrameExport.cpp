@@ -25,12 +25,6 @@
 #include "results/ui/MSHFlexGrid.h"
 #include "results/ui/ResultPanes.h"
 
-namespace qwid {
-constexpr int kNextErrorBatch = kvid::WindowId(32936);
-constexpr int kPrevErrorBatch = kvid::WindowId(32937);
-constexpr int kViewContents = kvid::WindowId(202);
-}  // namespace qwid
-
 namespace {
 
 // A grid is shown over the result view.
@@ -72,17 +66,19 @@ void CChildFrame::CreateResultViewCommands() {
   text->SetWrapMode(ReadResultTextWordWrap() ? wxSTC_WRAP_WORD : wxSTC_WRAP_NONE);
   text->SetUseTabs(true);
 
-  text->Bind(wxEVT_MENU, [this](wxCommandEvent&) { ResultViewSelectAll(); }, qwid::kEditSelectAll);
-  text->Bind(wxEVT_UPDATE_UI, [this, text](wxUpdateUIEvent& e) {
+  // On the result view, under both the text and the grids, so that the commands reach them
+  // from either.
+  m_pResultView->Bind(wxEVT_MENU, [this](wxCommandEvent&) { ResultViewSelectAll(); }, qwid::kEditSelectAll);
+  m_pResultView->Bind(wxEVT_UPDATE_UI, [this, text](wxUpdateUIEvent& e) {
     e.Enable(ShownGrid(Panes()) != nullptr || text->GetLength() > 0);
   }, qwid::kEditSelectAll);
-  text->Bind(wxEVT_MENU, [this](wxCommandEvent&) { ResultViewWordWrap(); }, qwid::kWordWrap);
-  text->Bind(wxEVT_UPDATE_UI, [this, text](wxUpdateUIEvent& e) {
+  m_pResultView->Bind(wxEVT_MENU, [this](wxCommandEvent&) { ResultViewWordWrap(); }, qwid::kWordWrap);
+  m_pResultView->Bind(wxEVT_UPDATE_UI, [this, text](wxUpdateUIEvent& e) {
     e.Enable(ShownGrid(Panes()) == nullptr);
     e.Check(text->GetWrapMode() != wxSTC_WRAP_NONE);
   }, qwid::kWordWrap);
-  text->Bind(wxEVT_MENU, [this](wxCommandEvent&) { ResultViewClearAll(true); }, qwid::kEditClearAll);
-  text->Bind(wxEVT_UPDATE_UI, [this, text](wxUpdateUIEvent& e) {
+  m_pResultView->Bind(wxEVT_MENU, [this](wxCommandEvent&) { ResultViewClearAll(true); }, qwid::kEditClearAll);
+  m_pResultView->Bind(wxEVT_UPDATE_UI, [this, text](wxUpdateUIEvent& e) {
     e.Enable(!m_bExecuting && !m_bFindInFilesRunning &&
              (ShownGrid(Panes()) != nullptr || text->GetLength() > 0));
   }, qwid::kEditClearAll);
@@ -160,34 +156,16 @@ void CChildFrame::ResultViewContents() {
 }
 
 void CChildFrame::OnExportCharHook(wxKeyEvent& event) {
+  // Enter on a grid shows the cell's whole value (the key table has the other keys of the
+  // result view: F4, F7, Ctrl+F5).
   const int key = event.GetKeyCode();
-  if (key == WXK_F4 && !event.ControlDown() && !event.AltDown() &&
-      !(m_wndCatalogCombo && wxWindow::FindFocus() == reinterpret_cast<wxWindow*>(m_wndCatalogCombo))) {
-    if (CanNavigateErrorBatchOrTag()) {
-      if (event.ShiftDown())
-        OnPrevErrorBatchOrTag();
-      else
-        OnNextErrorBatchOrTag();
-      return;
-    }
-  }
-  // F7 wraps the result text; Enter on a grid shows the cell's whole value.
   ResultPanes* panes = Panes();
   wxWindow* focus = wxWindow::FindFocus();
-  if (panes && panes->Text() && focus == panes->Text() && key == WXK_F7 && !event.HasAnyModifiers()) {
-    ResultViewWordWrap();
-    return;
-  }
-  if (panes && key == WXK_RETURN) {
+  if (panes && key == WXK_RETURN && !event.AltDown()) {
     if (CMSHFlexGrid* grid = ShownGrid(panes); grid && (focus == grid || (focus && focus->GetParent() == grid))) {
       ResultViewContents();
       return;
     }
-  }
-  if (key == WXK_F5 && event.ControlDown() && !event.ShiftDown() && !event.AltDown()) {
-    wxCommandEvent cmd(wxEVT_MENU, qwid::kExecuteAndSaveAs);
-    ProcessWindowEvent(cmd);
-    return;
   }
   event.Skip();
 }

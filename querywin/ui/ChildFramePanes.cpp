@@ -11,6 +11,7 @@
 #include "querywin/SqlFile.h"
 #include "querywin/ui/CFStatusBar.h"
 #include "querywin/ui/CatalogComboBox.h"
+#include "querywin/ui/CommandRouting.h"
 #include "querywin/ui/ChildFrame.h"
 #include "querywin/ui/HideableSplitterWnd.h"
 #include "querywin/ui/KorvaneDoc.h"
@@ -281,6 +282,13 @@ bool CChildFrame::HandleEscape() {
 }
 
 void CChildFrame::OnCharHook(wxKeyEvent& event) {
+  // The window's own keyboard rules come first; a key they leave goes to the key table.
+  if (HandleWindowKey(event)) return;
+  if (kvcmd::DispatchKey(this, event)) return;
+  event.Skip();
+}
+
+bool CChildFrame::HandleWindowKey(wxKeyEvent& event) {
   const int key = event.GetKeyCode();
   const bool ctrl = event.ControlDown();
   const bool shift = event.ShiftDown();
@@ -291,7 +299,7 @@ void CChildFrame::OnCharHook(wxKeyEvent& event) {
   if (Contains(m_wndCatalogCombo, focus)) {
     if (key == WXK_F4 && !ctrl && !alt) {
       m_wndCatalogCombo->Popup();
-      return;
+      return true;
     }
     if (ctrl || (key >= WXK_F1 && key <= WXK_F12) || key == WXK_TAB || key == WXK_ESCAPE ||
         key == WXK_CANCEL) {
@@ -299,10 +307,10 @@ void CChildFrame::OnCharHook(wxKeyEvent& event) {
       FocusActivePane();
       if (key == WXK_TAB || key == WXK_ESCAPE || key == WXK_CANCEL) {
         m_wndCatalogCombo->SelectItemByText(wxString::FromUTF8(m_strDatabase));
-        return;
+        return true;
       }
-      event.Skip();
-      return;
+      // The key goes on to the key table (F5 runs the query from the pane it went to).
+      return false;
     }
     const int uc = event.GetUnicodeKey();
     if (uc != WXK_NONE && uc >= ' ') {
@@ -310,7 +318,7 @@ void CChildFrame::OnCharHook(wxKeyEvent& event) {
         wxCommandEvent sel(wxEVT_COMBOBOX, qwid::kCatalogCombo);
         sel.SetEventObject(m_wndCatalogCombo);
         ProcessWindowEvent(sel);
-        return;
+        return true;
       }
     }
   }
@@ -325,25 +333,26 @@ void CChildFrame::OnCharHook(wxKeyEvent& event) {
       } else if (m_pMainFrame) {
         m_pMainFrame->OpenFileWithMode(0);
       }
-      return;
+      return true;
     }
     if (key == 'F' && shift && !alt && !m_bExecuting && !m_bFindInFilesRunning) {
       wxCommandEvent fif(wxEVT_MENU, qwid::kFindInFiles);
-      ProcessWindowEvent(fif);
-      return;
+      fif.SetEventObject(this);
+      // Consumed only when Find in Files is there to take it.
+      return kvcmd::RouteEvent(*this, fif);
     }
     if (key == WXK_ESCAPE && m_bFindInFilesRunning) {
       HandleEscape();
-      return;
+      return true;
     }
   } else if (key == WXK_ESCAPE && m_bFindInFilesRunning) {
     HandleEscape();
-    return;
+    return true;
   }
   // C: Esc cancels a run once.
   if (key == WXK_ESCAPE && m_bExecuting && !m_bCancelPending) {
     HandleEscape();
-    return;
+    return true;
   }
   // D: F6 and Ctrl+Tab.
   if (key == WXK_F6 || (ctrl && key == WXK_TAB)) {
@@ -352,49 +361,29 @@ void CChildFrame::OnCharHook(wxKeyEvent& event) {
     } else {
       CyclePaneFocus(!shift, focus);
     }
-    return;
+    return true;
   }
   // E: Ctrl without Shift and Alt.
   if (ctrl && !shift && !alt) {
     if (key == 'R' && !m_bExecuting) {
       OnResultsInText();
-      return;
+      return true;
     }
     static const int grids[] = {qwid::kPreviousGrid, qwid::kNextGrid, qwid::kFirstGrid, qwid::kLastGrid};
     if (key >= '1' && key <= '4') {
       wxCommandEvent cmd(wxEVT_MENU, grids[key - '1']);
+      cmd.SetEventObject(this);
       ProcessWindowEvent(cmd);
-      return;
+      return true;
     }
     if (key == 'D' && m_nGridCount > 1) {
       wxCommandEvent cmd(wxEVT_MENU, qwid::kGoToGrid);
-      ProcessWindowEvent(cmd);
-      return;
-    }
-    if (key == 'M') {
-      OnObjectExplorer();
-      return;
-    }
-    if (key == 'S') {
-      m_pDocument->OnFileSave();
-      return;
+      cmd.SetEventObject(this);
+      kvcmd::RouteEvent(*this, cmd);
+      return true;
     }
   }
-  if (ctrl && alt && !shift) {
-    if (key == 'L') {
-      OnObjectExplorer();
-      return;
-    }
-  }
-  if (ctrl && shift && !alt && key == 'S') {
-    m_pDocument->OnFileSaveAll();
-    return;
-  }
-  if (alt && !ctrl && !shift && key == 'D') {
-    OnFocusCatalog();
-    return;
-  }
-  event.Skip();
+  return false;
 }
 
 void CChildFrame::OnPaneCommand(wxCommandEvent& event) {

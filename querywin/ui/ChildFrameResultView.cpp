@@ -19,6 +19,7 @@
 #include "platform/registry/Profile.h"
 #include "querywin/ui/ChildFrame.h"
 #include "querywin/ui/CommandMenu.h"
+#include "querywin/ui/CommandRouting.h"
 #include "querywin/ui/QueryWindowIds.h"
 #include "querywin/ui/ResultViewFonts.h"
 #include "results/ResultViewRules.h"
@@ -109,6 +110,10 @@ void CChildFrame::CreateResultViewInput() {
   text->Bind(wxEVT_MENU, [this, text](wxCommandEvent& event) {
     if (ShownGrid(Panes())) event.Skip();
     else text->Copy();
+  }, qwid::kEditCopy);
+  text->Bind(wxEVT_UPDATE_UI, [this, text](wxUpdateUIEvent& event) {
+    if (ShownGrid(Panes())) event.Skip();
+    else event.Enable(text->GetSelectionStart() != text->GetSelectionEnd());
   }, qwid::kEditCopy);
   // Ctrl+] goes to the brace that pairs with the one at the caret.
   text->Bind(wxEVT_KEY_DOWN, [this, text](wxKeyEvent& event) {
@@ -269,15 +274,15 @@ void CChildFrame::BuildResultTextMenu(CommandMenu& menu, bool keyboard, int posi
     QueryRunData::Guard guard(data->m_lock);
     canGoTo = !data->m_errorBatches.empty();
   }
-  menu.Append(qwid::kEditCopy, "&Copy", text->GetSelectionStart() != text->GetSelectionEnd());
-  menu.Append(qwid::kEditSelectAll, "&Select All", text->GetLength() > 0);
+  menu.Append(qwid::kEditCopy, kvcmd::LabelWithKeys("&Copy", qwid::kEditCopy), text->GetSelectionStart() != text->GetSelectionEnd());
+  menu.Append(qwid::kEditSelectAll, kvcmd::LabelWithKeys("&Select All", qwid::kEditSelectAll), text->GetLength() > 0);
   menu.AppendSeparator();
-  menu.Append(qwid::kGoToErrorBatchOrTag, "&Go to Error Batch/Tag", canGoTo);
+  menu.Append(qwid::kGoToErrorBatchOrTag, kvcmd::LabelWithKeys("&Go to Error Batch/Tag", qwid::kGoToErrorBatchOrTag), canGoTo);
   CommandMenu& open = menu.AppendSubMenu("&Open");
-  open.Append(qwid::kOpenFileCurrentConnection, "File with &Current Connection", canOpen);
-  open.Append(qwid::kOpenFileChangedConnection, "File with Chan&ged Connection...", canOpen);
-  open.Append(qwid::kOpenFileDisconnected, "File &Disconnected", canOpen);
-  open.Append(qwid::kOpenFileLocation, "File &Location", canOpen);
+  open.Append(qwid::kOpenFileCurrentConnection, kvcmd::LabelWithKeys("File with &Current Connection", qwid::kOpenFileCurrentConnection), canOpen);
+  open.Append(qwid::kOpenFileChangedConnection, kvcmd::LabelWithKeys("File with Chan&ged Connection...", qwid::kOpenFileChangedConnection), canOpen);
+  open.Append(qwid::kOpenFileDisconnected, kvcmd::LabelWithKeys("File &Disconnected", qwid::kOpenFileDisconnected), canOpen);
+  open.Append(qwid::kOpenFileLocation, kvcmd::LabelWithKeys("File &Location", qwid::kOpenFileLocation), canOpen);
 }
 
 void CChildFrame::OnResultTextContextMenu(wxContextMenuEvent& event) {

@@ -2,6 +2,8 @@
 
 #include <wx/window.h>
 
+#include "common/ui/CommandState.h"
+
 CommandMenu::CommandMenu() : owned_(new wxMenu), menu_(owned_.get()), root_(this) {}
 
 wxMenuItem* CommandMenu::Append(int command, const wxString& label, bool enabled) {
@@ -20,6 +22,11 @@ CommandMenu& CommandMenu::AppendSubMenu(const wxString& label) {
 }
 
 void CommandMenu::Popup(wxWindow* owner, const wxPoint& pos) {
+  // What no handler on the owner's route enables stands greyed, whatever the menu's own rules.
+  kvcmd::GreyUnofferedItems(*menu_, owner, [this](int id) {
+    const auto it = commands_.find(id);
+    return it == commands_.end() ? 0 : it->second;
+  });
   const int chosen = owner->GetPopupMenuSelectionFromUser(*menu_, pos);
   const auto it = commands_.find(chosen);
   if (it == commands_.end()) return;

@@ -13,6 +13,7 @@
 #include "querywin/Profile.h"
 #include "querywin/ui/ChildFrame.h"
 #include "querywin/ui/CommandMenu.h"
+#include "querywin/ui/CommandRouting.h"
 #include "querywin/ui/KorvaneDoc.h"
 #include "querywin/ui/QueryWindowIds.h"
 
@@ -88,6 +89,12 @@ CQryView::CQryView(wxWindow* parent, CChildFrame* frame, CKorvaneDoc* doc)
   SetSavePoint();
 
   Bind(wxEVT_KEY_DOWN, &CQryView::OnKeyDown, this);
+  // A Ctrl or Ctrl+Alt key that no command took never types a control character.
+  Bind(wxEVT_CHAR, [](wxKeyEvent& event) {
+    const int ch = event.GetUnicodeKey();
+    if (event.ControlDown() && ch != WXK_NONE && (ch < ' ' || ch == 0x7F)) return;
+    event.Skip();
+  });
   Bind(wxEVT_STC_MODIFIED, &CQryView::OnModified, this);
   Bind(wxEVT_CONTEXT_MENU, &CQryView::OnContextMenu, this);
   Bind(wxEVT_SET_FOCUS, &CQryView::OnFocus, this);
@@ -241,41 +248,41 @@ void CQryView::OnContextMenu(wxContextMenuEvent& event) {
   const bool fif = m_pFrame && m_pFrame->m_bFindInFilesRunning;
   const bool connected = m_pFrame && m_pFrame->IsConnected();
   CommandMenu menu;
-  menu.Append(qwid::kEditCut, "Cu&t", hasSel);
-  menu.Append(qwid::kEditCopy, "&Copy", hasSel);
-  menu.Append(qwid::kEditPaste, "&Paste", CanPaste());
+  menu.Append(qwid::kEditCut, kvcmd::LabelWithKeys("Cu&t", qwid::kEditCut), hasSel);
+  menu.Append(qwid::kEditCopy, kvcmd::LabelWithKeys("&Copy", qwid::kEditCopy), hasSel);
+  menu.Append(qwid::kEditPaste, kvcmd::LabelWithKeys("&Paste", qwid::kEditPaste), CanPaste());
   menu.AppendSeparator();
-  menu.Append(qwid::kEditSelectAll, "&Select All", !empty);
+  menu.Append(qwid::kEditSelectAll, kvcmd::LabelWithKeys("&Select All", qwid::kEditSelectAll), !empty);
   menu.AppendSeparator();
   CommandMenu& conn = menu.AppendSubMenu("Connect&ion");
-  conn.Append(qwid::kReconnect, "&Reconnect", !running);
-  conn.Append(qwid::kDisconnect, "&Disconnect", connected && !running);
+  conn.Append(qwid::kReconnect, kvcmd::LabelWithKeys("&Reconnect", qwid::kReconnect), !running);
+  conn.Append(qwid::kDisconnect, kvcmd::LabelWithKeys("&Disconnect", qwid::kDisconnect), connected && !running);
   conn.AppendSeparator();
   CommandMenu& change = conn.AppendSubMenu("&Change Connection");
-  change.Append(qwid::kChangeConnection, "(&Default)...", !running);
-  change.Append(qwid::kChangeConnectionString, "Connection &String...", !running);
+  change.Append(qwid::kChangeConnection, kvcmd::LabelWithKeys("(&Default)...", qwid::kChangeConnection), !running);
+  change.Append(qwid::kChangeConnectionString, kvcmd::LabelWithKeys("Connection &String...", qwid::kChangeConnectionString), !running);
   menu.AppendSeparator();
   const bool canRun = !empty && !running && !fif;
-  menu.Append(qwid::kParse, "P&arse", canRun);
-  menu.Append(qwid::kRetrieveNativeSql, "Retrieve Native S&QL",
+  menu.Append(qwid::kParse, kvcmd::LabelWithKeys("P&arse", qwid::kParse), canRun);
+  menu.Append(qwid::kRetrieveNativeSql, kvcmd::LabelWithKeys("Retrieve Native S&QL", qwid::kRetrieveNativeSql),
               canRun && !(connected && !m_pFrame->m_bHasSQLNativeSql));
   menu.AppendSeparator();
-  menu.Append(qwid::kExecute, "&Execute", canRun);
+  menu.Append(qwid::kExecute, kvcmd::LabelWithKeys("&Execute", qwid::kExecute), canRun);
   CommandMenu& save = menu.AppendSubMenu("Execute and Sa&ve As");
-  save.Append(qwid::kExportFiles, "&Export Files...", canRun);
-  save.Append(qwid::kHtmlFiles, "&HTML Files...", canRun);
-  menu.Append(qwid::kCancelQuery, "Cancel Exec&uting Query", m_pFrame && m_pFrame->CanCancelQuery());
+  save.Append(qwid::kExportFiles, kvcmd::LabelWithKeys("&Export Files...", qwid::kExportFiles), canRun);
+  save.Append(qwid::kHtmlFiles, kvcmd::LabelWithKeys("&HTML Files...", qwid::kHtmlFiles), canRun);
+  menu.Append(qwid::kCancelQuery, kvcmd::LabelWithKeys("Cancel Exec&uting Query", qwid::kCancelQuery), m_pFrame && m_pFrame->CanCancelQuery());
   menu.AppendSeparator();
   const bool pending = m_pFrame && m_pFrame->HasPendingTransaction();
   CommandMenu& txn = menu.AppendSubMenu("Tra&nsactions");
-  txn.Append(qwid::kCommit, "&Commit", pending);
-  txn.Append(qwid::kRollback, "&Rollback", pending);
+  txn.Append(qwid::kCommit, kvcmd::LabelWithKeys("&Commit", qwid::kCommit), pending);
+  txn.Append(qwid::kRollback, kvcmd::LabelWithKeys("&Rollback", qwid::kRollback), pending);
   txn.AppendSeparator();
   const bool anyPending = m_pFrame && m_pFrame->Shell() && m_pFrame->Shell()->AnyPendingTransaction();
-  txn.Append(qwid::kCommitAll, "C&ommit All", anyPending);
-  txn.Append(qwid::kRollbackAll, "Ro&llback All", anyPending);
+  txn.Append(qwid::kCommitAll, kvcmd::LabelWithKeys("C&ommit All", qwid::kCommitAll), anyPending);
+  txn.Append(qwid::kRollbackAll, kvcmd::LabelWithKeys("Ro&llback All", qwid::kRollbackAll), anyPending);
   menu.AppendSeparator();
-  menu.Append(qwid::kCurrentConnectionOptions, "Current Connection &Options...", connected && !running);
+  menu.Append(qwid::kCurrentConnectionOptions, kvcmd::LabelWithKeys("Current Connection &Options...", qwid::kCurrentConnectionOptions), connected && !running);
   menu.Popup(this, pt);
 }
 
@@ -300,7 +307,11 @@ void CQryView::OnUpdateCommand(wxUpdateUIEvent& event) {
     case qwid::kEditPaste: event.Enable(CanPaste()); break;
     case qwid::kEditSelectAll:
     case qwid::kEditClearAll: event.Enable(GetTextLength() > 0); break;
-    case qwid::kWordWrap: event.Check(GetWrapMode() != wxSTC_WRAP_NONE); break;
+    case qwid::kWordWrap:
+      event.Enable(true);
+      event.Check(GetWrapMode() != wxSTC_WRAP_NONE);
+      break;
+    case qwid::kEditorFont: event.Enable(true); break;
     default: event.Skip();
   }
 }

@@ -65,4 +65,34 @@ constexpr int kEditorFont = kvid::WindowId(32806);
 constexpr int kWindowList = kvid::WindowId(117);
 constexpr int kCatalogCombo = 1174;
 
+// Commands of the query window's menu bar, keys and context menus that the lines above do not
+// name yet. A command stands greyed until a handler on its route enables it (see
+// querywin/ui/CommandRouting.cpp).
+constexpr int kEditReplace = kvid::WindowId(57641);
+constexpr int kEditFindNext = kvid::WindowId(57640);
+constexpr int kEditFindPrevious = kvid::WindowId(33061);
+constexpr int kMakeUppercase = kvid::WindowId(32783);
+constexpr int kMakeLowercase = kvid::WindowId(32784);
+constexpr int kTabifySelection = kvid::WindowId(32816);
+constexpr int kUntabifySelection = kvid::WindowId(32817);
+constexpr int kIncreaseIndent = kvid::WindowId(32952);
+constexpr int kDecreaseIndent = kvid::WindowId(32953);
+constexpr int kCommentDashes = kvid::WindowId(32954);
+constexpr int kCommentBlock = kvid::WindowId(32955);
+constexpr int kUncommentSelection = kvid::WindowId(32956);
+constexpr int kRefresh = kvid::WindowId(32830);
+constexpr int kProperties = kvid::WindowId(32845);
+constexpr int kNextErrorBatch = kvid::WindowId(32936);
+constexpr int kPrevErrorBatch = kvid::WindowId(32937);
+constexpr int kViewContents = kvid::WindowId(202);
+constexpr int kOdbcDriverInformation = kvid::WindowId(32798);
+// The Arrange submenu of Quick Windows ("All" shares its number with the Quick Windows button).
+constexpr int kArrangeAll = kQuickWindows;
+constexpr int kArrangeRunningQueries = kvid::WindowId(33130);
+constexpr int kArrangeCanceledQueries = kvid::WindowId(33135);
+constexpr int kArrangePendingTransactions = kvid::WindowId(33133);
+constexpr int kArrangeFindInFilesResults = kvid::WindowId(33134);
+constexpr int kArrangeConnected = kvid::WindowId(33136);
+constexpr int kArrangeDisconnected = kvid::WindowId(33132);
+
 }  // namespace qwid

@@ -54,7 +54,8 @@ class MainFrameTest : public ::testing::Test {
     wxUpdateUIEvent event(id);
     event.SetEventObject(frame);
     frame->ProcessWindowEvent(event);
-    return !event.GetSetEnabled() || event.GetEnabled();
+    // Enabled only when a handler says so: a command nothing offers stands greyed.
+    return event.GetSetEnabled() && event.GetEnabled();
   }
   void NewDisconnectedQueryWindow() {
     wxCommandEvent command(wxEVT_MENU, kvid::kNewQueryDisconnected);
@@ -109,17 +110,16 @@ TEST_F(MainFrameTest, MenusWithoutAQueryWindowAndTheirCommands) {
     EXPECT_EQ(found->GetItemLabel(), item.label);
   }
 
-  // Window commands wait for query windows; settings transfer stops in low-memory mode.
-  EXPECT_FALSE(IsEnabled(kvid::kWindowCascade));
-  EXPECT_FALSE(IsEnabled(kvid::kGoToLine));
+  // Window commands wait for query windows; new windows come from nothing.
+  EXPECT_FALSE(IsEnabled(kvid::kWindowClose));
+  EXPECT_FALSE(IsEnabled(kvid::kFileOpen));
   EXPECT_FALSE(IsEnabled(kvid::kWindowNext));
-  EXPECT_TRUE(IsEnabled(kvid::kSettingsImport));
-  KorvaneApp()->m_bLowMemory = true;
-  EXPECT_FALSE(IsEnabled(kvid::kSettingsImport));
-  KorvaneApp()->m_bLowMemory = false;
+  EXPECT_TRUE(IsEnabled(kvid::kNewQueryDisconnected));
+  EXPECT_TRUE(IsEnabled(kvid::kNewQueryDataSources));
 
   NewDisconnectedQueryWindow();
-  EXPECT_TRUE(IsEnabled(kvid::kWindowCascade));
+  EXPECT_TRUE(IsEnabled(kvid::kWindowClose));
+  EXPECT_TRUE(IsEnabled(kvid::kFileOpen));
   EXPECT_FALSE(IsEnabled(kvid::kWindowNext));
   NewDisconnectedQueryWindow();
   EXPECT_TRUE(IsEnabled(kvid::kWindowNext));
