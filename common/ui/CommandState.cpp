@@ -50,4 +50,12 @@ bool IsMenuBarEvent(const wxEvent& event) {
   return menu->GetMenuBar() != nullptr;
 }
 
+namespace {
+int g_idleUpdates = 0;
+}  // namespace
+
+IdleUpdateScope::IdleUpdateScope() { ++g_idleUpdates; }
+IdleUpdateScope::~IdleUpdateScope() { --g_idleUpdates; }
+bool IsIdleUpdate() { return g_idleUpdates > 0; }
+
 }  // namespace kvcmd

@@ -43,4 +43,15 @@ void GreyUnofferedItems(wxMenu& menu, wxWindow* owner, const std::function<int(i
 // The event came from a menu of a menu bar (not from a popup menu).
 bool IsMenuBarEvent(const wxEvent& event);
 
+// Enable rules asked while the program is idle (the toolbar's) must be cheap: no clipboard
+// query, no driver call. While an IdleUpdateScope lives, IsIdleUpdate() is true.
+class IdleUpdateScope {
+ public:
+  IdleUpdateScope();
+  ~IdleUpdateScope();
+  IdleUpdateScope(const IdleUpdateScope&) = delete;
+  IdleUpdateScope& operator=(const IdleUpdateScope&) = delete;
+};
+bool IsIdleUpdate();
+
 }  // namespace kvcmd

@@ -215,7 +215,11 @@ void CChildFrame::CreateBars() {
       e.Skip();
       return;
     }
-    kvcmd::RouteEvent(*this, e);
+    {
+      // The toolbar is brought up to date whenever the program is idle.
+      kvcmd::IdleUpdateScope idle;
+      kvcmd::RouteEvent(*this, e);
+    }
     if (m_wndToolBar->FindById(e.GetId()) && !e.GetSetEnabled()) e.Enable(false);
     // Answered here, whatever the handlers on the route left in the event.
     e.Skip(false);

@@ -8,6 +8,8 @@
 #include <wx/settings.h>
 
 #include "common/LogFont.h"
+#include "common/ui/ClipboardState.h"
+#include "common/ui/CommandState.h"
 #include "common/ui/FontDialog.h"
 #include "common/ui/LogFontWx.h"
 #include "querywin/Profile.h"
@@ -304,7 +306,9 @@ void CQryView::OnUpdateCommand(wxUpdateUIEvent& event) {
   switch (event.GetId()) {
     case qwid::kEditCut:
     case qwid::kEditCopy: event.Enable(hasSel); break;
-    case qwid::kEditPaste: event.Enable(CanPaste()); break;
+    case qwid::kEditPaste:
+      event.Enable(kvcmd::IsIdleUpdate() ? ClipboardOffersTextCached() : CanPaste());
+      break;
     case qwid::kEditSelectAll:
     case qwid::kEditClearAll: event.Enable(GetTextLength() > 0); break;
     case qwid::kWordWrap:
