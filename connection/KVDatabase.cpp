@@ -1,6 +1,8 @@
 #include "connection/KVDatabase.h"
 
+#include <algorithm>
 #include <cctype>
+#include <cstring>
 #include <mutex>
 #include <stdexcept>
 #include <vector>
@@ -87,15 +89,24 @@ bool CKVDatabase::Connect(unsigned dwOptions) {
 
 bool CKVDatabase::GetNativeSql(const std::string& sql, std::string& result) {
   result.clear();
+  // Some drivers (SQLite's) write a terminating NUL into the input at the output buffer's
+  // length: each call gets a private copy of the text at least as long as the output buffer,
+  // with the text's length given, so that the caller's string is never written.
+  std::vector<SQLCHAR> input;
+  auto call = [&](SQLCHAR* out, SQLINTEGER outSize, SQLINTEGER* outLen) {
+    input.assign(std::max(sql.size() + 1, size_t(outSize)), 0);
+    std::copy(sql.begin(), sql.end(), input.begin());
+    return SQLNativeSql(m_hdbc, input.data(), SQLINTEGER(sql.size()), out, outSize, outLen);
+  };
   SQLCHAR probe[260];
   SQLINTEGER len = -1;
-  SQLRETURN rc = SQLNativeSql(m_hdbc, (SQLCHAR*)sql.c_str(), SQL_NTS, probe, sizeof probe, &len);
+  SQLRETURN rc = call(probe, SQLINTEGER(sizeof probe), &len);
   if (!Check(rc)) ThrowDBException(rc);
   size_t size = size_t(len > 0 ? len : 0) * 4 + 4;
   std::vector<SQLCHAR> buf(size, 0);
   len = -1;
-  rc = SQLNativeSql(m_hdbc, (SQLCHAR*)sql.c_str(), SQL_NTS, buf.data(), SQLINTEGER(size), &len);
-  result.assign(reinterpret_cast<char*>(buf.data()));
+  rc = call(buf.data(), SQLINTEGER(size), &len);
+  result.assign(reinterpret_cast<char*>(buf.data()), strnlen(reinterpret_cast<char*>(buf.data()), size));
   buf.clear();
   if (!Check(rc)) ThrowDBException(rc);
   if (len > 0) {

@@ -1,5 +1,6 @@
 #include "platform/odbc/Database.h"
 
+#include <cstring>
 #include <stdexcept>
 #include <strings.h>
 
@@ -95,6 +96,10 @@ void CDatabase::GetConnectInfo() {
   buf[0] = 0;
   if (SQL_SUCCEEDED(SQLGetInfo(m_hdbc, SQL_IDENTIFIER_QUOTE_CHAR, buf, sizeof buf, &len)))
     m_chIDQuoteChar = buf[0] == ' ' ? std::string() : std::string(buf);
+  char driver[256] = {};
+  m_bPrepareSeveralStatements =
+      SQL_SUCCEEDED(SQLGetInfo(m_hdbc, SQL_DRIVER_NAME, driver, sizeof driver - 1, &len)) &&
+      strcasestr(driver, "maodbc") != nullptr;
 }
 
 void CDatabase::Free() {

@@ -66,6 +66,10 @@ class CDatabase {
   bool m_bIncRecordCountOnAdd = false;
   bool m_bAddForUpdate = false;
   std::string m_chIDQuoteChar;  // the driver's identifier quote character
+  // The driver leaves its connection locked on the executing thread after it executes a text
+  // of several statements directly (MariaDB Connector/ODBC 3.1), so that any other thread then
+  // waits for ever: such texts are prepared and executed instead.
+  bool m_bPrepareSeveralStatements = false;
 
  protected:
   // Allocates the connection handle and sets its pre-connect attributes.

@@ -17,6 +17,26 @@ void CutToChars(std::string& s, size_t maxChars) {
   }
 }
 
+// ER_UNSUPPORTED_PS of the MySQL family.
+constexpr SQLINTEGER kUnsupportedInPreparedStatement = 1295;
+
+// A ';' with more than blanks and semicolons after it: text a driver may split into statements.
+bool MayHoldSeveralStatements(const std::string& sql) {
+  const size_t semicolon = sql.find(';');
+  return semicolon != std::string::npos &&
+         sql.find_first_not_of(" \t\r\n;", semicolon) != std::string::npos;
+}
+
+SQLINTEGER NativeError(SQLHSTMT h) {
+  SQLCHAR state[6] = {};
+  SQLINTEGER native = 0;
+  SQLCHAR text[8];
+  SQLSMALLINT length = 0;
+  if (!SQL_SUCCEEDED(SQLGetDiagRec(SQL_HANDLE_STMT, h, 1, state, &native, text, sizeof text, &length)))
+    return 0;
+  return native;
+}
+
 }  // namespace
 
 CRecordset::CRecordset(CDatabase* pDatabase) : m_pDatabase(pDatabase) {
@@ -71,7 +91,24 @@ void CRecordset::ExecuteStatement(unsigned dwOptions) {
   SQLHSTMT h = m_hstmt;
   OnSetOptions(h);
   SQLRETURN rc;
-  if (dwOptions & executeDirect) {
+  if ((dwOptions & executeDirect) && m_pDatabase && m_pDatabase->m_bPrepareSeveralStatements &&
+      MayHoldSeveralStatements(m_strSQL)) {
+    do {
+      rc = SQLPrepare(h, (SQLCHAR*)m_strSQL.c_str(), SQL_NTS);
+    } while (rc == SQL_STILL_EXECUTING);
+    if (!Check(rc) && NativeError(h) == kUnsupportedInPreparedStatement) {
+      // A statement the server cannot prepare (CREATE PROCEDURE with its body) is one
+      // statement to the driver, which executes it directly as text.
+      do {
+        rc = SQLExecDirect(h, (SQLCHAR*)m_strSQL.c_str(), SQL_NTS);
+      } while (rc == SQL_STILL_EXECUTING);
+    } else {
+      if (!Check(rc)) ThrowDBException(rc, h);
+      do {
+        rc = SQLExecute(h);
+      } while (rc == SQL_STILL_EXECUTING);
+    }
+  } else if (dwOptions & executeDirect) {
     do {
       rc = SQLExecDirect(h, (SQLCHAR*)m_strSQL.c_str(), SQL_NTS);
     } while (rc == SQL_STILL_EXECUTING);

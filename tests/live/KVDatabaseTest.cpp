@@ -7,6 +7,7 @@
 
 #include <cctype>
 #include <stdexcept>
+#include <string_view>
 
 #include "OdbcLiveCases.h"
 #include "common/ConnectString.h"
@@ -51,6 +52,23 @@ TEST_P(ConnectionLive, CurrentCatalogAndNativeSql) {
   std::string native = "untouched";
   ASSERT_TRUE(db.GetNativeSql("select 'abc' as v  \n", native));
   EXPECT_EQ(native, "select 'abc' as v");
+
+  // The driver never writes into the caller's text, however long the buffers it is given: the
+  // bytes after the text, inside the string's own allocation, keep what they held (a NUL written
+  // there would land past the text of a shorter allocation).
+  for (std::size_t length : {20u, 300u}) {
+    std::string text = "select 'abc' as v";
+    text += std::string(length - text.size(), ' ');
+    std::string sql(4096, '#');
+    sql.replace(0, text.size(), text);
+    sql.resize(text.size());
+    ASSERT_TRUE(db.GetNativeSql(sql, native));
+    EXPECT_EQ(native, "select 'abc' as v");
+    EXPECT_EQ(sql, text);
+    const std::string_view spare(sql.data() + sql.size() + 1, 4096 - sql.size() - 1);
+    EXPECT_EQ(spare.find_first_not_of('#'), std::string_view::npos)
+        << "written at " << sql.size() + 1 + spare.find_first_not_of('#');
+  }
 }
 
 TEST_P(ConnectionLive, RollbackDropsAndCommitKeeps) {
