@@ -47,7 +47,9 @@ std::deque<std::string> SplitIntoBatches(std::string_view text, std::string_view
       base = hit + separator.size();
       from = base;
     } else {
-      from = hit + 1;
+      // Every other hit on this line sits on the same line, which is no separator line:
+      // the search goes on after it, so a long line is walked once, however many hits it has.
+      from = lineEnd;
     }
     hit = FindFold(w, separator, from);
   }

@@ -387,8 +387,9 @@ class TaskDialogWindow : public wxDialog, public ITaskDialogWindow {
     if (expandInFooter && m_expandedPanel) {
       top->Add(m_expandedPanel, 0, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, 12);
     }
-    m_footerSizer = new wxBoxSizer(wxVERTICAL);
+    // The footer's sizer exists only with a footer: one that no layout owns would leak.
     if (!m_config.footer.empty()) {
+      m_footerSizer = new wxBoxSizer(wxVERTICAL);
       top->Add(new wxStaticLine(this), 0, wxEXPAND);
       auto* foot = new wxBoxSizer(wxHORIZONTAL);
       if (m_config.footerIcon != 0) {

@@ -89,18 +89,23 @@ std::string JoinKeyPath(const std::vector<std::string>& parts) {
   return s;
 }
 
-Key::Key(const Key& o) : name(o.name), values(o.values) {
+Key::Key(const Key& o) : name(o.name), values(o.values), index_(o.index_) {
   for (const auto& [f, k] : o.subkeys) subkeys.emplace(f, std::make_unique<Key>(*k));
 }
 
 Key& Key::operator=(const Key& o) {
   if (this != &o) {
     Key copy(o);
-    name = std::move(copy.name);
-    values = std::move(copy.values);
-    subkeys = std::move(copy.subkeys);
+    *this = std::move(copy);
   }
   return *this;
+}
+
+Key::~Key() = default;
+
+void Key::Reindex() const {
+  index_.clear();
+  for (std::size_t i = 0; i < values.size(); ++i) index_.emplace(FoldName(values[i].first), i);
 }
 
 Key* Key::Find(const std::vector<std::string>& path) {
@@ -131,28 +136,27 @@ Key& Key::Create(const std::vector<std::string>& path) {
 }
 
 const Value* Key::GetValue(const std::string& n) const {
-  const std::string f = FoldName(n);
-  for (const auto& [name, v] : values)
-    if (FoldName(name) == f) return &v;
-  return nullptr;
+  if (index_.size() != values.size()) Reindex();
+  auto it = index_.find(FoldName(n));
+  return it == index_.end() ? nullptr : &values[it->second].second;
 }
 
 void Key::SetValue(const std::string& n, Value v) {
-  const std::string f = FoldName(n);
-  for (auto& [name, old] : values)
-    if (FoldName(name) == f) {
-      old = std::move(v);
-      return;
-    }
+  if (index_.size() != values.size()) Reindex();
+  auto [it, added] = index_.emplace(FoldName(n), values.size());
+  if (!added) {
+    values[it->second].second = std::move(v);
+    return;
+  }
   values.emplace_back(n, std::move(v));
 }
 
 bool Key::DeleteValue(const std::string& n) {
-  const std::string f = FoldName(n);
-  auto it = std::find_if(values.begin(), values.end(),
-                         [&](const auto& p) { return FoldName(p.first) == f; });
-  if (it == values.end()) return false;
-  values.erase(it);
+  if (index_.size() != values.size()) Reindex();
+  auto it = index_.find(FoldName(n));
+  if (it == index_.end()) return false;
+  values.erase(values.begin() + static_cast<std::ptrdiff_t>(it->second));
+  Reindex();
   return true;
 }
 
@@ -198,6 +202,15 @@ std::string FolderOf(const std::string& path) {
 
 void SetError(std::string* error, const std::string& text) {
   if (error) *error = text;
+}
+
+// "<file>.damaged", or "<file>.damaged.N" with the first N free: an earlier copy of damaged
+// lines is never replaced by a later one.
+std::string FreeDamagedCopyName(const std::string& path) {
+  std::string name = path + ".damaged";
+  struct stat st;
+  for (int n = 1; ::stat(name.c_str(), &st) == 0; ++n) name = path + ".damaged." + std::to_string(n);
+  return name;
 }
 
 }  // namespace
@@ -339,7 +352,7 @@ bool RegistryStore::Edit(const std::function<bool(Key& root)>& edit, std::string
     // Keep the unreadable lines for the user before the rewrite drops them.
     std::string old;
     if (kv::fs::ReadWholeFile(path_, old))
-      kv::fs::WriteFileAtomically(path_ + ".damaged", old, 0600);
+      kv::fs::WriteFileAtomically(FreeDamagedCopyName(path_), old, 0600);
   }
   if (!kv::fs::WriteFileAtomically(path_, SerializeTree(work), 0600, error)) return false;
   root_ = std::move(work);

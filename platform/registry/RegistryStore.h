@@ -46,8 +46,13 @@ struct Value {
   bool operator==(const Value& o) const;
 };
 
+// Keys nest at most this deep (as in the registry): deeper paths are refused, so that no
+// file, however damaged, makes the tree deeper than the stack can walk.
+inline constexpr std::size_t kMaxKeyDepth = 512;
+
 // One key of the tree: its values in the order they were first written and its subkeys
-// ordered by name without regard to case.
+// ordered by name without regard to case. Values change through SetValue and DeleteValue,
+// which keep the index by name that makes a key of many values quick to fill and read.
 struct Key {
   std::string name;
   std::vector<std::pair<std::string, Value>> values;
@@ -56,6 +61,9 @@ struct Key {
   Key() = default;
   Key(const Key& o);
   Key& operator=(const Key& o);
+  Key(Key&&) = default;
+  Key& operator=(Key&&) = default;
+  ~Key();
 
   Key* Find(const std::vector<std::string>& path);
   const Key* Find(const std::vector<std::string>& path) const;
@@ -64,6 +72,10 @@ struct Key {
   void SetValue(const std::string& name, Value v);
   bool DeleteValue(const std::string& name);
   bool DeleteSubkey(const std::string& name);  // with everything below it
+
+ private:
+  void Reindex() const;
+  mutable std::map<std::string, std::size_t> index_;  // folded value name -> position in `values`
 };
 
 // Splits a key path at "\" (empty parts are dropped, so "\A\\B\" is "A\B").

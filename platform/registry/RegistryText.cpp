@@ -191,11 +191,26 @@ bool ParseData(const std::string& line, size_t pos, Value& v) {
   return false;
 }
 
+void WriteSection(const Key& key, const std::vector<std::string>& path, std::string& out);
+
 void SerializeKey(const Key& key, const std::vector<std::string>& path, std::string& out) {
+  // A key without values that has subkeys needs no section of its own: the sections below it
+  // create it. So a chain of keys costs its deepest path once, not every prefix of it.
+  if (!key.values.empty() || key.subkeys.empty()) WriteSection(key, path, out);
+  std::vector<std::string> sub = path;
+  for (const auto& [folded, child] : key.subkeys) {
+    sub.push_back(child->name);
+    SerializeKey(*child, sub, out);
+    sub.pop_back();
+  }
+}
+
+void WriteSection(const Key& key, const std::vector<std::string>& path, std::string& out) {
   out += '[';
   for (size_t i = 0; i < path.size(); ++i) {
     if (i) out += '\\';
-    out += Escape(path[i], "[]", '%');
+    // "\" inside a name is escaped too: unescaped it would split the name in two.
+    out += Escape(path[i], "[]\\", '%');
   }
   out += "]\n";
   for (const auto& [name, v] : key.values) {
@@ -228,12 +243,6 @@ void SerializeKey(const Key& key, const std::vector<std::string>& path, std::str
     out += '\n';
   }
   out += '\n';
-  std::vector<std::string> sub = path;
-  for (const auto& [folded, child] : key.subkeys) {
-    sub.push_back(child->name);
-    SerializeKey(*child, sub, out);
-    sub.pop_back();
-  }
 }
 
 }  // namespace
@@ -270,7 +279,7 @@ Key ParseTree(const std::string& text, int* damagedLines) {
       std::vector<std::string> parts;
       bool ok = true;
       size_t p = 0;
-      while (ok && !inner.empty() && p <= inner.size()) {
+      while (ok && !inner.empty() && p <= inner.size() && parts.size() < kMaxKeyDepth + 1) {
         size_t q = inner.find('\\', p);
         if (q == std::string::npos) q = inner.size();
         std::string part;
@@ -278,7 +287,7 @@ Key ParseTree(const std::string& text, int* damagedLines) {
         parts.push_back(std::move(part));
         p = q + 1;
       }
-      if (!ok) {
+      if (!ok || parts.size() > kMaxKeyDepth) {
         ++damaged;
         continue;
       }

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <fstream>
+#include <memory>
 #include <regex>
 #include <sstream>
 #include <thread>
@@ -65,6 +66,9 @@ class TextAndSave : public testing::TestWithParam<std::string> {
       }
     }
     w.reset();
+    // Openers a test installed go only once no worker can call them any more.
+    SetLinkOpener(nullptr);
+    kv::spreadsheet::SetWorkbookOpener(nullptr);
   }
   void Exec(const std::string& sql) { w->db->ExecuteSQL(sql.c_str()); }
   bool IsPg() const { return GetParam() == "PostgreSQL"; }
@@ -80,12 +84,14 @@ class TextAndSave : public testing::TestWithParam<std::string> {
     d.m_queryContext.bParseOnly = false;
     d.m_queryContext.bAdoxDefinition = definition;
     d.m_queryContext.nBatchStart = 5;
-    int error = -1;
-    w->host->onTextBatchDone = [&](int e) { error = e; };
+    // The completion may come after this function gave up on it: it writes to shared state,
+    // never to this frame.
+    auto error = std::make_shared<int>(-1);
+    w->host->onTextBatchDone = [error](int e) { *error = e; };
     EXPECT_TRUE(StartTextBatchWorker(d));
-    EXPECT_TRUE(w->host->RunUntil([&] { return error != -1; }));
+    EXPECT_TRUE(w->host->RunUntil([error] { return *error != -1; }));
     d.m_bExecuting = false;
-    return error;
+    return *error;
   }
 
   // Runs one batch through the save worker into `path`.
@@ -100,25 +106,21 @@ class TextAndSave : public testing::TestWithParam<std::string> {
     if (!path.empty()) o.strPath = path;  // set once per run; later batches keep what it became
     o.strBatch = batch;
     o.nBatchStart = 0;
-    int error = -1;
-    w->host->onSaveBatchDone = [&](int e, long) { error = e; };
+    auto error = std::make_shared<int>(-1);
+    w->host->onSaveBatchDone = [error](int e, long) { *error = e; };
     EXPECT_TRUE(StartSaveBatchWorker(d));
-    EXPECT_TRUE(w->host->RunUntil([&] { return error != -1; }));
+    EXPECT_TRUE(w->host->RunUntil([error] { return *error != -1; }));
     d.m_bExecuting = false;
-    return error;
+    return *error;
   }
 
   int RunPublish() {
-    int error = -1;
-    long lParam = 0;
-    w->host->onSaveBatchDone = [&](int e, long l) {
-      error = e;
-      lParam = l;
-    };
+    auto done = std::make_shared<std::pair<int, long>>(-1, 0);
+    w->host->onSaveBatchDone = [done](int e, long l) { *done = {e, l}; };
     EXPECT_TRUE(StartPublishWorker(*w->data));
-    EXPECT_TRUE(w->host->RunUntil([&] { return error != -1; }));
-    EXPECT_EQ(-1, lParam);
-    return error;
+    EXPECT_TRUE(w->host->RunUntil([done] { return done->first != -1; }));
+    EXPECT_EQ(-1, done->second);
+    return done->first;
   }
 
   std::string Text() const { return w->data->TextResultsCopy(); }
@@ -212,11 +214,12 @@ TEST_P(TextAndSave, FirstStatementWithoutColumnsSavesNothing) {
 
 TEST_P(TextAndSave, HtmlFileAndBrowserPublishing) {
   const std::string dir = kvtest::MakeTempDir("my save");
-  std::vector<std::string> links;
-  SetLinkOpener([&](const std::string& link, std::string&) {
-    links.push_back(link);
+  auto opened = std::make_shared<std::vector<std::string>>();
+  SetLinkOpener([opened](const std::string& link, std::string&) {
+    opened->push_back(link);
     return true;
   });
+  const std::vector<std::string>& links = *opened;
   w->data->m_exportOptions.bPublishHtml = true;
   ASSERT_EQ(0, RunSave("select name from " + table + " where id = 1", dir + "/r.htm", 2));
   EXPECT_EQ(
@@ -225,7 +228,6 @@ TEST_P(TextAndSave, HtmlFileAndBrowserPublishing) {
       "<TD valign=\"top\">alpha</TD>\r\n</TR>\r\n</TABLE>\r\n</FONT>\r\n</HTML>",
       ReadAll(dir + "/r.htm"));
   ASSERT_EQ(0, RunPublish());
-  SetLinkOpener(nullptr);
   ASSERT_EQ(1u, links.size());
   EXPECT_THAT(links[0], MatchesRegex("file://.*/my%20save[0-9]*/r\\.htm"));
   EXPECT_THAT(Text(), testing::EndsWith("\n\nPublished '" + dir + "/r.htm' successfully."));
@@ -241,11 +243,12 @@ TEST_P(TextAndSave, TimestampedNamesAndWorkbookPublishing) {
   d.m_batchStart.local.tm_mday = 7;
   d.m_batchStart.milliseconds = 42;
   d.m_exportOptions.bPublishExcel = true;
-  std::vector<std::string> opened;
-  kv::spreadsheet::SetWorkbookOpener([&](const std::string& p, std::string&) {
-    opened.push_back(p);
+  auto workbooks = std::make_shared<std::vector<std::string>>();
+  kv::spreadsheet::SetWorkbookOpener([workbooks](const std::string& p, std::string&) {
+    workbooks->push_back(p);
     return true;
   });
+  const std::vector<std::string>& opened = *workbooks;
   ASSERT_EQ(0, RunSave("select id, name, amount from " + table + " order by id", dir + "/n.csv"));
   ASSERT_EQ(0, RunSave("select id from " + table + " where id = 2", ""));
   const std::string first = dir + "/n_2024-06-07-00-00-00-042.csv";
@@ -253,7 +256,6 @@ TEST_P(TextAndSave, TimestampedNamesAndWorkbookPublishing) {
   EXPECT_EQ(first, d.m_exportOptions.strPath);
   EXPECT_THAT(d.m_exportOptions.strLastTextFile, MatchesRegex(".*/n_2024-06-07-00-00-00-042_1_[0-9a-f]{32}\\.csv"));
   ASSERT_EQ(0, RunPublish());
-  kv::spreadsheet::SetWorkbookOpener(nullptr);
   ASSERT_EQ(1u, opened.size());
   EXPECT_THAT(opened[0], testing::EndsWith(".csv.xlsx"));
   EXPECT_THAT(Text(), testing::EndsWith("Published '" + opened[0] + "' successfully."));
@@ -262,7 +264,6 @@ TEST_P(TextAndSave, TimestampedNamesAndWorkbookPublishing) {
   std::string error;
   kv::spreadsheet::SetWorkbookOpener([](const std::string&, std::string&) { return true; });
   ASSERT_TRUE(ExportToExcel(first, true, "\"", ",", {0, 2}, 3, error)) << error;
-  kv::spreadsheet::SetWorkbookOpener(nullptr);
   const std::string out = dir + "/cells.txt";
   const std::string cmd = "/usr/bin/python3 -c \"import openpyxl,sys\nws=openpyxl.load_workbook(sys.argv[1]).active\n"
                           "open(sys.argv[2],'w').write(repr([(c.value,c.data_type) for r in ws.iter_rows() for c in r]))\" " +
@@ -288,8 +289,8 @@ TEST_P(TextAndSave, CancelDuringASaveLeavesNoFileAndNoSavedLine) {
   o.nFormat = 1;
   o.strPath = path;
   o.strBatch = rows;
-  int error = -1;
-  w->host->onSaveBatchDone = [&](int e, long) { error = e; };
+  auto error = std::make_shared<int>(-1);
+  w->host->onSaveBatchDone = [error](int e, long) { *error = e; };
   ASSERT_TRUE(StartSaveBatchWorker(d));
   // The user cancels once the file is being written (the worker posts nothing before its end,
   // so this side looks for the file itself).
@@ -297,8 +298,8 @@ TEST_P(TextAndSave, CancelDuringASaveLeavesNoFileAndNoSavedLine) {
   ASSERT_TRUE(Exists(path)) << Text();
   d.m_bCancelPending = true;
   d.SetCanceled();
-  ASSERT_TRUE(w->host->RunUntil([&] { return error != -1; }));
-  EXPECT_EQ(0, error);
+  ASSERT_TRUE(w->host->RunUntil([error] { return *error != -1; }));
+  EXPECT_EQ(0, *error);
   EXPECT_FALSE(Exists(path));
   EXPECT_EQ("", Text());
   EXPECT_EQ(0, d.m_nResultSetsSaved);

@@ -151,6 +151,87 @@ TEST(RegistryStore, DamagedLinesAreSkippedAndKeptAside) {
   ASSERT_TRUE(store.SetValue("A", "n", Value::Dword(1)));
   EXPECT_EQ(ReadFile(file + ".damaged"), text);
   EXPECT_TRUE(*RegistryStore(file).GetValue("A\\C", "ok") == Value::String("yes"));
+
+  // A file damaged again later is kept beside the first copy, never over it.
+  const std::string again = "[A]\n\"n\"=dword:00000001\nbroken again\n";
+  ASSERT_TRUE(kv::fs::WriteFileAtomically(file, again, 0600));
+  ASSERT_TRUE(store.SetValue("A", "m", Value::Dword(2)));
+  EXPECT_EQ(ReadFile(file + ".damaged"), text);
+  EXPECT_EQ(ReadFile(file + ".damaged.1"), again);
+}
+
+// Files no writer of ours makes: a key nested past the registry's 512 levels is refused as a
+// damaged line, without the recursion that would end the program, and a rewrite stays about
+// as large as what was read.
+TEST(RegistryStore, DeeplyNestedKeysAreRefusedAndChainsStaySmall) {
+  for (std::size_t depth : {std::size_t(100000), std::size_t(20000), kv::reg::kMaxKeyDepth + 1}) {
+    std::string line = "[a";
+    for (std::size_t i = 1; i < depth; ++i) line += "\\a";
+    line += "]\n\"v\"=dword:00000001\n";
+    int damaged = 0;
+    Key root = kv::reg::ParseTree("[kept]\n\"k\"=\"yes\"\n" + line, &damaged);
+    EXPECT_EQ(damaged, 2) << depth;  // the section and the value below it
+    EXPECT_TRUE(root.Find({"a"}) == nullptr);
+    EXPECT_TRUE(*root.Find({"kept"})->GetValue("k") == Value::String("yes"));
+  }
+  // The deepest key allowed is kept, and written back as one section, not one per level.
+  std::string line = "[a";
+  for (std::size_t i = 1; i < kv::reg::kMaxKeyDepth; ++i) line += "\\a";
+  line += "]\n\"v\"=dword:00000001\n";
+  const std::string file = kvtest::MakeTempDir("deep") + "/user.reg";
+  ASSERT_TRUE(kv::fs::WriteFileAtomically(file, line, 0600));
+  RegistryStore store(file);
+  ASSERT_TRUE(store.SetValue("b", "w", Value::Dword(2)));
+  std::vector<std::string> path(kv::reg::kMaxKeyDepth, "a");
+  EXPECT_TRUE(*store.GetValue(kv::reg::JoinKeyPath(path), "v") == Value::Dword(1));
+  EXPECT_LT(ReadFile(file).size(), 2 * line.size());
+  Key copy = *store.Snapshot("");
+  EXPECT_TRUE(copy.Find(path) != nullptr);
+}
+
+// Whatever a file holds, the tree read from it is written back in a form that reads back as
+// the same tree and writes the same bytes: generated files of hostile names, escapes, deep
+// paths and damaged lines.
+TEST(RegistryStore, EveryTreeReadWritesBackByteStable) {
+  const std::vector<std::string> pieces = {
+      "[", "]", "\\", "%5c", "%5C", "%25", "%5d", "%", "%zz", "a", "B", "\xc3\xa9", "\xff", " ", "\t", "=", "\"",
+      "@", "\\x41", "\\\"", "dword:", "0000000a", "hex:", "01,02", "multi:", "expand:", ",", ";", "\r", "\n", "\n[",
+      "\n\"n\"=", "\n@=\"v\"", "\n[k\\", "\n\"x\"=dword:0000000A"};
+  std::uint32_t seed = 12345;
+  auto next = [&] {
+    seed = seed * 1103515245u + 12345u;
+    return (seed >> 16) & 0x7FFF;
+  };
+  for (int round = 0; round < 3000; ++round) {
+    std::string text;
+    const int length = 1 + int(next() % 40);
+    for (int i = 0; i < length; ++i) text += pieces[next() % pieces.size()];
+    const std::string once = kv::reg::SerializeTree(kv::reg::ParseTree(text));
+    int damaged = -1;
+    const Key tree = kv::reg::ParseTree(once, &damaged);
+    EXPECT_EQ(damaged, 0) << once;
+    ASSERT_EQ(kv::reg::SerializeTree(tree), once) << "from: " << text;
+  }
+  // A name holding a backslash, as "%5c" writes it, stays one name.
+  const Key tree = kv::reg::ParseTree("[a%5cb]\n\"v\"=dword:00000001\n");
+  ASSERT_TRUE(tree.Find({"a\\b"}) != nullptr);
+  EXPECT_TRUE(kv::reg::ParseTree(kv::reg::SerializeTree(tree)).Find({"a\\b"}) != nullptr);
+}
+
+// A key of many values is filled and read value by value, as the program's start reads one.
+TEST(RegistryStore, AKeyOfManyValuesKeepsItsOrderAndFindsEachByName) {
+  Key key;
+  for (int i = 0; i < 5000; ++i) key.SetValue("Name" + std::to_string(i), Value::Dword(std::uint32_t(i)));
+  key.SetValue("NAME17", Value::Dword(99));  // names compare without regard to case
+  ASSERT_EQ(key.values.size(), 5000u);
+  EXPECT_EQ(key.values[17].first, "Name17");
+  EXPECT_TRUE(*key.GetValue("name17") == Value::Dword(99));
+  EXPECT_TRUE(key.DeleteValue("name0"));
+  EXPECT_EQ(key.values.front().first, "Name1");
+  EXPECT_TRUE(*key.GetValue("Name4999") == Value::Dword(4999));
+  EXPECT_TRUE(key.GetValue("Name0") == nullptr);
+  Key copy = key;
+  EXPECT_TRUE(*copy.GetValue("NAME18") == Value::Dword(18));
 }
 
 // A writer killed while writing (here by the file-size limit, which kills a process at
@@ -251,6 +332,8 @@ TEST(Profile, ValuesLiveUnderTheProductKeyOfTheUsersStore) {
   EXPECT_EQ(kv::ProfileProductKey(), "Software\\Marlowen\\Korvane (using ODBC) 6.1");
   EXPECT_EQ(kv::ProfileStore().FilePath(),
             std::string(std::getenv("XDG_CONFIG_HOME")) + "/Marlowen/user.reg");
+  // Tests before this one in the process may have written options of their own.
+  ASSERT_TRUE(kv::DeleteProfileSection("Options"));
 
   ASSERT_TRUE(kv::WriteProfileInt("Options\\Editor", "Tab Size", -8));
   ASSERT_TRUE(kv::WriteProfileString("Options\\Editor", "Font", "Mono \"x\""));
