@@ -278,7 +278,10 @@ bool CheckCommandLine(const CKVCommandLineInfo& info, const CommandLineEnvironme
         plan.strQualifier = k;
       }
       if (info.Has("d")) {
-        std::string d = Trim(info.Value("d"));
+        // Spaces around the value go, a TAB given as such stays the delimiter.
+        std::string d = info.Value("d");
+        d.erase(0, d.find_first_not_of(' '));
+        d.erase(d.find_last_not_of(' ') + 1);
         if (d == kNoValueMarker) {
           refusal = Box("-d <delimiter>\nInvalid parameter value.");
           return false;

@@ -4,8 +4,11 @@
 
 #include <cerrno>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <set>
+#include <string>
+#include <vector>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -32,6 +35,23 @@ bool WriteAll(int fd, const std::string& text) {
     left -= static_cast<std::size_t>(n);
   }
   return true;
+}
+
+constexpr const char* kTempPrefix = ".ooefs.dat.";
+
+void RemoveStaleTempFiles(const std::string& folder) {
+  DIR* dir = ::opendir(folder.c_str());
+  if (dir == nullptr) return;
+  std::vector<std::string> stale;
+  const std::string prefix = kTempPrefix;
+  while (dirent* e = ::readdir(dir)) {
+    const std::string name = e->d_name;
+    // mkostemp's six characters after the prefix.
+    if (name.size() == prefix.size() + 6 && name.compare(0, prefix.size(), prefix) == 0)
+      stale.push_back(folder + "/" + name);
+  }
+  ::closedir(dir);
+  for (const std::string& f : stale) ::unlink(f.c_str());
 }
 
 std::string FolderOf(const std::string& path) {
@@ -148,7 +168,10 @@ bool WriteStateFile(const std::string& path, const StateData& data, std::string&
   while (files.size() > kMaxFilesWithConnection) files.pop_front();
   for (const auto* line : files) text += *line + "\r\n";
 
-  std::string temp = FolderOf(path) + "/.ooefs.dat.XXXXXX";
+  // A run killed while it saved left its temporary file behind: only one program saves the
+  // state file at a time, so any such file now is stale.
+  RemoveStaleTempFiles(FolderOf(path));
+  std::string temp = FolderOf(path) + "/" + kTempPrefix + "XXXXXX";
   int fd = ::mkostemp(temp.data(), O_CLOEXEC);
   if (fd < 0) {
     error = StateFileErrorText(temp, errno);

@@ -1,6 +1,9 @@
 #include "exec/ExportDialogRules.h"
 
+#include <sys/stat.h>
+
 #include "common/StringHelpers.h"
+#include "platform/paths/UserFolders.h"
 #include "platform/registry/Profile.h"
 
 namespace {
@@ -59,6 +62,23 @@ std::string CheckDelimiter(const std::string& delimiter) {
   if (delimiter.find_first_of("<>/") != std::string::npos)
     return "Delimiter field cannot contain any of the following characters:\n\n<>/";
   return {};
+}
+
+std::string ExportDialogFolder(const std::string& initialDir) {
+  struct stat st {};
+  if (!initialDir.empty() && initialDir[0] == '/' && ::stat(initialDir.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
+    return initialDir;
+  return kv::paths::HomeFolder();
+}
+
+std::string ResolveExportPath(const std::string& path, const std::string& folder) {
+  if (path.empty() || path[0] == '/' || folder.empty()) return path;
+  return folder + (folder.back() == '/' ? "" : "/") + path;
+}
+
+std::string FolderOfPath(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
 }
 
 std::string QualifierForIndex(int index) {

@@ -25,6 +25,14 @@ std::string GetChosenPath(const std::string& path, int type);
 // Empty when the delimiter can be used; otherwise the message that says why not.
 std::string CheckDelimiter(const std::string& delimiter);
 
+// The folder the dialog saves into: the given one when it is an absolute path of an existing
+// folder (a stored "InitialDir" may hold anything), else the user's home folder.
+std::string ExportDialogFolder(const std::string& initialDir);
+// A typed file name taken in the dialog's folder; an absolute path stays as it is.
+std::string ResolveExportPath(const std::string& path, const std::string& folder);
+// The folder of a resolved path, with its closing "/", as "InitialDir" keeps it.
+std::string FolderOfPath(const std::string& path);
+
 // The qualifier of a list index: 0 double quote, 1 single quote, 2 back quote, else none.
 std::string QualifierForIndex(int index);
 inline const std::vector<std::string> kQualifierNames = {"Double quote", "Single quote",

@@ -18,6 +18,7 @@
 #include "app/ui/WindowPlacementWx.h"
 #include "common/AppLog.h"
 #include "common/ErrorText.h"
+#include "common/ExitStatus.h"
 #include "common/ui/MessageBox.h"
 #include "common/ui/TaskDialog.h"
 #include "exec/QueryRunData.h"
@@ -106,6 +107,7 @@ bool CKorvaneApp::ProcessCommandLine(const wxArrayString& args) {
       }
       return true;
     }
+    kv::NoteExitStatus(kv::ExitStatus::Refused);
     ShowUsage("");
     return false;
   } catch (const std::exception& e) {
@@ -127,6 +129,7 @@ bool CKorvaneApp::RunCommandLine(const CKVCommandLineInfo& info) {
   env.moduleFolder = GetModuleFolder().utf8_string();
   CommandLineRefusal refusal;
   if (!CheckCommandLine(info, env, g_plan, refusal, g_log)) {
+    kv::NoteExitStatus(kv::ExitStatus::Refused);
     if (refusal.usage)
       ShowUsage(refusal.text);
     else
@@ -164,6 +167,7 @@ void ReportNotStarted(CMainFrame& main, CChildFrame* f, bool logOpen) {
   if (!f) return;
   std::shared_ptr<QueryRunData> data = f->RunData();
   if (data && data->m_bExecuting.load()) return;
+  kv::NoteExitStatus(kv::ExitStatus::Failed);
   f->m_bCloseAfterRun = f->m_bRunAndCloseSummary = false;
   const std::string text = f->IsConnected() ? kUnknownErrorText : "The query window is not connected.";
   if (logOpen) {
@@ -184,13 +188,18 @@ IQueryWindow* RunCommandLineFiles(CMainFrame& main, const CommandLinePlan& plan,
       // Documents carry their full path (titles, the run's log entries).
       const std::string path = !file.empty() && file[0] != '/' ? folder + file : file;
       IQueryWindow* w = main.NewQueryWindow(wxString::FromUTF8(plan.connect), wxString::FromUTF8(path));
-      if (w == nullptr) return nullptr;
+      if (w == nullptr) {
+        // Not connected, or the file could not be read: the run cannot complete.
+        if (plan.execute) kv::NoteExitStatus(kv::ExitStatus::Failed);
+        return nullptr;
+      }
       last = w;
     }
   } catch (const std::exception& e) {
     std::string text = e.what();
     if (text.size() > 520) text.resize(520);
     if (text.empty()) text = kUnknownErrorText;
+    if (plan.execute) kv::NoteExitStatus(kv::ExitStatus::Failed);
     if (logOpen) {
       WriteLog("[Exception(s)]\n" + text + "\n\n");
       if (main.IsAliveAndEnabled()) main.PostCloseOnce();
@@ -231,7 +240,10 @@ IQueryWindow* RunCommandLineFiles(CMainFrame& main, const CommandLinePlan& plan,
         ReportNotStarted(main, f, logOpen);
       }
     }
-    if (!logOpen) main.Iconize(true);
+    if (!logOpen) {
+      main.m_bMinimizedByProgram = true;
+      main.Iconize(true);
+    }
   }
   return last;
 }

@@ -1,5 +1,6 @@
 #include "app/ui/KorvaneApp.h"
 
+#include <wx/evtloop.h>
 #include <wx/stdpaths.h>
 #include <wx/utils.h>
 
@@ -17,9 +18,11 @@
 #include "common/ResourceGuard.h"
 #include "common/TaskDialogModel.h"
 #include "common/ui/MessageBox.h"
+#include "common/ui/MessagePump.h"
 #include "common/ui/TaskDialog.h"
 #include "platform/fs/AtomicFile.h"
 #include "platform/paths/UserFolders.h"
+#include "platform/sysinfo/ui/WindowCounter.h"
 #include "platform/registry/Profile.h"
 #include "querywin/ui/ChildFrameConnection.h"
 #include "resources/CommandIds.h"
@@ -63,6 +66,12 @@ bool CKorvaneApp::OnInit() {
   return InitInstance(args);
 }
 
+void CKorvaneApp::ExitMainLoop() {
+  // Only a main loop that runs ends the program.
+  if (wxEventLoopBase* loop = GetMainLoop(); loop && loop->IsRunning()) RequestProgramQuit();
+  wxApp::ExitMainLoop();
+}
+
 int CKorvaneApp::OnExit() {
   ExitInstance();
   return wxApp::OnExit();
@@ -70,6 +79,9 @@ int CKorvaneApp::OnExit() {
 
 bool CKorvaneApp::InitInstance(const wxArrayString& args) {
   wxBusyCursor wait;
+  ResetProgramQuit();
+  // The resource guards count the program's live windows.
+  kv::sysinfo::ui::InstallWindowCounter();
 
   if (!CheckComponents()) {
     DoMessageBox(

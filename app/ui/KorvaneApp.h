@@ -34,6 +34,8 @@ class CKorvaneApp : public wxApp {
   // The start-up sequence; false ends the program.
   bool OnInit() override;
   int OnExit() override;
+  // Leaving the main loop is the program's quit request: loops that pump messages stop.
+  void ExitMainLoop() override;
   // No exception leaves the event loop: handlers that fail show nothing and the program goes on.
   bool OnExceptionInMainLoop() override;
   void OnUnhandledException() override;

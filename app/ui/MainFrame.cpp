@@ -317,7 +317,7 @@ void CMainFrame::OnDropFiles(wxDropFilesEvent& event) {
         opened = NewQueryWindow({}, path);
       } else if (IQueryWindow* active = GetActiveQueryWindow()) {
         opened = active->IsDisconnected() ? NewQueryWindow({}, path, {}, true)
-                                          : NewQueryWindow(active->GetConnectString(), path);
+                                          : NewQueryWindow(FullConnectString(active), path);
       }
       if (!opened) break;
       if (IQueryWindow* active = GetActiveQueryWindow()) active->RefreshPanes();

@@ -70,6 +70,10 @@ class CMainFrame : public wxAuiMDIParentFrame, public IQueryWindowShell {
   wxString m_strGridFontName;
   int m_nGridFontSize = 0;
   bool m_bClosePosted = false;
+  // The program minimised the window itself (a command-line run): its place is not the user's
+  // and is not stored. (GTK reports a window that is merely shown as restored, so only handing
+  // the window to the user, as an open command does, clears it.)
+  bool m_bMinimizedByProgram = false;
   wxString m_strCommitPrompt;
   wxString m_strNewDriverPrompt;
   wxString m_strOpenDriverPrompt;
@@ -127,6 +131,9 @@ class CMainFrame : public wxAuiMDIParentFrame, public IQueryWindowShell {
   // A new query window (with the file, when given) on the active window's connection, whose
   // attributes the user changes first; null without an active window.
   IQueryWindow* OpenFileWithActiveConnection(const wxString& path);
+  // The string that opens another window on this window's connection: the full one, password
+  // included, held in memory only (the shown and stored forms lack the password).
+  static wxString FullConnectString(IQueryWindow* window);
   // The connection-string dialog for a new query window (opening the file when given); the
   // window it created, or null.
   IQueryWindow* ShowConnectionStringDialog(const wxString& path);

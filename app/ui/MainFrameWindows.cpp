@@ -305,6 +305,12 @@ IQueryWindow* CMainFrame::OpenFileWithConnection(IQueryWindow* window, const wxS
   return NewQueryWindow(wxString::FromUTF8(connect), path, database);
 }
 
+wxString CMainFrame::FullConnectString(IQueryWindow* window) {
+  CChildFrame* f = window ? window->GetChildFrame() : nullptr;
+  if (f == nullptr) return {};
+  return f->m_strConnect.empty() ? window->GetConnectString() : wxString::FromUTF8(f->m_strConnect);
+}
+
 IQueryWindow* CMainFrame::OpenFileWithActiveConnection(const wxString& path) {
   IQueryWindow* active = GetActiveQueryWindow();
   if (active == nullptr) return nullptr;

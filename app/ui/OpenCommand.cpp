@@ -17,6 +17,7 @@ bool CKorvaneApp::OnDDECommand(const wxString& command) {
       if (m_pMainFrame->IsIconized()) m_pMainFrame->Iconize(false);
       m_pMainFrame->Show();
       m_pMainFrame->Raise();
+      m_pMainFrame->m_bMinimizedByProgram = false;
     }
     OpenDdeFile(wxString::FromUTF8(path));
   } catch (...) {
@@ -31,7 +32,7 @@ void CKorvaneApp::OpenDdeFile(const wxString& path) {
     IQueryWindow* active = m_pMainFrame->GetActiveQueryWindow();
     if (!active) return;
     if (active->IsDisconnected()) m_pMainFrame->NewQueryWindow({}, path, {}, true);
-    else m_pMainFrame->NewQueryWindow(active->GetConnectString(), path);
+    else m_pMainFrame->NewQueryWindow(CMainFrame::FullConnectString(active), path);
     return;
   }
   // No query window: the data-source dialogs ask for the connection.

@@ -23,13 +23,18 @@ void LoadWindowPlacement(unsigned showCmd, CMainFrame* frame) {
     frame->Centre();
     if (showCmd == kv::SW_SHOWMAXIMIZED) frame->Maximize(true);
   }
-  if (showCmd == kv::SW_SHOWMINIMIZED || showCmd == kv::SW_MINIMIZE) frame->Iconize(true);
+  if (showCmd == kv::SW_SHOWMINIMIZED || showCmd == kv::SW_MINIMIZE) {
+    frame->m_bMinimizedByProgram = true;
+    frame->Iconize(true);
+  }
   frame->Show(showCmd != kv::SW_HIDE);
   frame->Update();
 }
 
 void SaveWindowPlacement(CMainFrame* frame) {
-  if (!frame || frame->IsIconized()) return;
+  // A window the program minimised may never have been placed at all (a window manager that
+  // ignores minimising, or none): its place is not stored over the user's.
+  if (!frame || frame->IsIconized() || frame->m_bMinimizedByProgram) return;
   kv::WindowPlacement wp;
   bool maximized = frame->IsMaximized();
   wp.flags = maximized ? kv::WPF_RESTORETOMAXIMIZED : 0;

@@ -8,6 +8,7 @@
 #include <wx/textctrl.h>
 #include <wx/utils.h>
 
+#include <memory>
 #include <new>
 
 #include "common/ConnectString.h"
@@ -18,6 +19,7 @@
 #include "connection/ConnectPrompts.h"
 #include "connection/ConnectSession.h"
 #include "connection/ConnectionInfo.h"
+#include "resources/CommandIds.h"
 
 namespace {
 
@@ -25,9 +27,11 @@ constexpr int kEditId = 1186;
 constexpr int kBuildId = 3;
 constexpr int kChangeId = 1222;
 constexpr int kBuildMenuId = 1223;
-constexpr int kDataSourcesId = 32984;
-constexpr int kFirstDriverId = 50000;
-constexpr int kLastDriverId = 52048;
+// The drop-down's commands keep the program's command numbers, as window ids.
+constexpr int kDataSourcesId = kvid::kNewQueryDataSources;
+constexpr int kFirstDriverId = kvid::kNewDriverFirst;
+constexpr int kLastDriverId = kvid::kNewDriverLast;
+constexpr int kToolIds[] = {kvid::kToolOdbcAdministrator, kvid::kToolServices};
 
 }  // namespace
 
@@ -78,6 +82,7 @@ CConnectConnectionStringDlg::CConnectConnectionStringDlg(wxWindow* parent, IConn
   Bind(wxEVT_MENU, [this](wxCommandEvent&) { OnBuild(); }, kDataSourcesId);
   Bind(wxEVT_MENU, [this](wxCommandEvent& e) { OnDriverConnectString(size_t(e.GetId() - kFirstDriverId)); },
        kFirstDriverId, kLastDriverId);
+  for (int id : kToolIds) Bind(wxEVT_MENU, [this](wxCommandEvent& e) { OnTool(e.GetId()); }, id);
   Bind(wxEVT_TEXT, [this](wxCommandEvent&) { OnEditChange(); }, kEditId);
   Bind(wxEVT_CHAR_HOOK, &CConnectConnectionStringDlg::OnCharHook, this);
   ReadEdit();
@@ -108,19 +113,53 @@ void CConnectConnectionStringDlg::OnEditChange() { ReadEdit(); }
 
 void CConnectConnectionStringDlg::OnBuild() { Build(true, false); }
 
-void CConnectConnectionStringDlg::OnBuildDropDown() {
-  wxMenu menu;
-  menu.Append(kDataSourcesId, "&Data Sources...");
+std::unique_ptr<wxMenu> CConnectConnectionStringDlg::MakeBuildDropDownMenu() {
+  auto menu = std::make_unique<wxMenu>();
+  menu->Append(kDataSourcesId, "&Data Sources...");
   auto* drivers = new wxMenu;
   std::vector<std::string> names = ListDrivers();
   for (size_t i = 0; i < names.size() && kFirstDriverId + int(i) <= kLastDriverId; ++i)
     drivers->Append(kFirstDriverId + int(i), wxString::FromUTF8(names[i]));
-  if (names.empty()) drivers->Append(wxID_ANY, "(Empty)")->Enable(false);
-  menu.AppendSubMenu(drivers, "\"DSN-less\" Lo&gins");
+  if (names.empty()) drivers->Append(kvid::kDsnLessLoginsEmpty, "(Empty)")->Enable(false);
+  menu->AppendSubMenu(drivers, "\"DSN-less\" Lo&gins");
+  menu->AppendSeparator();
+  // The tools are the main frame's: each stands enabled only while the main frame answers
+  // for it (an update-UI handler that enables it), and a click is passed on to it.
+  auto* tools = new wxMenu;
+  tools->Append(kvid::kToolOdbcAdministrator, "&ODBC Data Source Administrator");
+  tools->Append(kvid::kToolServices, "S&ervices");
+  for (int id : kToolIds) tools->Enable(id, MainFrameOffers(id));
+  menu->AppendSubMenu(tools, "&Tools");
+  return menu;
+}
+
+wxWindow* CConnectConnectionStringDlg::MainFrameWindow() const {
+  wxWindow* top = GetParent() ? wxGetTopLevelParent(GetParent()) : nullptr;
+  return top != this ? top : nullptr;
+}
+
+bool CConnectConnectionStringDlg::MainFrameOffers(int id) const {
+  wxWindow* main = MainFrameWindow();
+  if (main == nullptr) return false;
+  wxUpdateUIEvent update(id);
+  update.SetEventObject(main);
+  return main->ProcessWindowEvent(update) && update.GetSetEnabled() && update.GetEnabled();
+}
+
+void CConnectConnectionStringDlg::OnBuildDropDown() {
+  std::unique_ptr<wxMenu> menu = MakeBuildDropDownMenu();
   // Below the button, the button itself left free.
   wxPoint at = m_buildMenu->GetPosition();
   at.y += m_buildMenu->GetSize().y;
-  PopupMenu(&menu, at);
+  PopupMenu(menu.get(), at);
+}
+
+void CConnectConnectionStringDlg::OnTool(int id) {
+  wxWindow* main = MainFrameWindow();
+  if (main == nullptr || !MainFrameOffers(id)) return;
+  wxCommandEvent command(wxEVT_MENU, id);
+  command.SetEventObject(main);
+  main->ProcessWindowEvent(command);
 }
 
 void CConnectConnectionStringDlg::OnDriverConnectString(size_t driver) {

@@ -7,7 +7,9 @@
 #include <sqlext.h>
 
 #include <wx/dialog.h>
+#include <wx/menu.h>
 
+#include <memory>
 #include <string>
 
 class wxButton;
@@ -36,8 +38,10 @@ class CConnectConnectionStringDlg : public wxDialog {
   void OnBuild();
   void OnChange();
   void OnEditChange();
-  // The drop-down of Build: "Data Sources..." and the installed drivers.
+  // The drop-down of Build: "Data Sources...", the installed drivers and the main frame's
+  // tools, shown below the button.
   void OnBuildDropDown();
+  std::unique_ptr<wxMenu> MakeBuildDropDownMenu();
   // The installed driver at this position of the drop-down: its "DRIVER={...}" string, then
   // the driver's dialog.
   void OnDriverConnectString(size_t driver);
@@ -57,6 +61,9 @@ class CConnectConnectionStringDlg : public wxDialog {
   void ReadEdit();
   void SelectEdit();
   void OnCharHook(wxKeyEvent& event);
+  wxWindow* MainFrameWindow() const;
+  bool MainFrameOffers(int id) const;
+  void OnTool(int id);
 
   IConnectionStringDlgHost& m_host;
   // The password of the last built string, and the text shown for it.

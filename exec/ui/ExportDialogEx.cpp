@@ -50,9 +50,8 @@ CExportDialogEx::CExportDialogEx(wxWindow* parent, const std::string& defaultFil
                wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER) {
   m_nType = type == 2 ? 2 : 1;
   const ExportDialogSettings settings = ReadExportDialogSettings();
-  std::string start = defaultFileName;
-  if (!start.empty() && start[0] != '/' && !initialDir.empty())
-    start = initialDir + (initialDir.back() == '/' ? "" : "/") + start;
+  m_strFolder = ExportDialogFolder(initialDir);
+  const std::string start = ResolveExportPath(defaultFileName, m_strFolder);
 
   auto* grid = new wxFlexGridSizer(2, 6, 8);
   grid->AddGrowableCol(1);
@@ -156,7 +155,7 @@ void CExportDialogEx::OnBrowse() {
     chooser = g_chooser;
   }
   std::string chosen;
-  const std::string start = m_pathCtrl->GetValue().utf8_string();
+  const std::string start = ResolveExportPath(m_pathCtrl->GetValue().utf8_string(), m_strFolder);
   const bool ok = chooser ? chooser(this, start, m_nType, chosen) : DefaultChooser(this, start, m_nType, chosen);
   if (ok) m_pathCtrl->SetValue(wxString::FromUTF8(chosen));
 }
@@ -164,7 +163,9 @@ void CExportDialogEx::OnBrowse() {
 bool CExportDialogEx::AcceptChoices() {
   m_bColumnNames = m_bPublishExcel = m_bPublishHtml = false;
   m_nType = m_typeCtrl->GetSelection() + 1;
-  m_strPath = GetChosenPath(m_pathCtrl->GetValue().Trim().Trim(false).utf8_string(), m_nType);
+  // A bare name is saved in the dialog's folder, never in the process's working folder.
+  m_strPath = ResolveExportPath(GetChosenPath(m_pathCtrl->GetValue().Trim().Trim(false).utf8_string(), m_nType),
+                                m_strFolder);
   std::string name = m_strPath.substr(m_strPath.rfind('/') == std::string::npos ? 0 : m_strPath.rfind('/') + 1);
   if (name.empty() || name == ".csv" || name == ".htm") {
     KvMessageBox("Enter the name of the file to save to.", wxOK | wxICON_INFORMATION, this);
@@ -205,8 +206,7 @@ bool CExportDialogEx::AcceptChoices() {
     m_bPublishHtml = m_publishHtmlCtrl->GetValue();
     settings.openHtml = m_bPublishHtml;
   }
-  const std::size_t slash = m_strPath.rfind('/');
-  settings.initialDir = slash == std::string::npos ? m_strPath : m_strPath.substr(0, slash + 1);
+  settings.initialDir = FolderOfPath(m_strPath);
   WriteExportDialogSettings(settings);
   return true;
 }

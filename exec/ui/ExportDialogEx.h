@@ -36,6 +36,7 @@ class CExportDialogEx : public wxDialog {
   // --- the choices (read after OK)
   int m_nType = 1;
   std::string m_strPath;
+  std::string m_strFolder;  // where a bare file name is saved
   std::string m_strQualifier = "\"";
   std::string m_strDelimiter = "|";
   bool m_bColumnNames = false;

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <thread>
@@ -59,8 +60,11 @@ bool IsAllowedLink(const std::string& url) {
          lower.rfind("file:", 0) == 0;
 }
 
-bool StartProgram(const std::vector<std::string>& argv, const std::string& workingFolder,
-                  std::string* error) {
+namespace {
+
+// Starts the program without a shell; false with a readable error when it cannot start.
+bool Spawn(const std::vector<std::string>& argv, const std::string& workingFolder, pid_t& pid,
+           std::string* error) {
   if (argv.empty() || argv[0].empty()) {
     SetError(error, "No program to start.");
     return false;
@@ -85,7 +89,7 @@ bool StartProgram(const std::vector<std::string>& argv, const std::string& worki
   if (!workingFolder.empty()) posix_spawn_file_actions_addchdir_np(&actions, workingFolder.c_str());
   // The program outlives us and gets no terminal signals of ours.
   posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSID);
-  pid_t pid = -1;
+  pid = -1;
   int rc = posix_spawnp(&pid, args[0], &actions, &attr, args.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
   posix_spawnattr_destroy(&attr);
@@ -96,8 +100,58 @@ bool StartProgram(const std::vector<std::string>& argv, const std::string& worki
       SetError(error, "Cannot start \"" + argv[0] + "\": " + std::strerror(rc));
     return false;
   }
-  // Started: reap it whenever it ends, without making the caller wait.
+  return true;
+}
+
+void ReapInBackground(pid_t pid) {
   std::thread([pid] { waitpid(pid, nullptr, 0); }).detach();
+}
+
+const char* OpenerStatusText(int status) {
+  switch (status) {
+    case 1: return "error in command line syntax";
+    case 2: return "the file does not exist";
+    case 3: return "no program to open it was found";
+    case 4: return "the program that opens it failed";
+    default: return "failed";
+  }
+}
+
+// The desktop's opener hands the target to its program and ends, with a status that says
+// whether that worked: it is waited for, a few seconds at most. One still running then (an
+// opener that runs the program in the foreground) is taken as having opened it.
+bool RunOpener(const std::string& target, std::string* error) {
+  pid_t pid = -1;
+  if (!Spawn({"xdg-open", target}, {}, pid, error)) return false;
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  int status = 0;
+  for (;;) {
+    const pid_t done = waitpid(pid, &status, WNOHANG);
+    if (done == pid) break;
+    if (done < 0 && errno != EINTR) return true;  // reaped elsewhere: nothing more to learn
+    if (std::chrono::steady_clock::now() >= end) {
+      ReapInBackground(pid);
+      return true;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return true;
+  const int code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  SetError(error, "The desktop could not open '" + target + "': xdg-open ended with " +
+                      (code >= 0 ? "status " + std::to_string(code) + " (" + OpenerStatusText(code) + ")"
+                                 : std::string("a signal")) +
+                      ".");
+  return false;
+}
+
+}  // namespace
+
+bool StartProgram(const std::vector<std::string>& argv, const std::string& workingFolder,
+                  std::string* error) {
+  pid_t pid = -1;
+  if (!Spawn(argv, workingFolder, pid, error)) return false;
+  // Started: reap it whenever it ends, without making the caller wait.
+  ReapInBackground(pid);
   return true;
 }
 
@@ -122,7 +176,7 @@ bool OpenWithDefaultProgram(const std::string& documentOrLink, std::string* erro
     }
     target = FileUrl(documentOrLink);
   }
-  return StartProgram({"xdg-open", target}, {}, error);
+  return RunOpener(target, error);
 }
 
 bool ShowInFileManager(const std::string& path, std::string* error) {
@@ -136,7 +190,7 @@ bool ShowInFileManager(const std::string& path, std::string* error) {
     auto parent = std::filesystem::absolute(path).parent_path();
     folder = parent.string();
   }
-  return StartProgram({"xdg-open", FileUrl(folder)}, {}, error);
+  return RunOpener(FileUrl(folder), error);
 }
 
 }  // namespace kv::shell

@@ -24,10 +24,12 @@ bool StartProgram(const std::vector<std::string>& argv, const std::string& worki
                   std::string* error);
 
 // Opens a document (an absolute or relative path) or a link (IsAllowedLink) with the
-// desktop's default program (xdg-open). Documents must exist; other links are refused.
+// desktop's default program (xdg-open). Documents must exist; other links are refused. The
+// opener's exit status is waited for (a few seconds at most): an opener that failed is an
+// error, with its status in `error`.
 bool OpenWithDefaultProgram(const std::string& documentOrLink, std::string* error);
 
-// Shows a file's folder in the desktop's file manager.
+// Shows a file's folder in the desktop's file manager; the opener is waited for as above.
 bool ShowInFileManager(const std::string& path, std::string* error);
 
 }  // namespace kv::shell

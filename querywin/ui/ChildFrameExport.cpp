@@ -7,6 +7,7 @@
 #include <wx/utils.h>
 
 #include "common/AppLog.h"
+#include "common/ExitStatus.h"
 #include "common/StringHelpers.h"
 #include "common/ui/MessageBox.h"
 #include "common/ui/WarningBeep.h"
@@ -301,6 +302,8 @@ void CChildFrame::OnRunFinished() {
   if (!data || !exec) return;
   const std::string status = exec->StatusText();
   const bool failed = status != "Query batch completed" && status != "Query batch completed with messages";
+  // An unattended run that failed or was canceled ends the program with a failure status.
+  if (failed && (m_bCloseAfterRun || m_bRunAndCloseSummary)) kv::NoteExitStatus(kv::ExitStatus::Failed);
   // A run that went wrong leaves its window open for the user, unless it logs a summary.
   if (m_bCloseAfterRun && !m_bRunAndCloseSummary && failed) {
     m_bCloseAfterRun = false;

@@ -9,6 +9,7 @@
 #include "querywin/ui/CatalogComboBox.h"
 #include "querywin/ui/ChildFrame.h"
 #include "querywin/ui/ConnectionQuestions.h"
+#include "querywin/ui/KorvaneDoc.h"
 #include "querywin/ui/QueryWindowIds.h"
 
 namespace {
@@ -135,8 +136,10 @@ void CConnectionCommands::UpdateConnectionCount() {
 void CConnectionCommands::DatabaseChanged() {
   m_frame.m_strDatabase = m_context.m_strDatabase;
   if (m_rebuildExplorer) m_rebuildExplorer();
-  // The title shows the database.
-  m_frame.SetDocumentTitle(wxEmptyString);
+  // The title shows the database, the document keeping its name. A window still being made
+  // has no title yet: its creator names it.
+  if (m_frame.m_pDocument && !m_frame.m_pDocument->GetTitle().empty())
+    m_frame.m_pDocument->SetTitle(static_cast<const wxString*>(nullptr));
 }
 
 void CConnectionCommands::CatalogComboChanged() {

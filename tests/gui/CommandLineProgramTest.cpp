@@ -9,6 +9,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/registry/Profile.h"
 #include "support/TestEnv.h"
 
 namespace {
@@ -83,7 +84,7 @@ TEST(CommandLineProgram, EveryRefusalShowsItsTextAndEndsTheProgram) {
   };
   for (const Case& c : cases) {
     ProgramRun r = RunProgram(c.args, dir);
-    EXPECT_NE(0, r.exitCode) << c.expected;
+    EXPECT_EQ(2, r.exitCode) << c.expected;
     EXPECT_EQ(c.expected, r.transcript);
   }
 
@@ -99,7 +100,7 @@ TEST(CommandLineProgram, EveryRefusalShowsItsTextAndEndsTheProgram) {
   };
   for (const auto& [args, text] : usage) {
     ProgramRun r = RunProgram(args, dir);
-    EXPECT_NE(0, r.exitCode) << text;
+    EXPECT_EQ(2, r.exitCode) << text;
     EXPECT_EQ(0u, r.transcript.find("[task dialog]\n" + text + "Usage: KVODBC61\n")) << r.transcript;
     EXPECT_NE(std::string::npos, r.transcript.find("\n\nSee also <a href=\"file://")) << r.transcript;
     EXPECT_NE(std::string::npos,
@@ -181,4 +182,58 @@ TEST(CommandLineProgram, PublishedWorkbookOpensWithTheDesktopProgramAndReadsBack
   ASSERT_EQ(0, std::system(cmd.c_str()));
   EXPECT_EQ("[('n', 's'), ('t', 's'), ('code', 's'), (1, 'n'), ('a;b', 's'), ('00123', 's')]",
             ReadAll(dir + "/cells.txt"));
+}
+
+// How an unattended run ends tells its caller: 0 only for a run without errors, 1 for errors, a
+// failed connect or a failed publish; and a run that minimised its window leaves the user's
+// stored window place alone.
+TEST(CommandLineProgram, ExitStatusSaysHowTheRunEndedAndThePlaceStays) {
+  const std::string dir = kvtest::MakeTempDir("clps");
+  kv::SetProfileRegistryKey("Marlowen");
+  kv::SetProfileName("Korvane (using ODBC) 6.1");
+  const std::string place = "0,1,-1,-1,-1,-1,10,20,810,620";
+  kv::WriteProfileString("Settings", "WindowPos", place);
+  std::ofstream(dir + "/a.sql") << "select 1 as n\n";
+  std::ofstream(dir + "/bad.sql") << "select * from kv_no_such_table\n";
+  const std::string db = kvtest::SqliteConnectString(dir + "/t.db");
+  // The desktop's opener here fails as one without a program for the file does.
+  const std::string bin = dir + "/bin";
+  ASSERT_EQ(0, std::system(("mkdir -p " + Quote(bin)).c_str()));
+  std::ofstream(bin + "/xdg-open") << "#!/bin/sh\necho \"$1\" >> " + dir + "/opened.txt\nexit 3\n";
+  ASSERT_EQ(0, std::system(("chmod +x " + Quote(bin + "/xdg-open")).c_str()));
+  struct Case {
+    std::vector<std::string> args;
+    int status;
+    std::string inLog;
+  };
+  const std::vector<Case> cases = {
+      {{"-c", "DRIVER={KvNoSuchDriver}", "-e", "a.sql", "-g", "x.log"}, 1, "[Exception(s)]"},
+      {{"-c", db, "-e", "bad.sql", "-g", "bad.log"}, 1, "Query batch completed with errors"},
+      {{"-c", db, "-i", "bad.sql", "-o", "bad.csv", "-g", "bad2.log"}, 1, "Query batch completed with errors"},
+      {{"-c", db, "-i", "a.sql", "-o", "p.csv", "-q", "-g", "p.log"}, 1, "xdg-open ended with status 3"},
+      {{"-c", db, "-e", "a.sql", "-g", "ok.log"}, 0, "Query batch completed"},
+      {{"-c", db, "-i", "a.sql", "-o", "ok.csv", "-g", "ok2.log"}, 0, "Query batch completed"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args[1] + " " + c.args[2] + " " + c.args[3]);
+    ProgramRun r = RunProgram(c.args, dir, bin);
+    EXPECT_EQ(c.status, r.exitCode);
+    const std::string log = ReadAll(dir + "/" + c.args.back());
+    EXPECT_NE(std::string::npos, log.find(c.inLog)) << log;
+    EXPECT_EQ(std::string::npos, log.find("Published")) << log;
+    EXPECT_EQ(place, kv::GetProfileString("Settings", "WindowPos"));
+  }
+  EXPECT_EQ("file://" + dir + "/p.csv.xlsx\n", ReadAll(dir + "/opened.txt"));
+}
+
+// A TAB given to -d as such is the delimiter, as "\t" is.
+TEST(CommandLineProgram, TabGivenAsSuchSeparatesTheColumns) {
+  const std::string dir = kvtest::MakeTempDir("clpt");
+  std::ofstream(dir + "/in.sql") << "select 1 as a, 'x' as b\n";
+  const std::string db = kvtest::SqliteConnectString(dir + "/t.db");
+  for (const std::string& tab : {std::string("\t"), std::string("\\t")}) {
+    ProgramRun r = RunProgram({"-c", db, "-i", "in.sql", "-o", "t.csv", "-d", tab, "-k", "", "-g", "t.log"}, dir);
+    EXPECT_EQ(0, r.exitCode) << r.transcript;
+    EXPECT_EQ("a\tb\r\n1\tx\r\n", ReadAll(dir + "/t.csv"));
+  }
 }

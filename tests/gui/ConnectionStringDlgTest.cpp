@@ -5,7 +5,11 @@
 #include <wx/app.h>
 #include <wx/button.h>
 #include <wx/eventfilter.h>
+#include <wx/frame.h>
+#include <wx/menu.h>
 #include <wx/textctrl.h>
+#include <wx/timer.h>
+#include <wx/uiaction.h>
 
 #include <algorithm>
 #include <functional>
@@ -16,7 +20,9 @@
 #include "connection/ConnectAttributes.h"
 #include "connection/ConnectionInfo.h"
 #include "connection/ui/ConnectionStringDlg.h"
+#include "resources/CommandIds.h"
 #include "support/ConnectTestHost.h"
+#include "support/RealInput.h"
 #include "support/TestEnv.h"
 
 namespace {
@@ -166,4 +172,81 @@ TEST_F(ConnectionStringDlgTest, ADriverOfTheDropDownOpensItsDialog) {
   EXPECT_EQ(shown.rfind("ODBC;", 0), 0u) << shown;
   EXPECT_NE(shown.find(db), std::string::npos);
   EXPECT_TRUE(IsDsnLessConnectString(shown));
+}
+
+namespace {
+
+struct MenuSeen {
+  std::vector<std::string> items;  // label, "-" for a separator, "(off)" after a greyed item
+};
+
+MenuSeen Describe(wxMenu* menu) {
+  MenuSeen seen;
+  for (wxMenuItem* item : menu->GetMenuItems()) {
+    if (item->IsSeparator()) {
+      seen.items.push_back("-");
+      continue;
+    }
+    std::string label = item->GetItemLabel().utf8_string();
+    if (!item->IsEnabled()) label += " (off)";
+    seen.items.push_back(label);
+    if (wxMenu* sub = item->GetSubMenu())
+      for (const std::string& inner : Describe(sub).items) seen.items.push_back("  " + inner);
+  }
+  return seen;
+}
+
+}  // namespace
+
+// The drop-down beside Build, opened by a click on it: the data sources, the drivers, a
+// separator and the main frame's tools, each usable only where the main frame offers it. The
+// keyboard walks to a tool and the main frame runs it.
+TEST_F(ConnectionStringDlgTest, DropDownOfBuildOffersTheMainFramesTools) {
+  auto* parent = new wxFrame(nullptr, wxID_ANY, "main");
+  parent->Show();
+  // The main frame here offers the data-source administrator, not the services.
+  parent->Bind(wxEVT_UPDATE_UI, [](wxUpdateUIEvent& e) { e.Enable(true); }, kvid::kToolOdbcAdministrator);
+  int administrator = 0;
+  parent->Bind(wxEVT_MENU, [&](wxCommandEvent&) { ++administrator; }, kvid::kToolOdbcAdministrator);
+
+  MenuSeen seen;
+  int opened = 0;
+  wxTimer keys;
+  std::vector<std::pair<int, int>> script;  // keys pressed once the menus are up
+  keys.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+    if (script.empty()) return;
+    wxUIActionSimulator sim;
+    sim.Char(script.front().first, script.front().second);
+    script.erase(script.begin());
+    if (!script.empty()) keys.StartOnce(150);
+  });
+  ModalRun run([&](CConnectConnectionStringDlg& d) {
+    d.Bind(wxEVT_MENU_OPEN, [&](wxMenuEvent& e) {
+      e.Skip();
+      if (e.GetMenu() == nullptr || opened++ > 0) return;
+      seen = Describe(e.GetMenu());
+      // Up to the last item (Tools), Right into it, Enter on its first item.
+      script = {{WXK_UP, wxMOD_NONE}, {WXK_RIGHT, wxMOD_NONE}, {WXK_RETURN, wxMOD_NONE}};
+      keys.StartOnce(300);
+    });
+    kvtest::ClickWindow(d.m_buildMenu);
+    kvtest::Settle();
+    d.EndModal(wxID_CANCEL);
+  });
+  {
+    CConnectConnectionStringDlg dlg(parent, host, "", false);
+    dlg.ShowModal();
+  }
+  parent->Destroy();
+  kvtest::Settle();
+
+  ASSERT_GE(seen.items.size(), 6u) << testing::PrintToString(seen.items);
+  EXPECT_EQ(seen.items[0], "&Data Sources...");
+  EXPECT_EQ(seen.items[1], "\"DSN-less\" Lo&gins");
+  const std::vector<std::string> tail(seen.items.end() - 4, seen.items.end());
+  EXPECT_EQ(tail, (std::vector<std::string>{"-", "&Tools", "  &ODBC Data Source Administrator",
+                                             "  S&ervices (off)"}));
+  EXPECT_NE(std::find(seen.items.begin(), seen.items.end(), "  SQLite3"), seen.items.end());
+  EXPECT_EQ(administrator, 1);
+  EXPECT_TRUE(boxes.empty()) << testing::PrintToString(boxes);
 }

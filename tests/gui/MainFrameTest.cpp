@@ -157,6 +157,7 @@ TEST_F(MainFrameTest, CaptionAndConnectionPane) {
 }
 
 TEST_F(MainFrameTest, CloseRefusedByAQueryWindowKeepsTheProgramAndDropsTheRestart) {
+  kv::DeleteProfileEntry("Settings", "WindowPos");  // an earlier test may have stored one
   auto* tab = new TabThatMayRefuse(frame, "Busy");
   tab->refuse = true;
   Settle();

@@ -8,11 +8,16 @@
 #include <wx/eventfilter.h>
 #include <wx/textctrl.h>
 
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <sstream>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "app/ui/KorvaneApp.h"
 #include "app/ui/MainFrame.h"
@@ -22,6 +27,7 @@
 #include "common/ui/TaskDialog.h"
 #include "connection/ConnectSession.h"
 #include "connection/ui/ConnectionStringDlg.h"
+#include "platform/paths/UserFolders.h"
 #include "platform/registry/Profile.h"
 #include "querywin/Profile.h"
 #include "querywin/ui/ChildFrame.h"
@@ -32,8 +38,12 @@
 #include "querywin/ui/KorvaneDoc.h"
 #include "querywin/ui/QryView.h"
 #include "querywin/ui/Prompts.h"
+#include "querywin/ui/QueryWindowIds.h"
+#include "exec/QueryRunData.h"
+#include "exec/ui/QueryExecution.h"
 #include "resources/CommandIds.h"
 #include "support/ConnectTestHost.h"
+#include "support/RealInput.h"
 #include "support/TestEnv.h"
 
 namespace fs = std::filesystem;
@@ -291,4 +301,120 @@ TEST_F(QueryWindowConnect, DroppedFilesOpenOnTheWindowsConnection) {
     EXPECT_EQ(f->m_pQryView->GetText(), i == 1 ? "select 1" : "select 2");
   }
   EXPECT_TRUE(boxes.empty()) << ::testing::PrintToString(boxes);
+}
+
+namespace {
+
+bool WaitForRun(CChildFrame* f) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (f->RunData()->m_bExecuting.load() || f->Execution()->IsSplitting()) {
+    if (std::chrono::steady_clock::now() > end) return false;
+    wxTheApp->Yield(true);
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  Pump();
+  return true;
+}
+
+// Runs the editor's text by clicking the window's Execute button (on a main frame large
+// enough to show the whole toolbar).
+bool ClickExecute(CChildFrame* f, const std::string& sql) {
+  if (wxWindow* top = wxGetTopLevelParent(f); top && top->GetSize().x < 1200) top->SetSize(1400, 1000);
+  f->m_pQryView->SetText(wxString::FromUTF8(sql));
+  if (!kvtest::ClickTool(f->m_wndToolBar, qwid::kExecute)) return false;
+  return WaitForRun(f);
+}
+
+}  // namespace
+
+// A batch of two statements fails on MariaDB (the connection does not allow several at once);
+// the window stays usable: the catalog is read again, the next batch runs.
+TEST_F(QueryWindowConnect, MariaDbWindowOutlivesAFailedBatchOfTwoStatements) {
+  const std::string connect = kvtest::MariaDbConnectString();
+  KV_REQUIRE_SERVER(connect, "MariaDB");
+  IQueryWindow* w = frame->NewQueryWindow(wxString::FromUTF8(connect));
+  Pump();
+  ASSERT_NE(w, nullptr) << ::testing::PrintToString(boxes);
+  CChildFrame* f = w->GetChildFrame();
+  ASSERT_TRUE(f->IsConnected());
+  kvtest::Watchdog dog("a failed batch of two statements on MariaDB", std::chrono::seconds(90));
+  ASSERT_TRUE(ClickExecute(f, "select 1;\nselect 2;"));
+  EXPECT_EQ(f->Execution()->StatusText(), "Query batch completed with errors");
+  EXPECT_NE(f->RunData()->MessagesCopy().find("1064"), std::string::npos) << f->RunData()->MessagesCopy();
+  // The same window goes on: a database switch by USE and a query.
+  ASSERT_TRUE(ClickExecute(f, "use mysql"));
+  EXPECT_EQ(f->m_strDatabase, "mysql");
+  ASSERT_TRUE(ClickExecute(f, "select 6*7 as n"));
+  EXPECT_EQ(f->Execution()->StatusText(), "Query batch completed") << f->RunData()->MessagesCopy();
+}
+
+// Windows on MariaDB are named like every other window, and keep the name when the batch
+// moves them to another database.
+TEST_F(QueryWindowConnect, MariaDbWindowsAreNumberedAndKeepTheirNames) {
+  const std::string connect = kvtest::MariaDbConnectString();
+  KV_REQUIRE_SERVER(connect, "MariaDB");
+  std::vector<std::string> names;
+  for (int i = 0; i < 2; ++i) {
+    IQueryWindow* w = frame->NewQueryWindow(wxString::FromUTF8(connect));
+    Pump();
+    ASSERT_NE(w, nullptr) << ::testing::PrintToString(boxes);
+    const std::string title = w->GetDocumentTitle().utf8_string();
+    const std::size_t at = title.find("Untitled_");
+    ASSERT_NE(at, std::string::npos) << title;
+    names.push_back(title.substr(at, title.find(' ', at) - at));
+  }
+  EXPECT_NE(names[0], names[1]);
+  CChildFrame* f = frame->m_childFrames[1]->GetChildFrame();
+  kvtest::Watchdog dog("a USE on MariaDB", std::chrono::seconds(90));
+  ASSERT_TRUE(ClickExecute(f, "use mysql"));
+  const std::string title = f->GetDocumentTitle().utf8_string();
+  EXPECT_NE(title.find(names[1]), std::string::npos) << title;
+  EXPECT_NE(title.find("mysql"), std::string::npos) << title;
+}
+
+// A file handed to the running program by a second start of it opens beside a window whose
+// connection has a password, on that connection, without asking. Through the real start-up,
+// its instance server and a real second start of the program.
+TEST_F(QueryWindowConnect, FileHandedToTheProgramOpensOnAPasswordConnection) {
+  const std::string connect = kvtest::MariaDbConnectString();
+  KV_REQUIRE_SERVER(connect, "MariaDB");
+  kv::WriteProfileInt("Customize\\Application Startup", "Startup Item", 3);
+  CKorvaneApp* app = KorvaneApp();
+  ASSERT_TRUE(app->InitInstance(wxArrayString()));
+  CMainFrame* main = app->GetMainFrame();
+  ASSERT_NE(main, nullptr);
+  main->Show();
+  Pump();
+  IQueryWindow* w = main->NewQueryWindow(wxString::FromUTF8(connect));
+  Pump();
+  ASSERT_NE(w, nullptr) << ::testing::PrintToString(boxes);
+  const std::string path = kvtest::MakeTempDir("handed") + "/handed.sql";
+  std::ofstream(path) << "select 1";
+
+  std::atomic<int> second{-1};
+  std::thread start([&] {
+    const std::string program = kv::paths::ProgramFolder() + "/KVODBC61";
+    second = std::system(("'" + program + "' '" + path + "' >/dev/null 2>&1").c_str());
+  });
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while ((second.load() == -1 || main->m_childFrames.size() < 2) && std::chrono::steady_clock::now() < end) {
+    wxTheApp->Yield(true);
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  start.join();
+  EXPECT_EQ(second.load(), 0);
+  ASSERT_EQ(main->m_childFrames.size(), 2u) << ::testing::PrintToString(boxes);
+  CChildFrame* opened = main->m_childFrames[1]->GetChildFrame();
+  EXPECT_TRUE(opened->IsConnected());
+  EXPECT_EQ(opened->m_pQryView->GetText(), "select 1");
+  EXPECT_TRUE(prompts->shown.empty()) << ::testing::PrintToString(prompts->shown);
+  EXPECT_TRUE(boxes.empty()) << ::testing::PrintToString(boxes);
+  // Still nothing of the password on disk.
+  EXPECT_EQ(EveryFileBelow(kvtest::TempHome()).find("kvpw"), std::string::npos);
+
+  for (IQueryWindow* q : std::vector<IQueryWindow*>(main->m_childFrames))
+    q->GetChildFrame()->m_pDocument->View()->SetSavePoint();
+  main->Close();
+  Pump();
+  app->ExitInstance();
 }

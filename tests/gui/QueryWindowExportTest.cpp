@@ -6,7 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <wx/app.h>
+#include <wx/eventfilter.h>
+#include <wx/textctrl.h>
 #include <wx/stc/stc.h>
 
 #include <chrono>
@@ -21,7 +25,10 @@
 #include "common/ui/MessageBox.h"
 #include "connection/KVDatabase.h"
 #include "exec/QueryRunData.h"
+#include "exec/ExportDialogRules.h"
+#include "exec/ui/ExportDialogEx.h"
 #include "exec/ui/QueryExecution.h"
+#include "platform/registry/Profile.h"
 #include "querywin/Profile.h"
 #include "querywin/ui/CFStatusBar.h"
 #include "querywin/ui/ChildFrame.h"
@@ -31,6 +38,7 @@
 #include "results/ui/MSHFlexGrid.h"
 #include "results/ui/ResultPanes.h"
 #include "support/QueryWindowFixture.h"
+#include "support/RealInput.h"
 #include "support/TestEnv.h"
 
 namespace {
@@ -177,4 +185,63 @@ TEST_P(QueryWindowExport, ResultViewSelectAllWordWrapAndClearAll) {
   command(qwid::kEditClearAll);
   EXPECT_EQ("", text->GetText().utf8_string());
   EXPECT_EQ("Results grid #0 of 0; 0 row(s); 0 col(s)", f->Panes()->Caption());
+}
+
+namespace {
+
+// Types a file name into the Save As dialog and presses OK, inside its modal loop.
+class AnswerSaveAs : public wxEventFilter {
+ public:
+  explicit AnswerSaveAs(std::string name) : m_name(std::move(name)) { wxEvtHandler::AddFilter(this); }
+  ~AnswerSaveAs() override { wxEvtHandler::RemoveFilter(this); }
+  int FilterEvent(wxEvent& event) override {
+    if (event.GetEventType() == wxEVT_INIT_DIALOG)
+      if (auto* d = dynamic_cast<CExportDialogEx*>(event.GetEventObject()))
+        wxTheApp->CallAfter([this, d] {
+          started = d->m_pathCtrl->GetValue().utf8_string();
+          d->m_pathCtrl->SetValue(wxString::FromUTF8(m_name));
+          if (wxWindow* ok = d->FindWindow(wxID_OK)) kvtest::ClickWindow(ok);
+        });
+    return Event_Skip;
+  }
+  std::string started;  // what the dialog offered
+
+ private:
+  std::string m_name;
+};
+
+}  // namespace
+
+// A bare file name typed into Execute and Save As is saved in the dialog's folder, never in
+// the program's working folder, and the folder is what the next dialog starts in.
+TEST_P(QueryWindowExport, ExecuteAndSaveAsSavesABareNameInTheDialogsFolder) {
+  CChildFrame* f = NewConnectedWindow();
+  ASSERT_NE(f, nullptr);
+  const std::string dir = kvtest::MakeTempDir("bare");
+  // An older build stored a file name here: it is no folder, so the dialog starts at home.
+  ExportDialogSettings settings;
+  settings.exportToExcel = false;  // no workbook to open: this is about where the file goes
+  settings.initialDir = "relname.csv";
+  WriteExportDialogSettings(settings);
+  frame->SetSize(1400, 1000);  // the whole toolbar in view
+  f->m_pQryView->SetText("select 1 as a");
+  {
+    AnswerSaveAs answer(dir + "/first");
+    ASSERT_TRUE(kvtest::ClickTool(f->m_wndToolBar, qwid::kExecuteAndSaveAs));
+    ASSERT_TRUE(WaitForRun(f));
+    EXPECT_EQ(answer.started.rfind(kvtest::TempHome() + "/", 0), 0u) << answer.started;
+  }
+  EXPECT_NE(std::string::npos, ReadAll(dir + "/first.csv").find('1'));
+  EXPECT_EQ(dir + "/", kv::GetProfileString("Grid\\Export Options", "InitialDir"));
+  {
+    AnswerSaveAs answer("relname");
+    ASSERT_TRUE(kvtest::ClickTool(f->m_wndToolBar, qwid::kExecuteAndSaveAs));
+    ASSERT_TRUE(WaitForRun(f));
+    EXPECT_EQ(answer.started.rfind(dir + "/", 0), 0u) << answer.started;
+  }
+  EXPECT_EQ("Query batch completed", f->Execution()->StatusText()) << f->RunData()->TextResultsCopy();
+  struct stat st {};
+  EXPECT_EQ(0, ::stat((dir + "/relname.csv").c_str(), &st));
+  EXPECT_NE(0, ::stat("relname.csv", &st));
+  EXPECT_EQ(dir + "/", kv::GetProfileString("Grid\\Export Options", "InitialDir"));
 }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <wx/app.h>
+#include <wx/evtloop.h>
 #include <wx/aui/aui.h>
 #include <wx/menu.h>
 #include <wx/statusbr.h>
@@ -16,9 +17,11 @@
 #include "app/ui/KorvaneApp.h"
 #include "app/ui/MainFrame.h"
 #include "common/ui/MessageBox.h"
+#include "common/ui/MessagePump.h"
 #include "common/ui/TaskDialog.h"
 #include "platform/registry/Profile.h"
 #include "platform/registry/RegistryStore.h"
+#include "platform/sysinfo/SystemResources.h"
 #include "resources/CommandIds.h"
 #include "support/FileAccess.h"
 #include "support/TestEnv.h"
@@ -51,6 +54,19 @@ void Settle() {
   }
 }
 
+// What an earlier start in this test process left: the settings, the state file and the
+// remembered lists go, so that the next start is a first one.
+void ForgetEarlierStarts() {
+  fs::remove_all(ConfigHome() + "/Marlowen");
+  fs::remove_all(DataHome() + "/Marlowen");
+  if (CKorvaneApp* app = KorvaneApp()) {
+    app->m_folderLocations.clear();
+    app->m_filesWithConnection.clear();
+    app->m_stateValues.clear();
+    app->m_strAppDataFolder.clear();  // made again by the next start
+  }
+}
+
 // Runs the program's start-up (no command line) and returns its main frame. Unless asked
 // for the configured start-up item, none is opened.
 CMainFrame* StartProgram(bool startupItem = false) {
@@ -78,6 +94,7 @@ void CloseProgram(CMainFrame* frame) {
 }  // namespace
 
 TEST(Startup, FirstStartCreatesSettingsAndPrivateStateFileAndSavesStateAtExit) {
+  ForgetEarlierStarts();
   ASSERT_FALSE(fs::exists(StateFilePath()));
   ASSERT_FALSE(fs::exists(ConfigHome() + "/Marlowen/user.reg"));
   CMainFrame* frame = StartProgram(true);
@@ -106,6 +123,7 @@ TEST(Startup, FirstStartCreatesSettingsAndPrivateStateFileAndSavesStateAtExit) {
 }
 
 TEST(Startup, UnreadableStateFileIsLeftByteIdenticalAfterStartAndClose) {
+  ForgetEarlierStarts();
   fs::create_directories(DataHome() + "/Marlowen/KVODBC61");
   const std::string original = "Filter|kept\r\nweird line\r\n";
   std::ofstream(StateFilePath(), std::ios::binary) << original;
@@ -148,6 +166,7 @@ TEST(Startup, LowMemoryAndCommandLineRunsWriteNoStateAtExit) {
 }
 
 TEST(Startup, OlderFolderSettingsMoveIntoTheStateFileOnce) {
+  ForgetEarlierStarts();
   kv::SetProfileRegistryKey("Marlowen");
   kv::SetProfileName("Korvane (using ODBC) 6.1");
   kv::WriteProfileString("General\\Folder Locations", "Server_A", "/srv/a");
@@ -199,6 +218,7 @@ TEST(Startup, DamagedPlacementOpensAtThreeQuartersOfTheScreen) {
 }
 
 TEST(Startup, OnlyOlderVersionSettingsOfferTheirImportOnce) {
+  ForgetEarlierStarts();
   auto& store = kv::reg::RegistryStore::CurrentUser();
   ASSERT_TRUE(store.SetValue("Software\\Marlowen\\Korvane (using ODBC) 5.0\\General", "FLT",
                              kv::reg::Value::Dword(1)));
@@ -257,4 +277,32 @@ TEST(Startup, MissingComponentBesideTheProgramRefusesToStart) {
   EXPECT_TRUE(boxes[0].style & wxICON_ERROR);
   KorvaneApp()->m_strModuleFolder.clear();
   SetMessageBoxAnswerer(nullptr);
+}
+
+// What the program installs at start-up and relies on later: the count of its live windows
+// for the resource guards, and the quit request that stops loops pumping messages once the
+// program leaves its main loop.
+TEST(Startup, InstallsTheWindowCounterAndAsksLoopsToStopAtTheEnd) {
+  kv::sysinfo::SetLiveWindowCounter(nullptr);
+  ASSERT_EQ(kv::sysinfo::LiveWindowCount(), 0u);
+  CMainFrame* frame = StartProgram();
+  ASSERT_NE(frame, nullptr);
+  EXPECT_GT(kv::sysinfo::LiveWindowCount(), 3u);
+  EXPECT_FALSE(IsProgramQuitRequested());
+  // A loop that pumps inside the main loop, which is asked to end meanwhile.
+  bool pumped = false, stopped = false;
+  wxTheApp->CallAfter([&] {
+    pumped = PumpWaitingMessages();
+    KorvaneApp()->ExitMainLoop();
+    stopped = !PumpWaitingMessages();
+  });
+  KorvaneApp()->MainLoop();
+  EXPECT_TRUE(pumped);
+  EXPECT_TRUE(stopped);
+  EXPECT_TRUE(IsProgramQuitRequested());
+  CloseProgram(frame);
+  // A program started again in this process starts afresh.
+  frame = StartProgram();
+  EXPECT_FALSE(IsProgramQuitRequested());
+  CloseProgram(frame);
 }

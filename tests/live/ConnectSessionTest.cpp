@@ -130,14 +130,17 @@ TEST_P(ConnectSessionLive, ConnectsByStringSilentlyAndReadsTheDbms) {
 TEST_P(ConnectSessionLive, ConnectsByDataSourceFromTheDataSourceDialog) {
   std::string connect = CaseString();
   KV_REQUIRE_SERVER(connect, GetParam().name);
-  kvtest::WriteDataSource(connect, "KvLive");
-  prompts->source = "DSN=KvLive";
+  // A name of its own per driver: the driver manager keeps what it read of a data source for
+  // a while, so a name used by an earlier case would find that case's data source.
+  const std::string dsn = "KvLive" + std::string(GetParam().name);
+  kvtest::WriteDataSource(connect, dsn);
+  prompts->source = "DSN=" + dsn;
   ConnectSession session(host);
   ASSERT_TRUE(session.Connect(nullptr, nullptr, false, false, false)) << ::testing::PrintToString(host.boxes);
   EXPECT_EQ(prompts->shown, std::vector<std::string>{"sources"});
-  EXPECT_EQ(session.m_info.m_strDsn, "KvLive");
-  EXPECT_EQ(session.m_dataSourceNames.captionDsn, "\\KvLive");
-  EXPECT_EQ(session.m_dataSourceNames.captionDsnShort, "KvLive");
+  EXPECT_EQ(session.m_info.m_strDsn, dsn);
+  EXPECT_EQ(session.m_dataSourceNames.captionDsn, "\\" + dsn);
+  EXPECT_EQ(session.m_dataSourceNames.captionDsnShort, dsn);
   ExpectIdentity(session);
   // The recent key and the string without password never carry the password.
   EXPECT_EQ(session.m_info.m_strConnectNoPwd.find("kvpw"), std::string::npos);

@@ -170,6 +170,13 @@ TEST(CommandLine, PlansOfAcceptedCommandLines) {
   r = Check({"-c", "DSN=x", "-i", "in.sql", "-o", "out.txt", "-k", "", "-d", ""}, dir, log);
   ASSERT_TRUE(r.ok);
   EXPECT_EQ("", r.plan.strDelimiter);
+  // A TAB given as such (and with spaces around it) stays the delimiter; spaces alone go.
+  for (const auto& [given, kept] : std::vector<std::pair<std::string, std::string>>{
+           {"\t", "\t"}, {" \t ", "\t"}, {"\t\t", "\t\t"}, {" ; ", ";"}, {"   ", ""}}) {
+    r = Check({"-c", "DSN=x", "-i", "in.sql", "-o", "out.txt", "-d", given}, dir, log);
+    ASSERT_TRUE(r.ok) << r.refusal.text;
+    EXPECT_EQ(kept, r.plan.strDelimiter) << "given [" << given << "]";
+  }
   // HTML: -q publishes to the browser; -k and -d are not looked at.
   r = Check({"-c", "DSN=x", "-i", "in.sql", "-o", "r.html", "-k", "zz", "-q"}, dir, log);
   ASSERT_TRUE(r.ok) << r.refusal.text;

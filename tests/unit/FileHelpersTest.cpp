@@ -158,7 +158,7 @@ TEST(FileHelpers, ShellOpenHandsTheBrowserOneCheckedArgument) {
   EXPECT_FALSE(msg.empty());
   ASSERT_TRUE(ShellOpen(msg, GetBrowserPath(), "\"https://example.org/a b?x=1;y=$(id)\"")) << msg;
   std::string got;
-  while ((got = Slurp(log)).empty()) usleep(10000);
+  for (int i = 0; i < 1000 && (got = Slurp(log)).empty(); ++i) usleep(10000);
   EXPECT_EQ(got, "[https://example.org/a b?x=1;y=$(id)]");
 
   EXPECT_FALSE(ShellOpen(msg, kvtest::TempHome() + "/missing.htm"));

@@ -7,6 +7,8 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/shell/ShellLaunch.h"
 #include "support/TestEnv.h"
@@ -50,13 +52,13 @@ TEST(ShellLaunch, DocumentsOpenThroughAnArgumentVector) {
   std::ofstream(evil) << "select 1";
   std::string err;
   ASSERT_TRUE(sh::OpenWithDefaultProgram(evil, &err)) << err;
+  // The opener has ended when the open returns.
   std::string got;
-  while (got.empty()) {
+  {
     std::ifstream in(log);
     std::stringstream ss;
     ss << in.rdbuf();
     got = ss.str();
-    if (got.empty()) usleep(10000);
   }
   EXPECT_EQ(got, sh::FileUrl(evil) + "\n");
   EXPECT_FALSE(std::ifstream(docs + "/pwned").good());
@@ -78,7 +80,7 @@ TEST(ShellLaunch, ProgramsStartInTheirOwnFolder) {
   std::string err;
   ASSERT_TRUE(sh::StartProgram({"/bin/sh", "-c", "pwd > out.txt.part && mv out.txt.part out.txt"}, dir, &err)) << err;
   std::string got;
-  while (got.empty()) {
+  for (int i = 0; i < 1000 && got.empty(); ++i) {
     std::ifstream in(dir + "/out.txt");
     std::getline(in, got);
     if (got.empty()) usleep(10000);
@@ -87,4 +89,28 @@ TEST(ShellLaunch, ProgramsStartInTheirOwnFolder) {
   char after[4096];
   ASSERT_NE(getcwd(after, sizeof after), nullptr);
   EXPECT_STREQ(before, after);  // the program's own folder never changes
+}
+
+// An opener that fails (no program for the file, as xdg-open says with status 3) is an error
+// that names its status; one that runs on is taken as having opened the file.
+TEST(ShellLaunch, AFailingOpenerIsAnError) {
+  const std::string bin = kvtest::MakeTempDir("fbin");
+  const std::string doc = bin + "/doc.htm";
+  std::ofstream(doc) << "x";
+  const std::string oldPath = std::getenv("PATH") ? std::getenv("PATH") : "";
+  setenv("PATH", (bin + ":" + oldPath).c_str(), 1);
+  std::string err;
+  for (const auto& [script, opens] : std::vector<std::pair<std::string, bool>>{
+           {"exec sleep 30", true}, {"exit 0", true}, {"kill -9 $$", false}, {"exit 4", false}, {"exit 3", false}}) {
+    SCOPED_TRACE(script);
+    std::ofstream(bin + "/xdg-open") << "#!/bin/sh\n" << script << "\n";
+    chmod((bin + "/xdg-open").c_str(), 0755);
+    err.clear();
+    EXPECT_EQ(opens, sh::OpenWithDefaultProgram(doc, &err)) << err;
+    if (!opens) EXPECT_NE(err.find("could not open"), std::string::npos) << err;
+  }
+  EXPECT_FALSE(sh::OpenWithDefaultProgram("https://example.org/", &err));
+  EXPECT_NE(err.find("status"), std::string::npos) << err;
+  EXPECT_FALSE(sh::ShowInFileManager(doc, &err));
+  setenv("PATH", oldPath.c_str(), 1);
 }

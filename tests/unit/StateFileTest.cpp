@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -180,4 +181,20 @@ TEST(StateFile, FailedWriteKeepsTheOldFile) {
   ::chmod(folder.c_str(), 0700);
   EXPECT_FALSE(error.empty());
   EXPECT_EQ(ReadBytes(path), "k|old\r\n");
+}
+
+// Temporary files of a save that was killed go with the next save; other files stay.
+TEST(StateFile, TheNextSaveRemovesTemporaryFilesLeftByAKilledOne) {
+  std::string folder = kvtest::MakeTempDir("state");
+  std::string path = folder + "/ooefs.dat";
+  for (const char* name : {".ooefs.dat.a1B2c3", ".ooefs.dat.XXXXXX", ".ooefs.dat.keepme-longer", "other.txt"})
+    WriteBytes(folder + "/" + name, std::string(1000, 'x'));
+  kv::StateData data;
+  data.stateValues["k"] = "v";
+  std::string error;
+  ASSERT_TRUE(kv::WriteStateFile(path, data, error)) << error;
+  std::vector<std::string> left;
+  for (const auto& e : fs::directory_iterator(folder)) left.push_back(e.path().filename().string());
+  std::sort(left.begin(), left.end());
+  EXPECT_EQ(left, (std::vector<std::string>{".ooefs.dat.keepme-longer", "ooefs.dat", "other.txt"}));
 }
