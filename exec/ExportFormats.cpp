@@ -157,8 +157,13 @@ bool WriteDelimitedText(IExportSource& source, const DelimitedTextSettings& sett
 
   if (!source.IsCanceled() && !source.IsEOF()) {
     std::string value;
+    bool lineOpen = false;  // a row written without its line end yet
     while (!source.IsEOF()) {
       line.clear();
+      if (lineOpen) {
+        line += '\n';
+        ++counts.lines;
+      }
       for (int c = 0; c < columns; ++c) {
         value = placeholders ? kNullPlaceholder : "";
         if (!source.IsCanceled()) {
@@ -169,24 +174,27 @@ bool WriteDelimitedText(IExportSource& source, const DelimitedTextSettings& sett
         if (c + 1 < columns) line += d;
         if (source.IsCanceled()) break;
       }
-      line += '\n';
       file.Write(line);
-      ++counts.lines;
+      lineOpen = true;
       if (source.IsCanceled()) break;
       source.MoveNext();
       if (source.IsCanceled()) break;
+    }
+    if (lineOpen && settings.lastLineEnd) {
+      file.Write("\n");
+      ++counts.lines;
     }
   }
   return !source.IsCanceled();
 }
 
-bool WriteHtmlTable(IExportSource& source, ExportFile& file, ExportCounts& counts) {
+bool WriteHtmlTableOnly(IExportSource& source, const std::function<void(std::string_view)>& write,
+                        ExportCounts& counts) {
   const int columns = source.ColumnCount();
   counts.columns = columns;
   if (source.IsCanceled() || columns <= 0) return !source.IsCanceled();
 
-  std::string text = kHtmlPageStart;
-  text += "<TABLE BORDER=1>\n<TR>\n";
+  std::string text = "<TABLE BORDER=1>\n<TR>\n";
   std::string name;
   int sqlType = 0;
   for (int c = 0; c < columns; ++c) {
@@ -195,7 +203,7 @@ bool WriteHtmlTable(IExportSource& source, ExportFile& file, ExportCounts& count
     text += "<TH align=\"left\">" + EscapeHtmlText(name) + "</TH>\n";
   }
   text += "</TR>\n";
-  file.Write(text);
+  write(text);
 
   if (!source.IsCanceled() && !source.IsEOF()) {
     std::string value;
@@ -208,15 +216,24 @@ bool WriteHtmlTable(IExportSource& source, ExportFile& file, ExportCounts& count
         text += "<TD valign=\"top\">" + EscapeHtmlText(value) + "</TD>\n";
       }
       text += "</TR>\n";
-      file.Write(text);
+      write(text);
       if (source.IsCanceled()) break;
       source.MoveNext();
       if (source.IsCanceled()) break;
     }
   }
-  file.Write("</TABLE>");
-  file.Write(kHtmlPageEnd);
+  write("</TABLE>");
   return !source.IsCanceled();
+}
+
+bool WriteHtmlTable(IExportSource& source, ExportFile& file, ExportCounts& counts) {
+  const int columns = source.ColumnCount();
+  counts.columns = columns;
+  if (source.IsCanceled() || columns <= 0) return !source.IsCanceled();
+  file.Write(kHtmlPageStart);
+  const bool whole = WriteHtmlTableOnly(source, [&file](std::string_view t) { file.Write(t); }, counts);
+  file.Write(kHtmlPageEnd);
+  return whole;
 }
 
 // --- the reader

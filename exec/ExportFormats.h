@@ -8,6 +8,7 @@
 // The writers read one result set forward from a source and stream it to the file; nothing but
 // the current value is held in memory.
 #include <cstdio>
+#include <functional>
 #include <set>
 #include <stdexcept>
 #include <string>
@@ -73,6 +74,8 @@ struct DelimitedTextSettings {
   // The file is to be published as a workbook: numeric columns are recorded, and with a
   // delimiter of two or more bytes empty fields and names get placeholders.
   bool publishExcel = false;
+  // A line end after the last row too (a grid export joins its rows with line ends instead).
+  bool lastLineEnd = true;
 };
 
 // What a writer leaves for the save run and the publisher.
@@ -102,6 +105,11 @@ bool WriteDelimitedText(IExportSource& source, const DelimitedTextSettings& sett
 // Writes the result set as an HTML page holding one table (header row always). True when
 // written whole, false when canceled.
 bool WriteHtmlTable(IExportSource& source, ExportFile& file, ExportCounts& counts);
+
+// The table alone, from "<TABLE BORDER=1>" to "</TABLE>", handed out piece by piece (lines end
+// in LF). True when written whole, false when canceled.
+bool WriteHtmlTableOnly(IExportSource& source, const std::function<void(std::string_view)>& write,
+                        ExportCounts& counts);
 
 // The fixed parts of the HTML page.
 inline constexpr const char* kHtmlPageStart =

@@ -29,6 +29,7 @@ class QueryRunData;
 class ResultPanes;
 class CMSHFlexGrid;
 class CommandMenu;
+class CResultView;
 class CCFStatusBar;
 class CHideableSplitterWnd;
 class CKorvaneDoc;
@@ -197,6 +198,8 @@ class CChildFrame : public wxAuiMDIChildFrame,
   // The result text's context menu for a position in the text (the caret moves there unless
   // it lies in the selection), with the states of its items.
   void BuildResultTextMenu(CommandMenu& menu, bool keyboard, int position);
+  // The commands of the lower pane (copy, save, export, find); null before the panes exist.
+  CResultView* ResultView() const { return m_resultView.get(); }
 
  private:
   bool OnCreateClient();
@@ -245,6 +248,11 @@ class CChildFrame : public wxAuiMDIChildFrame,
   void ChooseGridFont();
   void ChooseTextFont();
   void OnResultTextContextMenu(wxContextMenuEvent& event);
+  // The result view and what it asks of this window (made with the panes; shared pointers so
+  // that this header needs neither class whole).
+  class ResultViewSide;
+  std::shared_ptr<ResultViewSide> m_resultSide;
+  std::shared_ptr<CResultView> m_resultView;
   void ShowTaggedMessage(const std::string& taggedText, int batchPosition);
   void CheckWrap(NavigationCycle& cycle, const char* text);
   void StopExecution();

@@ -20,11 +20,13 @@
 #include "querywin/ui/ChildFrame.h"
 #include "querywin/ui/CommandMenu.h"
 #include "querywin/ui/CommandRouting.h"
+#include "querywin/ui/Prompts.h"
 #include "querywin/ui/QueryWindowIds.h"
 #include "querywin/ui/ResultViewFonts.h"
 #include "results/ResultViewRules.h"
 #include "results/ui/MSHFlexGrid.h"
 #include "results/ui/ResultPanes.h"
+#include "results/ui/ResultView.h"
 
 namespace {
 
@@ -98,10 +100,64 @@ GridFontSetting& SharedGridFontSetting() {
   return setting;
 }
 
+// What the result view asks of its query window.
+class CChildFrame::ResultViewSide : public IResultViewHost {
+ public:
+  explicit ResultViewSide(CChildFrame& frame) : f(frame) {}
+  ResultPanes* Panes() const override { return f.Panes(); }
+  std::shared_ptr<QueryRunData> RunData() const override { return f.RunData(); }
+  bool IsExecuting() const override { return f.m_bExecuting; }
+  bool IsFindInFilesRunning() const override { return f.m_bFindInFilesRunning; }
+  std::string QuotePrefix() const override { return f.m_strQuotePrefix; }
+  std::string QuoteSuffix() const override { return f.m_strQuoteSuffix; }
+  void SetMainStatusText(const std::string& text) override { f.SetMainStatus(wxString::FromUTF8(text)); }
+  std::string DefaultFileFolder() override {
+    return f.m_pMainFrame ? f.m_pMainFrame->GetInitialFileFolder(&f, false).utf8_string() : std::string();
+  }
+  std::string AskSavePath(const std::string& title, const std::string& folder, const std::string& fileName,
+                          const std::string& wildcard, const std::string& defaultExtension) override {
+    kvui::FileRequest request;
+    request.save = true;
+    request.title = wxString::FromUTF8(title);
+    request.folder = wxString::FromUTF8(folder);
+    request.fileName = wxString::FromUTF8(fileName);
+    request.wildcard = wxString::FromUTF8(wildcard);
+    request.defaultExtension = wxString::FromUTF8(defaultExtension);
+    return kvui::AskFilePath(request, &f).utf8_string();
+  }
+  void FocusQueryWindow() override { f.FocusActivePane(); }
+  void RefreshWindow() override { f.RefreshPanes(); }
+  // The shared find dialog of the result text is not offered yet.
+  void OpenTextFind() override {}
+  void FindInText(bool) override {}
+  bool CanOpenTextFind() override { return false; }
+  bool CanFindInText() override { return false; }
+  void PopupMenu(const std::vector<ResultMenuItem>& items, wxWindow* window, const wxPoint& position) override {
+    CommandMenu menu;
+    AddItems(menu, items);
+    menu.Popup(window, position);
+  }
+
+ private:
+  static void AddItems(CommandMenu& menu, const std::vector<ResultMenuItem>& items) {
+    for (const ResultMenuItem& item : items) {
+      if (!item.children.empty())
+        AddItems(menu.AppendSubMenu(wxString::FromUTF8(item.label)), item.children);
+      else if (item.label.empty())
+        menu.AppendSeparator();
+      else
+        menu.Append(item.command, wxString::FromUTF8(item.label), item.enabled);
+    }
+  }
+  CChildFrame& f;
+};
+
 void CChildFrame::CreateResultViewInput() {
   ResultPanes* panes = Panes();
   wxStyledTextCtrl* text = panes ? panes->Text() : nullptr;
   if (!panes || !text || !m_pResultView) return;
+  m_resultSide = std::make_shared<ResultViewSide>(*this);
+  m_resultView = std::make_shared<CResultView>(m_pResultView, *m_resultSide);
   ApplyTextFont(text, SharedResultTextFont());
   panes->SetGridCreatedHook([this](CMSHFlexGrid& grid) { ResultGridCreated(grid); });
   // The text's own menu: copy, select all, and the errors or files its lines name.

@@ -5,6 +5,8 @@
 #include <atomic>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <unistd.h>
 
@@ -72,5 +74,12 @@ std::string SqliteConnectString(const std::string& path) {
 }
 
 bool ServersRequired() { return EnvOr("CI") == "true" || !EnvOr("KV_REQUIRE_SERVERS").empty(); }
+
+std::string ReadFileBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
 
 }  // namespace kvtest

@@ -21,6 +21,9 @@ std::string SqliteConnectString(const std::string& path);
 // True when a missing server must fail the test instead of skipping it.
 bool ServersRequired();
 
+// The bytes of a file (empty when it cannot be read).
+std::string ReadFileBytes(const std::string& path);
+
 }  // namespace kvtest
 
 // Skips the test (or fails it under CI) when the server's connection string is empty.

@@ -110,7 +110,7 @@ void GridCtrl::OnSyncTimer(wxTimerEvent&) { SyncRows(); }
 std::int64_t GridCtrl::StoreRow(std::int64_t row) const { return m_table->StoreRow(row); }
 
 std::string GridCtrl::CellText(std::int64_t row, int col) const {
-  if (row == 0) return m_store->CellText(0, col);
+  if (row == 0) return m_store->CellText(0, col) + m_table->SortMark(col);
   if (row < 0 || row > m_table->ShownRows()) return {};
   return m_store->CellText(m_table->StoreRow(row), col);
 }
@@ -119,6 +119,19 @@ std::string_view GridCtrl::FullText(std::int64_t row, int col) const {
   if (row < 1 || row > m_table->ShownRows()) return {};
   return m_store->FullText(m_table->StoreRow(row), col);
 }
+
+GridCells GridCtrl::Cells() const {
+  return GridCells(m_store, m_table->ShownRows(), m_table->Order());
+}
+
+void GridCtrl::SetSortMark(int col, bool ascending) {
+  m_table->SetSortMark(col, ascending);
+  if (GetGridColLabelWindow()) GetGridColLabelWindow()->Refresh();
+}
+
+int GridCtrl::SortMarkCol() const { return m_table->SortMarkCol(); }
+
+std::string GridCtrl::SortMark(int col) const { return m_table->SortMark(col); }
 
 void GridCtrl::ClearCells() {
   m_table->ResetOrder();
@@ -156,12 +169,44 @@ void GridCtrl::SetCurrentCol(int col) {
   ClearSelection();
 }
 
+void GridCtrl::SetCurrentCell(int row, int col) {
+  if (ShownRows() == 0) return;
+  row = std::clamp(row, 1, ShownRows());
+  col = std::clamp(col, 1, ColCount() - 1);
+  SetGridCursor(row - 1, col - 1);
+  m_selEndRow = row;
+  m_selEndCol = col;
+  ClearSelection();
+}
+
+int GridCtrl::SelEndRow() const {
+  if (ShownRows() == 0) return m_selEndRow;
+  const wxGridCellCoords cursor(GetGridCursorRow(), GetGridCursorCol());
+  for (const wxGridBlockCoords& block : GetSelectedBlocks()) {
+    if (block.Contains(cursor))
+      return (cursor.GetRow() == block.GetTopRow() ? block.GetBottomRow() : block.GetTopRow()) + 1;
+  }
+  return CurrentRow();
+}
+
+int GridCtrl::SelEndCol() const {
+  if (ShownRows() == 0) return m_selEndCol;
+  const wxGridCellCoords cursor(GetGridCursorRow(), GetGridCursorCol());
+  for (const wxGridBlockCoords& block : GetSelectedBlocks()) {
+    if (block.Contains(cursor))
+      return (cursor.GetCol() == block.GetLeftCol() ? block.GetRightCol() : block.GetLeftCol()) + 1;
+  }
+  return CurrentCol();
+}
+
 void GridCtrl::SetSelEndRow(int row) {
+  m_selEndCol = SelEndCol();
   m_selEndRow = std::clamp(row, 1, std::max(ShownRows(), 1));
   ApplySelection();
 }
 
 void GridCtrl::SetSelEndCol(int col) {
+  m_selEndRow = SelEndRow();
   m_selEndCol = std::clamp(col, 1, ColCount() - 1);
   ApplySelection();
 }
@@ -237,6 +282,12 @@ int GridCtrl::ColWidthPx(int col) const {
   if (col == 0) return GetRowLabelSize();
   if (col < 0 || col >= ColCount()) return 0;
   return GetColSize(col - 1);
+}
+
+int GridCtrl::ColRightPx(int col) const {
+  if (col <= 0) return 0;
+  if (col >= ColCount()) return GetColRight(ColCount() - 2);
+  return GetColRight(col - 1);
 }
 
 void GridCtrl::SetColWidthPx(int col, int px) {

@@ -19,6 +19,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/grid/GridCells.h"
 #include "platform/grid/GridStore.h"
 
 class GridTable;
@@ -63,7 +64,10 @@ class GridCtrl : public wxGrid {
   void SyncRows();
 
   // --- cells (data rows in the order shown)
+  // The text drawn: in row 0 the column's name with its sort mark.
   std::string CellText(std::int64_t row, int col) const;
+  // The cells shown, in the order shown, read from the store (for copy, export and find).
+  GridCells Cells() const;
   // The whole value of a data cell (a long value shows a shorter text in the grid).
   std::string_view FullText(std::int64_t row, int col) const;
   // Empties every cell; the counts stay.
@@ -75,8 +79,12 @@ class GridCtrl : public wxGrid {
   // Moves the focus cell; the selection shrinks to it.
   void SetCurrentRow(int row);
   void SetCurrentCol(int col);
-  int SelEndRow() const { return m_selEndRow; }
-  int SelEndCol() const { return m_selEndCol; }
+  // The corner of the selected block opposite the focus cell (the focus cell itself when no
+  // block holds it), also for a selection the user made with the mouse or the keyboard.
+  int SelEndRow() const;
+  int SelEndCol() const;
+  // Moves the focus cell to (row, col); the selection shrinks to it.
+  void SetCurrentCell(int row, int col);
   // The selection spans from the focus cell to the selection end.
   void SetSelEndRow(int row);
   void SetSelEndCol(int col);
@@ -94,6 +102,8 @@ class GridCtrl : public wxGrid {
   // --- sizes (pixels)
   int RowHeightPx() const { return GetDefaultRowSize(); }
   int ColWidthPx(int col) const;
+  // The right edge of a column (store coordinates) in the cell area, not scrolled.
+  int ColRightPx(int col) const;
   void SetColWidthPx(int col, int px);
   // Widths the store records (twips) in pixels; columns without one keep theirs.
   void ApplyStoreWidths(int twipsPerPixel);
@@ -112,6 +122,12 @@ class GridCtrl : public wxGrid {
   // --- mouse: the cell under the mouse at the last mouse event (-1 outside the cells)
   int MouseRow() const { return m_mouseRow; }
   int MouseCol() const { return m_mouseCol; }
+
+  // --- sort marks: " >" (ascending) or " <" (descending) after one column's name
+  void SetSortMark(int col, bool ascending);
+  void ClearSortMark() { SetSortMark(0, false); }
+  int SortMarkCol() const;
+  std::string SortMark(int col) const;
 
   // --- order
   // Puts the data rows first..last in order by `less` over store rows (stable); the cells

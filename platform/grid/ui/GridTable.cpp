@@ -76,5 +76,5 @@ wxString GridTable::GetRowLabelValue(int row) {
 }
 
 wxString GridTable::GetColLabelValue(int col) {
-  return wxString::FromUTF8(m_store->HeaderName(col + 1));
+  return wxString::FromUTF8(m_store->HeaderName(col + 1) + SortMark(col + 1));
 }

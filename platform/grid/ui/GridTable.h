@@ -41,6 +41,20 @@ class GridTable : public wxGridTableBase {
   // Back to the store's order.
   void ResetOrder() { m_order.clear(); }
   bool IsReordered() const { return !m_order.empty(); }
+  // The order itself: order[i] is the 0-based store row of shown row i + 1 (empty: identity).
+  const std::vector<std::int32_t>& Order() const { return m_order; }
+
+  // The sort mark after one column's header name (" >" ascending, " <" descending); at most
+  // one column carries one. Column 0 or less: none.
+  void SetSortMark(int col, bool ascending) {
+    m_markCol = col;
+    m_markAscending = ascending;
+  }
+  int SortMarkCol() const { return m_markCol; }
+  // " >", " <" or empty for a column.
+  const char* SortMark(int col) const {
+    return col > 0 && col == m_markCol ? (m_markAscending ? " >" : " <") : "";
+  }
 
   // --- wxGridTableBase
   int GetNumberRows() override { return m_shown; }
@@ -56,4 +70,6 @@ class GridTable : public wxGridTableBase {
   std::shared_ptr<GridStore> m_store;
   int m_shown = 0;
   std::vector<std::int32_t> m_order;  // shown row - 1 -> store row - 1, empty: identity
+  int m_markCol = 0;
+  bool m_markAscending = false;
 };

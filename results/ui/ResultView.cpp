@@ -1,0 +1,665 @@
+#include "results/ui/ResultView.h"
+
+#include <wx/app.h>
+#include <wx/progdlg.h>
+#include <wx/stc/stc.h>
+#include <wx/utils.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <mutex>
+#include <thread>
+
+#include "common/ErrorText.h"
+#include "common/LinkOpener.h"
+#include "common/ResourceGuard.h"
+#include "common/StringHelpers.h"
+#include "common/ui/MessageBox.h"
+#include "common/ui/WarningBeep.h"
+#include "exec/ExcelPublisher.h"
+#include "exec/QueryRunData.h"
+#include "exec/ui/ExportDialogEx.h"
+#include "platform/registry/Profile.h"
+#include "platform/shell/ShellLaunch.h"
+#include "results/GridMenuRules.h"
+#include "results/ResultViewRules.h"
+#include "results/ui/EditGridFindDlg.h"
+#include "results/ui/MSHFlexGrid.h"
+#include "results/ui/ResultClipboard.h"
+#include "results/ui/ResultPanes.h"
+#include "results/ui/ResultViewIds.h"
+
+namespace {
+
+constexpr const char* kPleaseWait = "Please wait...";
+constexpr const char* kGridFindSection = "Options\\Results\\Grid\\Find";
+constexpr const char* kExportSection = "Grid\\Export Options";
+constexpr const char* kFindOptionsSection = "Options\\Environment\\Find and Replace";
+
+bool DisplayInfoMessages() { return kv::GetProfileInt(kFindOptionsSection, "Display Info Messages", 1) != 0; }
+
+// The folder part of a path, its last "/" included.
+std::string FolderOf(const std::string& path) {
+  const std::size_t slash = path.find_last_of('/');
+  return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+// Every line end of the text as CR LF.
+std::string WithCrLf(std::string_view text) {
+  std::string out;
+  out.reserve(text.size() + text.size() / 32);
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c == '\r') {
+      out += "\r\n";
+      if (i + 1 < text.size() && text[i + 1] == '\n') ++i;
+    } else if (c == '\n') {
+      out += "\r\n";
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+GridFindOptions& SharedGridFind() {
+  static GridFindOptions options = [] {
+    GridFindOptions o;
+    o.text = kv::GetProfileString(kGridFindSection, "Find_0", "");
+    o.matchCase = kv::GetProfileInt(kGridFindSection, "Match Case", 0) != 0;
+    o.wholeCell = kv::GetProfileInt(kGridFindSection, "Match Entire Cell Contents", 0) != 0;
+    o.byRows = kv::GetProfileInt(kGridFindSection, "Search by Rows", 1) != 0;
+    return o;
+  }();
+  return options;
+}
+
+CResultView::CResultView(wxWindow* view, IResultViewHost& host)
+    : m_view(view), m_viewAlive(view), m_host(host) {
+  Bindings();
+  m_view->PushEventHandler(this);
+}
+
+CResultView::~CResultView() {
+  if (m_viewAlive) m_view->RemoveEventHandler(this);
+}
+
+// --- state
+
+CMSHFlexGrid* CResultView::ShownGrid() const {
+  ResultPanes* panes = m_host.Panes();
+  CMSHFlexGrid* grid = panes ? panes->ActiveGrid() : nullptr;
+  return grid && grid->IsShown() ? grid : nullptr;
+}
+
+wxStyledTextCtrl* CResultView::Text() const {
+  ResultPanes* panes = m_host.Panes();
+  return panes ? panes->Text() : nullptr;
+}
+
+bool CResultView::GridHasRows() const {
+  CMSHFlexGrid* grid = ShownGrid();
+  return grid && grid->Store()->HasRows() != 0 && grid->ShownRows() > 0;
+}
+
+bool CResultView::Fatal() const {
+  std::shared_ptr<QueryRunData> data = m_host.RunData();
+  return data && data->m_queryContext.bFatalGridError.load();
+}
+
+GridCells CResultView::ShownCells() const {
+  CMSHFlexGrid* grid = ShownGrid();
+  return grid ? grid->Cells() : GridCells();
+}
+
+GridRange CResultView::SelectionRange() const {
+  CMSHFlexGrid* grid = ShownGrid();
+  if (!grid) return {};
+  GridRange range = GridRange::Between(grid->CurrentRow(), grid->CurrentCol(), grid->SelEndRow(),
+                                       grid->SelEndCol());
+  range.lastRow = std::min<std::int64_t>(range.lastRow, grid->ShownRows());
+  range.lastCol = std::min(range.lastCol, grid->ColCount() - 1);
+  return range;
+}
+
+void CResultView::ShowError(const std::string& text) {
+  KvMessageBox(wxString::FromUTF8(text.empty() ? kUnknownErrorText : text), wxOK | wxICON_STOP, m_view);
+}
+
+bool CResultView::MemoryOk() {
+  std::string warning;
+  if (CheckMemoryUsage(warning)) return true;
+  ShowError(warning);
+  return false;
+}
+
+void CResultView::ReportNotFound(const std::string& sought) {
+  const bool box = DisplayInfoMessages();
+  const std::string text = TextNotFoundMessage(sought, box);
+  if (box) {
+    KvMessageBox(wxString::FromUTF8(text), wxOK | wxICON_INFORMATION, m_view);
+  } else {
+    WarningBeep();
+    m_host.SetMainStatusText(text);
+  }
+}
+
+// --- commands and keys
+
+void CResultView::Bindings() {
+  auto command = [this](int id, void (CResultView::*run)(), bool (CResultView::*can)() const) {
+    Bind(wxEVT_MENU, [this, run](wxCommandEvent&) {
+      try {
+        (this->*run)();
+      } catch (const std::exception& e) {
+        ShowError(e.what());
+      } catch (...) {
+        ShowError({});
+      }
+    }, id);
+    Bind(wxEVT_UPDATE_UI, [this, can](wxUpdateUIEvent& e) { e.Enable((this->*can)()); }, id);
+  };
+  command(resultcmd::kEditCopy, &CResultView::OnEditCopy, &CResultView::CanCopy);
+  command(resultcmd::kFileSave, &CResultView::OnFileSaveAs, &CResultView::CanSave);
+  command(resultcmd::kFileSaveAs, &CResultView::OnFileSaveAs, &CResultView::CanSave);
+  command(resultcmd::kEditFind, &CResultView::OnEditFind, &CResultView::CanFind);
+  command(resultcmd::kEditRepeat, &CResultView::OnEditRepeat, &CResultView::CanFindNext);
+  command(resultcmd::kFindPrevious, &CResultView::OnFindPrevious, &CResultView::CanFindPrevious);
+  // The grid context menu's own items: offered while a grid is shown.
+  auto gridCommand = [this](int id, std::function<void()> run) {
+    Bind(wxEVT_MENU, [this, run](wxCommandEvent& event) {
+      if (!ShownGrid()) {
+        event.Skip();
+        return;
+      }
+      if (Fatal()) return;
+      try {
+        run();
+      } catch (const std::exception& e) {
+        ShowError(e.what());
+      } catch (...) {
+        ShowError({});
+      }
+    }, id);
+    Bind(wxEVT_UPDATE_UI, [this](wxUpdateUIEvent& e) {
+      if (!ShownGrid()) {
+        e.Skip();
+        return;
+      }
+      e.Enable(!Fatal());
+    }, id);
+  };
+  // View Contents runs in the window; it is offered while the shown grid has rows.
+  Bind(wxEVT_UPDATE_UI, [this](wxUpdateUIEvent& e) {
+    if (!ShownGrid()) {
+      e.Skip();
+      return;
+    }
+    e.Enable(GridHasRows() && !Fatal());
+  }, resultcmd::kViewContents);
+  gridCommand(resultcmd::kCopyColumnNames, [this] { CopyGrid(GridCopyMode::ColumnNames); });
+  gridCommand(resultcmd::kCopyNamesAndData, [this] { CopyGrid(GridCopyMode::NamesAndData); });
+  gridCommand(resultcmd::kCopyHtml, [this] { CopyGridAsHtml(); });
+  gridCommand(resultcmd::kExportSelection, [this] { ExportSelection(1); });
+  gridCommand(resultcmd::kExportSelectionHtml, [this] { ExportSelection(2); });
+  Bind(wxEVT_CHAR_HOOK, &CResultView::OnCharHook, this);
+  // A right-click on the grid, or the menu key while it has the focus.
+  auto rightClick = [this](wxGridEvent& event) {
+    if (!ShownGrid()) {
+      event.Skip();
+      return;
+    }
+    CallAfter([this] { OnGridContextMenu(false); });
+  };
+  Bind(wxEVT_GRID_CELL_RIGHT_CLICK, rightClick);
+  Bind(wxEVT_GRID_LABEL_RIGHT_CLICK, rightClick);
+  Bind(wxEVT_CONTEXT_MENU, [this](wxContextMenuEvent& event) {
+    CMSHFlexGrid* grid = ShownGrid();
+    wxWindow* from = dynamic_cast<wxWindow*>(event.GetEventObject());
+    if (!grid || !from || (from != grid && from->GetParent() != grid)) {
+      event.Skip();
+      return;
+    }
+    // Clicks come as grid events; only the keyboard's request opens the menu here.
+    if (event.GetPosition() == wxDefaultPosition) OnGridContextMenu(true);
+  });
+}
+
+void CResultView::OnCharHook(wxKeyEvent& event) {
+  // Any key but F3 pressed on a grid ends the grid find cycle; the keys' commands themselves
+  // come through the window's key table.
+  try {
+    if (ShownGrid() && event.GetKeyCode() != WXK_F3) ResetGridFind();
+  } catch (...) {
+  }
+  event.Skip();
+}
+
+// --- copy
+
+bool CResultView::CanCopy() const {
+  if (ShownGrid()) return GridHasRows();
+  wxStyledTextCtrl* text = Text();
+  return text && text->GetSelectionStart() != text->GetSelectionEnd();
+}
+
+void CResultView::OnEditCopy() {
+  wxBusyCursor wait;
+  if (!ShownGrid()) {
+    if (wxStyledTextCtrl* text = Text()) text->Copy();
+    return;
+  }
+  if (!Fatal()) CopyGrid(GridCopyMode::Data);
+}
+
+void CResultView::CopyGrid(GridCopyMode mode) {
+  CMSHFlexGrid* grid = ShownGrid();
+  if (!grid || Fatal() || !MemoryOk()) return;
+  wxBusyCursor wait;
+  m_host.SetMainStatusText(kPleaseWait);
+  try {
+    const GridCells cells = grid->Cells();
+    const std::string text = GridCopyText(cells, SelectionRange(), mode, m_host.QuotePrefix(),
+                                          m_host.QuoteSuffix());
+    PutResultsOnClipboard(text);
+  } catch (const std::bad_alloc&) {
+    m_host.SetMainStatusText("");
+    ShowError(kMemoryExceptionText);
+    return;
+  }
+  m_host.SetMainStatusText("");
+}
+
+void CResultView::CopyGridAsHtml() {
+  CMSHFlexGrid* grid = ShownGrid();
+  if (!grid || Fatal() || !MemoryOk()) return;
+  wxBusyCursor wait;
+  m_host.SetMainStatusText(kPleaseWait);
+  std::string error;
+  try {
+    const std::string table = Trim(GridHtmlTable(grid->Cells(), SelectionRange()));
+    if (!table.empty()) PutResultsOnClipboard(table, HtmlClipboardDocument(table));
+  } catch (const std::bad_alloc&) {
+    error = kMemoryExceptionText;
+  } catch (const std::exception& e) {
+    error = e.what();
+  }
+  m_host.SetMainStatusText("");
+  if (!error.empty()) ShowError(error);
+}
+
+// --- save and export
+
+bool CResultView::CanSave() const {
+  if (ShownGrid()) return true;
+  wxStyledTextCtrl* text = Text();
+  return text && text->GetLength() > 0;
+}
+
+void CResultView::OnFileSaveAs() {
+  wxBusyCursor wait;
+  if (!MemoryOk()) return;
+  if (ShownGrid()) {
+    if (SaveGridResults(false, 1)) m_host.FocusQueryWindow();
+    return;
+  }
+  SaveText();
+}
+
+void CResultView::SaveText() {
+  wxStyledTextCtrl* text = Text();
+  if (!text || text->GetLength() == 0) return;
+  std::string folder = kv::GetProfileString(kExportSection, "InitialDir", "");
+  if (folder.empty()) folder = m_host.DefaultFileFolder();
+  const std::string path = m_host.AskSavePath("Save Text Results As", folder, "Untitled",
+                                              "Output Files (*.txt)|*.txt|All Files (*.*)|*.*", "txt");
+  if (path.empty()) return;
+  kv::WriteProfileString(kExportSection, "InitialDir", FolderOf(path));
+  wxBusyCursor wait;
+  std::FILE* file = std::fopen(path.c_str(), "wb");
+  if (!file) {
+    ShowError("'" + path + "'\n" + FileExceptionText(FileErrorCauseFromErrno(errno)));
+    return;
+  }
+  m_host.SetMainStatusText(kPleaseWait);
+  std::string content = text->GetText().utf8_string();
+  if (kv::GetProfileInt("Options\\Results\\Text", "Save Tabs As Spaces", 0) != 0)
+    content = ReplaceAll(content, "\t", std::string(static_cast<std::size_t>(text->GetTabWidth()), ' '));
+  content = WithCrLf(content);
+  const bool written = std::fwrite(content.data(), 1, content.size(), file) == content.size();
+  const int err = errno;
+  const bool closed = std::fclose(file) == 0;
+  m_host.SetMainStatusText("");
+  if (!written || !closed)
+    ShowError("'" + path + "'.\n" + FileExceptionText(FileErrorCauseFromErrno(err != 0 ? err : EIO)));
+}
+
+void CResultView::ExportSelection(int format) {
+  if (!MemoryOk() || Fatal()) return;
+  if (SaveGridResults(true, format)) m_host.FocusQueryWindow();
+}
+
+bool CResultView::SaveGridResults(bool selectionOnly, int format) {
+  CMSHFlexGrid* grid = ShownGrid();
+  if (!grid || Fatal()) return false;
+  m_host.RefreshWindow();
+  std::shared_ptr<QueryRunData> data = m_host.RunData();
+  std::string runText;
+  if (data) {
+    QueryRunData::Guard guard(data->m_lock);
+    runText = data->m_strRunText;
+  }
+  const std::string name = MakeFileNameFromText(runText, m_host.QuotePrefix(), m_host.QuoteSuffix());
+  std::string folder = kv::GetProfileString(kExportSection, "InitialDir", "");
+  if (folder.empty()) folder = m_host.DefaultFileFolder();
+  CExportDialogEx dialog(wxGetTopLevelParent(m_view), name, format, folder);
+  dialog.SetTitle(selectionOnly ? "Save Selection" : "Save Grid Results As");
+  if (dialog.ShowModal() != wxID_OK || Fatal()) return false;
+  grid = ShownGrid();
+  if (!grid) return false;
+
+  GridExportRequest request;
+  request.path = dialog.m_strPath;
+  request.format = dialog.m_nType == 2 ? 2 : 1;
+  request.text.qualifier = dialog.m_strQualifier;
+  request.text.delimiter = dialog.m_strDelimiter;
+  request.text.columnNames = dialog.m_bColumnNames;
+  request.text.publishExcel = request.format == 1 && dialog.m_bPublishExcel;
+  const bool openHtml = request.format == 2 && dialog.m_bPublishHtml;
+  const bool giveFocusBack = request.format == 1 ? !request.text.publishExcel : !openHtml;
+
+  const GridCells cells = grid->Cells();
+  const GridRange range = selectionOnly ? SelectionRange() : cells.All();
+  std::string error;
+  RunGridExport(cells, range, request, request.text.publishExcel, openHtml, error);
+  m_host.SetMainStatusText("");
+  if (!error.empty()) ShowError(error);
+  return giveFocusBack;
+}
+
+void CResultView::RunGridExport(const GridCells& cells, const GridRange& range,
+                                const GridExportRequest& request, bool publishExcel, bool openHtml,
+                                std::string& error) {
+  wxBusyCursor wait;
+  m_host.SetMainStatusText(kPleaseWait);
+  // The file is written on a worker from the store; the window goes on meanwhile, with a
+  // progress dialog (and its Cancel) once the export takes a moment.
+  std::atomic<bool> cancel{false};
+  std::atomic<std::int64_t> done{0};
+  std::mutex lock;
+  std::condition_variable finishedSignal;
+  bool finished = false;
+  GridExportResult result;
+  std::string publishError;
+  std::thread worker([&] {
+    result = ExportGridRange(cells, range, request, &cancel, &done);
+    if (result.written && publishExcel &&
+        !ExportToExcel(request.path, request.text.columnNames, request.text.qualifier,
+                       request.text.delimiter, result.counts.numericColumns, result.counts.columns,
+                       publishError) &&
+        publishError.empty())
+      publishError = kUnknownErrorText;
+    std::lock_guard<std::mutex> guard(lock);
+    finished = true;
+    finishedSignal.notify_all();
+  });
+
+  std::unique_ptr<wxProgressDialog> progress;
+  const auto start = std::chrono::steady_clock::now();
+  const std::int64_t rows = std::max<std::int64_t>(range.Rows(), 1);
+  for (;;) {
+    {
+      std::unique_lock<std::mutex> guard(lock);
+      if (finishedSignal.wait_for(guard, std::chrono::milliseconds(50), [&] { return finished; })) break;
+    }
+    if (!progress && std::chrono::steady_clock::now() - start > std::chrono::milliseconds(400)) {
+      progress = std::make_unique<wxProgressDialog>(
+          "Saving", wxString::FromUTF8("Writing '" + request.path + "'..."), 1000,
+          wxGetTopLevelParent(m_view), wxPD_APP_MODAL | wxPD_CAN_ABORT | wxPD_ELAPSED_TIME);
+    }
+    if (progress) {
+      const int permille = static_cast<int>(std::min<std::int64_t>(done.load() * 1000 / rows, 1000));
+      if (!progress->Update(std::min(permille, 999))) cancel = true;
+    } else {
+      wxTheApp->Yield(true);
+    }
+  }
+  worker.join();
+  progress.reset();
+
+  if (!result.error.empty()) {
+    error = result.error;
+  } else if (result.written && publishExcel && !publishError.empty()) {
+    error = publishError;
+  } else if (result.written && openHtml) {
+    m_host.SetMainStatusText(kPleaseWait);
+    std::string openError;
+    if (!OpenLink(kv::shell::FileUrl(request.path), openError))
+      error = openError.empty() ? kUnknownErrorText : openError;
+  }
+}
+
+// --- find
+
+bool CResultView::CanFind() const {
+  if (ShownGrid()) return GridHasRows();
+  return m_host.CanOpenTextFind();
+}
+
+bool CResultView::CanFindNext() const {
+  if (ShownGrid()) return GridHasRows() && !SharedGridFind().text.empty();
+  return m_host.CanFindInText();
+}
+
+bool CResultView::CanFindPrevious() const {
+  if (ShownGrid()) return false;
+  return m_host.CanFindInText();
+}
+
+void CResultView::OnEditFind() {
+  CMSHFlexGrid* grid = ShownGrid();
+  if (!grid) {
+    m_host.OpenTextFind();
+    return;
+  }
+  if (Fatal()) return;
+  std::string initial;
+  {
+    wxBusyCursor wait;
+    m_host.SetMainStatusText(kPleaseWait);
+    m_bShowFindPrompt = false;
+    if (kv::GetProfileInt(kFindOptionsSection, "Populate Find What", 1) != 0 && grid->ShownRows() > 0)
+      initial = std::string(grid->FullText(grid->CurrentRow(), grid->CurrentCol()));
+  }
+  CEditGridFindDlg dialog(wxGetTopLevelParent(m_view), initial);
+  m_host.SetMainStatusText("");
+  if (dialog.ShowModal() != wxID_OK || Fatal()) return;
+  m_bShowFindPrompt = true;
+  GridFindOptions& options = SharedGridFind();
+  options.text = dialog.m_strFind;
+  options.wholeCell = dialog.m_bWholeCell;
+  options.matchCase = dialog.m_bMatchCase;
+  options.byRows = dialog.m_bByRows;
+  ResetGridFind();
+  FindNextInGrid();
+}
+
+void CResultView::OnEditRepeat() {
+  if (!ShownGrid()) {
+    m_host.FindInText(false);
+    return;
+  }
+  if (Fatal()) return;
+  if (!SharedGridFind().text.empty())
+    FindNextInGrid();
+  else
+    OnEditFind();
+}
+
+void CResultView::OnFindPrevious() {
+  if (!ShownGrid()) m_host.FindInText(true);
+}
+
+void CResultView::ResetGridFind() {
+  if (m_bGridFindReset) return;
+  m_nFindOriginRow = -1;
+  m_nFindOriginCol = -1;
+  m_host.SetMainStatusText("");
+  m_bGridFindReset = true;
+}
+
+void CResultView::FindNextInGrid() {
+  CMSHFlexGrid* grid = ShownGrid();
+  if (!grid || Fatal()) return;
+  wxBusyCursor wait;
+  m_host.SetMainStatusText(kPleaseWait);
+  m_bGridFindReset = false;
+  const GridFindOptions options = SharedGridFind();
+  const GridCells cells = grid->Cells();
+  const std::int64_t row = grid->CurrentRow();
+  const int col = grid->CurrentCol();
+  if (m_nFindOriginRow == -1 || m_nFindOriginCol == -1) {
+    m_nFindOriginRow = row;
+    m_nFindOriginCol = col;
+  }
+  const GridFindHit hit = SearchGridCells(
+      [&cells](std::int64_t r, int c) { return cells.Value(r, c); }, cells.DataRows(),
+      cells.ColCount() - 1, row, col, m_nFindOriginRow, m_nFindOriginCol, options);
+  if (hit.found) {
+    grid->SetCurrentCell(static_cast<int>(hit.row), hit.col);
+    const int r = static_cast<int>(hit.row), c = hit.col;
+    // A cell not wholly in view comes to the top left of the view.
+    const wxSize client = grid->GetGridWindow()->GetClientSize();
+    const wxRect rect = grid->CellToRect(r - 1, c - 1);
+    const wxPoint at = grid->CalcScrolledPosition(rect.GetTopLeft());
+    if (!grid->IsColVisible(c) || at.x + rect.width > client.x || at.x < 0) grid->SetFirstVisibleCol(c);
+    if (!grid->IsRowVisible(r) || at.y + rect.height > client.y || at.y < 0) grid->SetFirstVisibleRow(r);
+    if (m_bShowFindPrompt) {
+      m_host.SetMainStatusText("Press F3 to find the subsequent occurrence(s)");
+      m_bShowFindPrompt = false;
+    } else {
+      m_host.SetMainStatusText("");
+    }
+    return;
+  }
+  ResetGridFind();
+  m_host.SetMainStatusText("");
+  ReportNotFound(GridFindReportText(options.text));
+}
+
+// --- the grid context menu
+
+bool CResultView::IsOnColumnBorder(const wxPoint& point, int& col) const {
+  CMSHFlexGrid* grid = ShownGrid();
+  if (!grid || col < 0) return false;
+  int x0 = 0, y0 = 0;
+  grid->GetViewStart(&x0, &y0);
+  const int scrolled = x0 * grid->GetScrollLineX();
+  const int labels = grid->GetRowLabelSize();
+  auto near = [&point](int edge) { return point.x >= edge - 3 && point.x <= edge + 3; };
+  if (col >= 1 && col < grid->ColCount() && near(labels + grid->ColRightPx(col) - scrolled)) return true;
+  if (col == 1 && near(labels)) {
+    col = 0;
+    return true;
+  }
+  if (col == 0 && near(labels)) return true;
+  return false;
+}
+
+std::vector<ResultMenuItem> CResultView::GridContextMenu(bool keyboard) {
+  std::vector<ResultMenuItem> items;
+  CMSHFlexGrid* grid = ShownGrid();
+  if (!grid) return items;
+  GridMenuInput in;
+  in.keyboard = keyboard;
+  std::shared_ptr<QueryRunData> data = m_host.RunData();
+  if (data && m_host.IsExecuting()) {
+    QueryRunData::Guard guard(data->m_lock);
+    in.filling = data->m_queryContext.pGrid && data->m_queryContext.pGrid == grid->Store();
+  }
+  in.hasRows = GridHasRows();
+  in.mouseRow = grid->MouseRow();
+  in.mouseCol = grid->MouseCol();
+  in.curRow = grid->CurrentRow();
+  in.curCol = grid->CurrentCol();
+  in.selEndRow = grid->SelEndRow();
+  in.selEndCol = grid->SelEndCol();
+  in.rowCount = grid->ShownRows() + 1;
+  in.colCount = grid->ColCount();
+  if (in.hasRows) {
+    const GridSelection s = ContextMenuSelection(in);
+    if (s != GridSelection{in.curRow, in.selEndRow, in.curCol, in.selEndCol}) {
+      grid->SetCurrentCell(static_cast<int>(s.curRow), s.curCol);
+      grid->SetSelEndRow(static_cast<int>(s.selEndRow));
+      grid->SetSelEndCol(s.selEndCol);
+      in.curRow = s.curRow;
+      in.curCol = s.curCol;
+      in.selEndRow = s.selEndRow;
+      in.selEndCol = s.selEndCol;
+    }
+  }
+  const int mouseCol = static_cast<int>(std::max<std::int64_t>(in.mouseCol, 0));
+  const GridMenuItems rules =
+      ContextMenuItems(in, grid->Store()->HeaderName(mouseCol), grid->SortMark(mouseCol),
+                       grid->Store()->HeaderName(std::min(in.curCol, in.selEndCol)));
+  const bool sorting = SortingBuilt();
+  items.push_back({resultcmd::kEditCopy, "&Copy", rules.copyEnabled, {}});
+  items.push_back({resultcmd::kCopyColumnNames, "Copy Column &Name(s)", true, {}});
+  items.push_back({resultcmd::kCopyNamesAndData, "Copy Col&umn Name(s) and Data", rules.copyEnabled, {}});
+  items.push_back({resultcmd::kCopyHtml, "Copy in &HTML Format", true, {}});
+  items.push_back({});
+  items.push_back({resultcmd::kEditSelectAll, "&Select All", true, {}});
+  items.push_back({0, "Save S&election As", true,
+                   {{resultcmd::kExportSelection, "E&xport Files...", true, {}},
+                    {resultcmd::kExportSelectionHtml, "&HTML Files...", true, {}}}});
+  items.push_back({});
+  items.push_back({resultcmd::kEditFind, "&Find...", rules.copyEnabled, {}});
+  items.push_back({});
+  items.push_back({resultcmd::kSortAscending, rules.sortAscending, sorting && rules.sortAscendingEnabled, {}});
+  items.push_back({resultcmd::kSortDescending, rules.sortDescending, sorting && rules.sortDescendingEnabled, {}});
+  items.push_back({resultcmd::kSortSelectionAscending, rules.sortSelectionAscending,
+                   sorting && rules.sortSelectionEnabled, {}});
+  items.push_back({resultcmd::kSortSelectionDescending, rules.sortSelectionDescending,
+                   sorting && rules.sortSelectionEnabled, {}});
+  items.push_back({});
+  items.push_back({resultcmd::kViewContents, "&View Contents", rules.viewContentsEnabled, {}});
+  items.push_back({});
+  items.push_back({0, "Si&ze to Fit", true,
+                   {{resultcmd::kSizeSelectedColumns, "&Selected Column(s)", sorting, {}},
+                    {resultcmd::kSizeAllColumns, "&All Columns", sorting, {}},
+                    {resultcmd::kSizeRowNumberColumn, "&Row Number Column", sorting, {}}}});
+  return items;
+}
+
+void CResultView::OnGridContextMenu(bool keyboard) {
+  CMSHFlexGrid* grid = ShownGrid();
+  if (!grid) return;
+  try {
+    wxPoint at;
+    if (keyboard) {
+      const int r = grid->CurrentRow(), c = grid->CurrentCol();
+      if (!grid->IsRowVisible(r)) grid->SetFirstVisibleRow(r);
+      const wxRect rect = grid->CellToRect(r - 1, c - 1);
+      const wxPoint centre = grid->CalcScrolledPosition(rect.GetTopLeft()) +
+                             wxPoint(rect.width / 2, rect.height / 2);
+      at = grid->ScreenToClient(grid->GetGridWindow()->ClientToScreen(centre));
+    } else {
+      at = grid->ScreenToClient(wxGetMousePosition());
+      int col = static_cast<int>(grid->MouseCol());
+      if (grid->MouseRow() == 0 && col >= 0 && IsOnColumnBorder(at, col)) return;
+    }
+    grid->SetRedraw(false);
+    std::vector<ResultMenuItem> items;
+    try {
+      items = GridContextMenu(keyboard);
+    } catch (...) {
+    }
+    grid->SetRedraw(true);
+    grid->RefreshControl();
+    if (!items.empty()) m_host.PopupMenu(items, grid, at);
+  } catch (...) {
+  }
+}

@@ -1,0 +1,151 @@
+#pragma once
+// The commands of a query window's lower pane (the result view): copying the shown text or a
+// rectangle of the shown grid (as text, as column names, as an HTML table), saving the text,
+// saving and exporting the grid or its selection (delimited text or an HTML page, optionally
+// published), and finding in the grid or the text.
+//
+// The view is an event handler pushed onto the result pane's window, so the commands reach it
+// from the grid or the text that has the focus and from the pane itself. Grid contents are read
+// from the grid store in the order the grid shows them; nothing is copied out of it first.
+#include <sql.h>
+#include <sqlext.h>
+
+#include <type_traits>  // before the weak reference, which uses it
+
+#include <wx/event.h>
+#include <wx/weakref.h>
+#include <wx/window.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/grid/GridCells.h"
+#include "results/GridExport.h"
+#include "results/GridFind.h"
+
+class CMSHFlexGrid;
+class QueryRunData;
+class ResultPanes;
+class wxStyledTextCtrl;
+
+// An item of a popup menu the view asks its window to show (a separator has command 0 and no
+// label; a submenu has children).
+struct ResultMenuItem {
+  int command = 0;
+  std::string label;
+  bool enabled = true;
+  std::vector<ResultMenuItem> children;
+};
+
+// What the result view needs of its query window.
+class IResultViewHost {
+ public:
+  virtual ~IResultViewHost() = default;
+  virtual ResultPanes* Panes() const = 0;
+  virtual std::shared_ptr<QueryRunData> RunData() const = 0;
+  virtual bool IsExecuting() const = 0;
+  virtual bool IsFindInFilesRunning() const = 0;
+  // The identifier quotes of the connection.
+  virtual std::string QuotePrefix() const = 0;
+  virtual std::string QuoteSuffix() const = 0;
+  // Status pane 0 of the main frame.
+  virtual void SetMainStatusText(const std::string& text) = 0;
+  // The folder file dialogs start in when no export folder is remembered.
+  virtual std::string DefaultFileFolder() = 0;
+  // A save-file dialog: the chosen path, empty when cancelled.
+  virtual std::string AskSavePath(const std::string& title, const std::string& folder,
+                                  const std::string& fileName, const std::string& wildcard,
+                                  const std::string& defaultExtension) = 0;
+  // The focus back to the query window's active pane; the window's panes repainted.
+  virtual void FocusQueryWindow() = 0;
+  virtual void RefreshWindow() = 0;
+  // The shared find dialog over the result text, and F3 / Shift+F3 in it.
+  virtual void OpenTextFind() = 0;
+  virtual void FindInText(bool previous) = 0;
+  virtual bool CanOpenTextFind() = 0;
+  virtual bool CanFindInText() = 0;
+  // Shows a popup menu over `window` at `position` (its client coordinates); the chosen item
+  // comes back as a menu command through the window.
+  virtual void PopupMenu(const std::vector<ResultMenuItem>& items, wxWindow* window,
+                         const wxPoint& position) = 0;
+};
+
+// The grid find settings every query window shares: the last confirmed text and options serve
+// F3 in every grid. Read from the profile on first use (by rows unless the profile says not).
+GridFindOptions& SharedGridFind();
+
+class CResultView : public wxEvtHandler {
+ public:
+  CResultView(wxWindow* view, IResultViewHost& host);
+  ~CResultView() override;
+
+  wxWindow* View() const { return m_view; }
+  // The grid laid over the view and visible, or null.
+  CMSHFlexGrid* ShownGrid() const;
+  wxStyledTextCtrl* Text() const;
+  bool GridHasRows() const;
+  // The cells of the shown grid in the order it shows them.
+  GridCells ShownCells() const;
+  // The copy rectangle: from the current cell to the selection end.
+  GridRange SelectionRange() const;
+
+  // --- copy
+  void OnEditCopy();
+  void CopyGrid(GridCopyMode mode);
+  void CopyGridAsHtml();
+  bool CanCopy() const;
+
+  // --- save and export
+  void OnFileSaveAs();
+  void ExportSelection(int format);  // 1 delimited text, 2 HTML
+  bool CanSave() const;
+  // Asks for the file and writes the grid (or its selection): true when something was written.
+  bool SaveGridResults(bool selectionOnly, int format);
+
+  // --- find
+  void OnEditFind();
+  void OnEditRepeat();
+  void OnFindPrevious();
+  bool CanFind() const;
+  bool CanFindNext() const;
+  bool CanFindPrevious() const;
+  void FindNextInGrid();
+  // Forgets the grid find cycle and clears the status prompt.
+  void ResetGridFind();
+
+  // The grid context menu: items and states for a mouse click (or the keyboard); the
+  // selection is adjusted for a click first.
+  std::vector<ResultMenuItem> GridContextMenu(bool keyboard);
+  // Opens it: at the mouse (a right-click) or at the current cell (the keyboard). A click on a
+  // column border in the header row opens nothing.
+  void OnGridContextMenu(bool keyboard);
+  // True when a point (the grid's client coordinates) in the header row lies within 3 pixels
+  // of a column's right edge; `col` is that column (0 for the edge between the row numbers and
+  // column 1).
+  bool IsOnColumnBorder(const wxPoint& point, int& col) const;
+
+ private:
+  void Bindings();
+  void OnCharHook(wxKeyEvent& event);
+  bool Fatal() const;
+  void ShowError(const std::string& text);
+  bool MemoryOk();
+  void ReportNotFound(const std::string& sought);
+  void RunGridExport(const GridCells& cells, const GridRange& range, const GridExportRequest& request,
+                     bool publishExcel, bool openHtml, std::string& error);
+  void SetClipboard(const std::string& html, const std::string& text);
+  void SaveText();
+  // Sorting and column sizing are not offered yet.
+  bool SortingBuilt() const { return false; }
+
+  wxWindow* m_view;
+  wxWeakRef<wxWindow> m_viewAlive;
+  IResultViewHost& m_host;
+
+  // The grid find cycle.
+  std::int64_t m_nFindOriginRow = -1;
+  int m_nFindOriginCol = -1;
+  bool m_bGridFindReset = false;
+  bool m_bShowFindPrompt = false;
+};

@@ -1,0 +1,137 @@
+#pragma once
+// A user's hands for GUI tests: real mouse clicks and key presses through the X server
+// (wxUIActionSimulator under Xvfb), actions scheduled to run inside a modal dialog or a popup
+// menu once it is up, and the X clipboard read back with xclip as another program would.
+#include <wx/app.h>
+#include <wx/dialog.h>
+#include <wx/grid.h>
+#include <wx/timer.h>
+#include <wx/toplevel.h>
+#include <wx/uiaction.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <thread>
+
+namespace kvtest {
+
+inline void PumpFor(int ms) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+  while (std::chrono::steady_clock::now() < end) {
+    wxTheApp->ProcessPendingEvents();
+    wxTheApp->Yield(true);
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+}
+
+// Runs `fn` once after `ms` milliseconds from the event loop that is running then (a modal
+// dialog's or a popup menu's too).
+inline void Later(int ms, std::function<void()> fn) {
+  auto* timer = new wxTimer;
+  timer->Bind(wxEVT_TIMER, [timer, fn](wxTimerEvent&) {
+    fn();
+    // The timer goes once its handler has returned.
+    wxTheApp->CallAfter([timer] { delete timer; });
+  });
+  timer->StartOnce(ms);
+}
+
+// The modal dialog shown now, if any.
+inline wxDialog* ModalDialog() {
+  for (wxWindow* w : wxTopLevelWindows)
+    if (auto* d = dynamic_cast<wxDialog*>(w); d && d->IsModal() && d->IsShown()) return d;
+  return nullptr;
+}
+
+// Runs `fn` with the modal dialog once one is up (looked for every 100 ms, for at most `ms`).
+inline void WhenModal(std::function<void(wxDialog*)> fn, int ms = 10000) {
+  if (ms <= 0) return;
+  Later(100, [fn, ms] {
+    if (wxDialog* dialog = ModalDialog())
+      fn(dialog);
+    else
+      WhenModal(fn, ms - 100);
+  });
+}
+
+// Waits (pumping events) for `done`, at most `ms` milliseconds.
+template <class F>
+bool WaitFor(F done, int ms = 10000) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > end) return false;
+    wxTheApp->ProcessPendingEvents();
+    wxTheApp->Yield(true);
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  return true;
+}
+
+// Moves the mouse to a point of a window (client coordinates) and clicks there.
+inline void ClickAt(wxWindow* window, const wxPoint& client, int button = wxMOUSE_BTN_LEFT,
+                    int modifiers = 0) {
+  wxUIActionSimulator sim;
+  sim.MouseMove(window->ClientToScreen(client));
+  PumpFor(30);
+  if (modifiers & wxMOD_SHIFT) sim.KeyDown(WXK_SHIFT);
+  if (modifiers & wxMOD_CONTROL) sim.KeyDown(WXK_CONTROL);
+  sim.MouseClick(button);
+  if (modifiers & wxMOD_CONTROL) sim.KeyUp(WXK_CONTROL);
+  if (modifiers & wxMOD_SHIFT) sim.KeyUp(WXK_SHIFT);
+  PumpFor(60);
+}
+
+// A data cell of a grid (wx coordinates: rows and columns from 0 without the labels).
+inline void ClickCell(wxGrid* grid, int row, int col, int button = wxMOUSE_BTN_LEFT, int modifiers = 0) {
+  grid->MakeCellVisible(row, col);
+  PumpFor(20);
+  const wxRect rect = grid->CellToRect(row, col);
+  ClickAt(grid->GetGridWindow(), grid->CalcScrolledPosition(rect.GetTopLeft()) + wxPoint(4, rect.height / 2),
+          button, modifiers);
+}
+
+// A column's header of a grid (from 0), a few pixels inside its left edge.
+inline void ClickColumnLabel(wxGrid* grid, int col, int button = wxMOUSE_BTN_LEFT) {
+  int x = 0, y = 0;
+  grid->CalcScrolledPosition(grid->CellToRect(0, col).GetLeft(), 0, &x, &y);
+  ClickAt(grid->GetGridColLabelWindow(), wxPoint(x + 6, grid->GetColLabelSize() / 2), button);
+}
+
+// A key with modifiers (wxMOD_*), pressed and released.
+inline void Press(int key, int modifiers = 0) {
+  wxUIActionSimulator sim;
+  sim.Char(key, modifiers);
+  PumpFor(40);
+}
+
+// Types a text with the keyboard.
+inline void Type(const char* text) {
+  wxUIActionSimulator sim;
+  sim.Text(text);
+  PumpFor(40);
+}
+
+// What another program reads from the clipboard under a target ("text/html", "UTF8_STRING",
+// "TARGETS"), while this program keeps answering the request.
+inline std::string ReadClipboard(const std::string& target) {
+  std::string out;
+  std::atomic<bool> done{false};
+  std::thread reader([&] {
+    const std::string cmd = "timeout 10 xclip -o -selection clipboard -t '" + target + "' 2>/dev/null";
+    if (FILE* p = popen(cmd.c_str(), "r")) {
+      char buf[4096];
+      std::size_t n = 0;
+      while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+      pclose(p);
+    }
+    done = true;
+  });
+  WaitFor([&] { return done.load(); }, 15000);
+  reader.join();
+  return out;
+}
+
+}  // namespace kvtest
