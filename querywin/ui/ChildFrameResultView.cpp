@@ -146,7 +146,8 @@ class CChildFrame::ResultViewSide : public IResultViewHost {
       else if (item.label.empty())
         menu.AppendSeparator();
       else
-        menu.Append(item.command, wxString::FromUTF8(item.label), item.enabled);
+        menu.Append(item.command, kvcmd::LabelWithKeys(wxString::FromUTF8(item.label), item.command),
+                    item.enabled);
     }
   }
   CChildFrame& f;

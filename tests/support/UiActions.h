@@ -12,6 +12,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <string>
 #include <thread>
@@ -132,6 +133,19 @@ inline std::string ReadClipboard(const std::string& target) {
   WaitFor([&] { return done.load(); }, 15000);
   reader.join();
   return out;
+}
+
+// Puts a text on the clipboard as another program would, so that a later copy shows.
+inline void PutTextOnClipboard(const std::string& text) {
+  std::atomic<bool> done{false};
+  std::thread writer([&] {
+    const std::string cmd = "printf '%s' '" + text + "' | timeout 10 xclip -selection clipboard -i -loops 1 2>/dev/null &";
+    std::system(cmd.c_str());
+    done = true;
+  });
+  WaitFor([&] { return done.load(); }, 15000);
+  writer.join();
+  PumpFor(100);
 }
 
 }  // namespace kvtest

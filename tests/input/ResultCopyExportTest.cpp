@@ -111,7 +111,17 @@ TEST_P(ResultCopyExport, CopiesOfASelectionReachTheXClipboardByteForByte) {
   ASSERT_EQ(2, grid->SelEndRow());
   ASSERT_EQ(2, grid->SelEndCol());
 
-  ContextMenu(grid, 1, 1, {'c'});  // "&Copy"
+  // Ctrl+C, then Edit > Copy opened by its mnemonics, then the grid menu's "&Copy".
+  Press('C', wxMOD_CONTROL);
+  EXPECT_EQ("k\t<b>&\r\n\tz", ReadClipboard("UTF8_STRING"));
+  kvtest::PutTextOnClipboard("none");
+  Press('e', wxMOD_ALT);
+  PumpFor(200);
+  Press('c');
+  PumpFor(200);
+  EXPECT_EQ("k\t<b>&\r\n\tz", ReadClipboard("UTF8_STRING"));
+  kvtest::PutTextOnClipboard("none");
+  ContextMenu(grid, 1, 1, {'c'});
   EXPECT_EQ("k\t<b>&\r\n\tz", ReadClipboard("UTF8_STRING"));
 
   ContextMenu(grid, 1, 1, {'u'});  // "Copy Col&umn Name(s) and Data"
@@ -200,10 +210,9 @@ TEST_P(ResultCopyExport, PublishedWorkbookKeepsNumbersAsNumbers) {
   grid->SetFocus();
   bool seen = false;
   AnswerExportDialog(dir + "/all.csv", &seen);
-  // Save (the whole grid) from the toolbar's button sends the command the menu sends.
-  wxCommandEvent save(wxEVT_MENU, qwid::kFileSave);
-  grid->ProcessWindowEvent(save);
-  ASSERT_TRUE(seen);
+  // Ctrl+S on the grid saves the whole grid.
+  Press('S', wxMOD_CONTROL);
+  ASSERT_TRUE(kvtest::WaitFor([&] { return seen && !ModalDialog(); }));
   PumpFor(200);
   ASSERT_EQ(1u, opened.size());
   EXPECT_EQ(dir + "/all.csv.xlsx", opened[0]);
@@ -220,6 +229,7 @@ TEST_P(ResultCopyExport, PublishedWorkbookKeepsNumbersAsNumbers) {
     pclose(p);
   }
   EXPECT_EQ("('n', 'r', 's')\n(42, 1.5, '007')\n(-3, 2.25, 'x')\n", out);
+
   kv::spreadsheet::SetWorkbookOpener(nullptr);
   db->ExecuteSQL("drop table kv_wb");
 }
@@ -244,7 +254,7 @@ TEST_P(ResultCopyExport, FindInTheGridCyclesThroughItsMatches) {
     dialog->m_rowsCtrl->SetValue(true);
     Press(WXK_RETURN);
   });
-  ContextMenu(grid, 0, 0, {'f'});
+  Press('F', wxMOD_CONTROL);
   ASSERT_TRUE(kvtest::WaitFor([&] { return seen && !ModalDialog(); }));
   PumpFor(100);
   EXPECT_EQ("start", proposed);
@@ -255,11 +265,20 @@ TEST_P(ResultCopyExport, FindInTheGridCyclesThroughItsMatches) {
   // F3: the next match, then the report when the walk comes back to where it began, then the
   // first match again.
   messages.clear();
-  Send(grid, resultcmd::kEditRepeat);
+  Press(WXK_F3);
   EXPECT_EQ(std::make_pair(2, 1), at());
-  Send(grid, resultcmd::kEditRepeat);
+  Press(WXK_F3);
   ASSERT_EQ(1u, messages.size());
   EXPECT_EQ("Finished searching for: \n'x'", messages[0].utf8_string());
-  Send(grid, resultcmd::kEditRepeat);
+  Press(WXK_F3);
   EXPECT_EQ(std::make_pair(1, 2), at());
+
+  // The grid menu's "&Find..." opens the same dialog.
+  seen = false;
+  kvtest::WhenModal([&](wxDialog* d) {
+    seen = dynamic_cast<CEditGridFindDlg*>(d) != nullptr;
+    d->EndModal(wxID_CANCEL);
+  });
+  ContextMenu(grid, 0, 0, {'f'});
+  EXPECT_TRUE(kvtest::WaitFor([&] { return seen && !ModalDialog(); }));
 }
