@@ -84,46 +84,97 @@ int CompareNoCase(std::string_view a, std::string_view b) {
   return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
 }
 
-// Keys: a class first (0 empty, 1 the column's kind of value, 2 any other text), then the value.
+// The first 8 bytes of a text, ASCII letters lower-cased, as a number that orders as they do.
+std::uint64_t FoldedPrefix(std::string_view t) {
+  std::uint64_t key = 0;
+  for (std::size_t i = 0; i < 8; ++i) {
+    unsigned char c = i < t.size() ? static_cast<unsigned char>(t[i]) : 0;
+    if (c >= 'A' && c <= 'Z') c = static_cast<unsigned char>(c + 32);
+    key = (key << 8) | c;
+  }
+  return key;
+}
+
+// Keys: a class first (0 empty, 1 the column's kind of value, 2 any other text), then the value,
+// then the row's place before the sort, which keeps rows with equal keys in their order (a
+// stable sort) while the faster unstable sort runs. Other texts compare by their folded text.
 struct NumberKey {
+  double value;
+  std::int32_t pos;
   std::int8_t cls;
-  long double value;
-  std::string_view text;
-  std::int32_t row;
+  bool inexact;  // more digits than a double keeps: equal doubles are told apart by the text
 };
 struct DateKey {
-  std::int8_t cls;
   std::int64_t seconds;
   std::int32_t nanos;
-  std::string_view text;
-  std::int32_t row;
+  std::int32_t pos;
+  std::int8_t cls;
 };
 struct TextKey {
+  std::uint64_t prefix;
   std::string_view text;
-  std::int32_t row;
+  std::int32_t pos;
 };
 
+// Sorts the keys by `less` (their values only), ties by place; in descending order the values
+// turn round while ties keep their place.
 template <class Key, class Less>
 void SortKeys(std::vector<Key>& keys, bool ascending, Less less, std::int32_t* begin) {
-  if (ascending)
-    std::stable_sort(keys.begin(), keys.end(), less);
-  else
-    std::stable_sort(keys.begin(), keys.end(), [&less](const Key& a, const Key& b) { return less(b, a); });
-  for (std::size_t i = 0; i < keys.size(); ++i) begin[i] = keys[i].row;
+  std::sort(keys.begin(), keys.end(), [&less, ascending](const Key& a, const Key& b) {
+    if (ascending ? less(a, b) : less(b, a)) return true;
+    if (ascending ? less(b, a) : less(a, b)) return false;
+    return a.pos < b.pos;
+  });
+  const std::vector<std::int32_t> rows(begin, begin + keys.size());
+  for (std::size_t i = 0; i < keys.size(); ++i) begin[i] = rows[static_cast<std::size_t>(keys[i].pos)];
+}
+
+// Calls fn(place, store row) for the rows [begin, end) in the store's order, where reading the
+// store is cheapest (after a sort the grid's order jumps all over it).
+template <class Fn>
+void ForEachInStoreOrder(const std::int32_t* begin, const std::int32_t* end, Fn fn) {
+  if (begin == end) return;
+  const std::int32_t last = *std::max_element(begin, end);
+  std::vector<std::int32_t> place(static_cast<std::size_t>(last) + 1, -1);
+  for (const std::int32_t* p = begin; p != end; ++p) place[static_cast<std::size_t>(*p)] = static_cast<std::int32_t>(p - begin);
+  for (std::int32_t row = 0; row <= last; ++row)
+    if (const std::int32_t at = place[static_cast<std::size_t>(row)]; at >= 0) fn(at, row);
+}
+
+// Significant digits of a number's mantissa.
+int SignificantDigits(std::string_view t) {
+  int digits = 0;
+  bool leading = true;
+  for (char c : t) {
+    if (c == 'e' || c == 'E') break;
+    if (!IsDigit(c)) continue;
+    if (leading && c == '0') continue;
+    leading = false;
+    ++digits;
+  }
+  return digits;
 }
 
 }  // namespace
 
 bool ParseSortNumber(std::string_view text, long double& value) {
   const std::string_view t = TrimBlanks(text);
-  std::string clean;
-  clean.reserve(t.size());
+  // The number without its grouping commas, for the C library to read.
+  char small[64];
+  std::string large;
+  char* out = small;
+  if (t.size() >= sizeof small) {
+    large.resize(t.size() + 1);
+    out = large.data();
+  }
+  std::size_t n = 0;
+  auto put = [&](char c) { out[n++] = c; };
   std::size_t i = 0;
-  if (i < t.size() && (t[i] == '+' || t[i] == '-')) clean += t[i++];
+  if (i < t.size() && (t[i] == '+' || t[i] == '-')) put(t[i++]);
   int digits = 0;
   while (i < t.size()) {
     if (IsDigit(t[i])) {
-      clean += t[i++];
+      put(t[i++]);
       ++digits;
     } else if (t[i] == ',' && digits > 0 && i + 3 < t.size() + 0 && IsDigit(t[i + 1]) &&
                IsDigit(t[i + 2]) && IsDigit(t[i + 3]) && (i + 4 == t.size() || !IsDigit(t[i + 4]))) {
@@ -133,27 +184,28 @@ bool ParseSortNumber(std::string_view text, long double& value) {
     }
   }
   if (i < t.size() && t[i] == '.') {
-    clean += t[i++];
+    put(t[i++]);
     while (i < t.size() && IsDigit(t[i])) {
-      clean += t[i++];
+      put(t[i++]);
       ++digits;
     }
   }
   if (digits == 0) return false;
   if (i < t.size() && (t[i] == 'e' || t[i] == 'E')) {
-    clean += t[i++];
-    if (i < t.size() && (t[i] == '+' || t[i] == '-')) clean += t[i++];
+    put(t[i++]);
+    if (i < t.size() && (t[i] == '+' || t[i] == '-')) put(t[i++]);
     int expDigits = 0;
     while (i < t.size() && IsDigit(t[i])) {
-      clean += t[i++];
+      put(t[i++]);
       ++expDigits;
     }
     if (expDigits == 0) return false;
   }
   if (i != t.size()) return false;
+  out[n] = 0;
   char* end = nullptr;
-  value = std::strtold(clean.c_str(), &end);
-  return end == clean.c_str() + clean.size();
+  value = std::strtold(out, &end);
+  return end == out + n;
 }
 
 bool ParseSortDateTime(std::string_view text, SortDateTime& value) {
@@ -191,13 +243,14 @@ SortCompare ChooseSortCompare(const GridStore& store, int col, GridColumnKind ki
   bool numbers = true, dates = true, any = false;
   long double number = 0;
   SortDateTime date;
-  for (const std::int32_t* p = begin; p != end && (numbers || dates); ++p) {
-    const std::string_view v = store.FullText(static_cast<std::int64_t>(*p) + 1, col);
-    if (v.empty()) continue;
+  ForEachInStoreOrder(begin, end, [&](std::int32_t, std::int32_t row) {
+    if (!numbers && !dates) return;
+    const std::string_view v = store.FullText(static_cast<std::int64_t>(row) + 1, col);
+    if (v.empty()) return;
     any = true;
     if (numbers && !ParseSortNumber(v, number)) numbers = false;
     if (dates && !ParseSortDateTime(v, date)) dates = false;
-  }
+  });
   if (!any) return SortCompare::Text;
   if (numbers) return SortCompare::Numeric;
   if (dates) return SortCompare::DateTime;
@@ -208,47 +261,63 @@ void SortStoreRows(const GridStore& store, int col, SortCompare how, bool ascend
                    std::int32_t* begin, std::int32_t* end) {
   const std::size_t n = static_cast<std::size_t>(end - begin);
   if (n < 2) return;
-  auto cell = [&store, col](std::int32_t row) { return store.FullText(static_cast<std::int64_t>(row) + 1, col); };
+  auto cell = [&store, col, begin](std::int32_t pos) {
+    return store.FullText(static_cast<std::int64_t>(begin[pos]) + 1, col);
+  };
+  auto otherText = [&cell](std::int32_t a, std::int32_t b) { return CompareNoCase(cell(a), cell(b)) < 0; };
   switch (how) {
     case SortCompare::Numeric: {
       std::vector<NumberKey> keys(n);
-      for (std::size_t i = 0; i < n; ++i) {
-        NumberKey& k = keys[i];
-        k.row = begin[i];
-        k.text = cell(k.row);
-        k.value = 0;
-        k.cls = k.text.empty() ? 0 : (ParseSortNumber(k.text, k.value) ? 1 : 2);
-      }
-      SortKeys(keys, ascending, [](const NumberKey& a, const NumberKey& b) {
+      ForEachInStoreOrder(begin, end, [&](std::int32_t pos, std::int32_t row) {
+        NumberKey& k = keys[static_cast<std::size_t>(pos)];
+        k.pos = pos;
+        const std::string_view text = store.FullText(static_cast<std::int64_t>(row) + 1, col);
+        long double value = 0;
+        k.cls = text.empty() ? 0 : (ParseSortNumber(text, value) ? 1 : 2);
+        k.value = static_cast<double>(value);
+        k.inexact = k.cls == 1 && SignificantDigits(text) > 15;
+      });
+      SortKeys(keys, ascending, [&cell, &otherText](const NumberKey& a, const NumberKey& b) {
         if (a.cls != b.cls) return a.cls < b.cls;
-        if (a.cls == 1) return a.value < b.value;
-        return a.cls == 2 && CompareNoCase(a.text, b.text) < 0;
+        if (a.cls == 2) return otherText(a.pos, b.pos);
+        if (a.cls == 0) return false;
+        if (a.value != b.value || !(a.inexact || b.inexact)) return a.value < b.value;
+        long double x = 0, y = 0;
+        ParseSortNumber(cell(a.pos), x);
+        ParseSortNumber(cell(b.pos), y);
+        return x < y;
       }, begin);
       break;
     }
     case SortCompare::DateTime: {
       std::vector<DateKey> keys(n);
-      for (std::size_t i = 0; i < n; ++i) {
-        DateKey& k = keys[i];
-        k.row = begin[i];
-        k.text = cell(k.row);
+      ForEachInStoreOrder(begin, end, [&](std::int32_t pos, std::int32_t row) {
+        DateKey& k = keys[static_cast<std::size_t>(pos)];
+        k.pos = pos;
+        const std::string_view text = store.FullText(static_cast<std::int64_t>(row) + 1, col);
         SortDateTime d;
-        k.cls = k.text.empty() ? 0 : (ParseSortDateTime(k.text, d) ? 1 : 2);
+        k.cls = text.empty() ? 0 : (ParseSortDateTime(text, d) ? 1 : 2);
         k.seconds = d.seconds;
         k.nanos = d.nanos;
-      }
-      SortKeys(keys, ascending, [](const DateKey& a, const DateKey& b) {
+      });
+      SortKeys(keys, ascending, [&otherText](const DateKey& a, const DateKey& b) {
         if (a.cls != b.cls) return a.cls < b.cls;
         if (a.cls == 1) return a.seconds != b.seconds ? a.seconds < b.seconds : a.nanos < b.nanos;
-        return a.cls == 2 && CompareNoCase(a.text, b.text) < 0;
+        return a.cls == 2 && otherText(a.pos, b.pos);
       }, begin);
       break;
     }
     case SortCompare::Text: {
       std::vector<TextKey> keys(n);
-      for (std::size_t i = 0; i < n; ++i) keys[i] = {cell(begin[i]), begin[i]};
-      SortKeys(keys, ascending,
-               [](const TextKey& a, const TextKey& b) { return CompareNoCase(a.text, b.text) < 0; }, begin);
+      ForEachInStoreOrder(begin, end, [&](std::int32_t pos, std::int32_t row) {
+        const std::string_view text = store.FullText(static_cast<std::int64_t>(row) + 1, col);
+        keys[static_cast<std::size_t>(pos)] = {FoldedPrefix(text), text, pos};
+      });
+      SortKeys(keys, ascending, [](const TextKey& a, const TextKey& b) {
+        if (a.prefix != b.prefix) return a.prefix < b.prefix;
+        const std::size_t skip = std::min<std::size_t>(8, std::min(a.text.size(), b.text.size()));
+        return CompareNoCase(a.text.substr(skip), b.text.substr(skip)) < 0;
+      }, begin);
       break;
     }
   }
