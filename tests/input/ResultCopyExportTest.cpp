@@ -152,7 +152,7 @@ TEST_P(ResultCopyExport, RightClickChoosesWhatTheMenuActsOn) {
   EXPECT_EQ("2\r\n4\r\n6", ReadClipboard("UTF8_STRING"));
   Later(400, [] { Press('c'); });
   const wxRect rect = grid->CellToRect(2, 0);
-  kvtest::ClickAt(grid->GetGridRowLabelWindow(),
+  kvtest::ClickPoint(grid->GetGridRowLabelWindow(),
                   wxPoint(4, grid->CalcScrolledPosition(rect.GetTopLeft()).y + rect.height / 2), wxMOUSE_BTN_RIGHT);
   PumpFor(700);
   EXPECT_EQ("5\t6", ReadClipboard("UTF8_STRING"));
@@ -229,6 +229,18 @@ TEST_P(ResultCopyExport, PublishedWorkbookKeepsNumbersAsNumbers) {
     pclose(p);
   }
   EXPECT_EQ("('n', 'r', 's')\n(42, 1.5, '007')\n(-3, 2.25, 'x')\n", out);
+
+  // The toolbar's Save button saves the grid the same way.
+  seen = false;
+  AnswerExportDialog(dir + "/again.csv", &seen);
+  grid->SetFocus();
+  PumpFor(50);
+  ASSERT_TRUE(kvtest::ClickTool(f->m_wndToolBar, qwid::kFileSave));
+  ASSERT_TRUE(kvtest::WaitFor([&] { return seen && !ModalDialog(); }));
+  PumpFor(200);
+  EXPECT_EQ("\"n\",\"r\",\"s\"\r\n\"42\",\"1.5\",\"007\"\r\n\"-3\",\"2.25\",\"x\"",
+            kvtest::ReadFileBytes(dir + "/again.csv"));
+  EXPECT_EQ(2u, opened.size());
 
   kv::spreadsheet::SetWorkbookOpener(nullptr);
   db->ExecuteSQL("drop table kv_wb");

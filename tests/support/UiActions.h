@@ -1,7 +1,8 @@
 #pragma once
-// A user's hands for GUI tests: real mouse clicks and key presses through the X server
-// (wxUIActionSimulator under Xvfb), actions scheduled to run inside a modal dialog or a popup
-// menu once it is up, and the X clipboard read back with xclip as another program would.
+// More of a user's hands for input tests (beside support/RealInput.h): clicks on points and grid
+// cells with the buttons and modifiers held, actions scheduled to run inside a modal dialog or a
+// popup menu once it is up, and the X clipboard written and read back with xclip as another
+// program would.
 #include <wx/app.h>
 #include <wx/dialog.h>
 #include <wx/grid.h>
@@ -16,6 +17,8 @@
 #include <functional>
 #include <string>
 #include <thread>
+
+#include "support/RealInput.h"
 
 namespace kvtest {
 
@@ -72,7 +75,7 @@ bool WaitFor(F done, int ms = 10000) {
 }
 
 // Moves the mouse to a point of a window (client coordinates) and clicks there.
-inline void ClickAt(wxWindow* window, const wxPoint& client, int button = wxMOUSE_BTN_LEFT,
+inline void ClickPoint(wxWindow* window, const wxPoint& client, int button = wxMOUSE_BTN_LEFT,
                     int modifiers = 0) {
   wxUIActionSimulator sim;
   sim.MouseMove(window->ClientToScreen(client));
@@ -90,7 +93,7 @@ inline void ClickCell(wxGrid* grid, int row, int col, int button = wxMOUSE_BTN_L
   grid->MakeCellVisible(row, col);
   PumpFor(20);
   const wxRect rect = grid->CellToRect(row, col);
-  ClickAt(grid->GetGridWindow(), grid->CalcScrolledPosition(rect.GetTopLeft()) + wxPoint(4, rect.height / 2),
+  ClickPoint(grid->GetGridWindow(), grid->CalcScrolledPosition(rect.GetTopLeft()) + wxPoint(4, rect.height / 2),
           button, modifiers);
 }
 
@@ -98,7 +101,7 @@ inline void ClickCell(wxGrid* grid, int row, int col, int button = wxMOUSE_BTN_L
 inline void ClickColumnLabel(wxGrid* grid, int col, int button = wxMOUSE_BTN_LEFT) {
   int x = 0, y = 0;
   grid->CalcScrolledPosition(grid->CellToRect(0, col).GetLeft(), 0, &x, &y);
-  ClickAt(grid->GetGridColLabelWindow(), wxPoint(x + 6, grid->GetColLabelSize() / 2), button);
+  ClickPoint(grid->GetGridColLabelWindow(), wxPoint(x + 6, grid->GetColLabelSize() / 2), button);
 }
 
 // A key with modifiers (wxMOD_*), pressed and released.
