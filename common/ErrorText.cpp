@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "common/ComServer.h"
 #include "common/StringHelpers.h"
 
 namespace {
@@ -58,7 +59,8 @@ std::string Hex(const char* format, std::uint32_t value) {
   return buf;
 }
 
-ComErrorInfoSource g_infoSource = nullptr;
+// The component runtime's per-thread slot, unless a caller names another source.
+ComErrorInfoSource g_infoSource = &TakeComErrorInfo;
 
 // Removes one trailing line break ("\n" or "\r\n").
 void DropOneLineBreak(std::string& s) {

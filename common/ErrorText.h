@@ -58,8 +58,8 @@ class CComError : public std::exception {
 std::string GetComErrorMessage(const CComError& error);
 void GetComErrorMessage(const CComError& error, std::string& text);
 
-// Where ThrowComError takes the calling thread's error information from: the component
-// runtime registers its per-thread slot here (taking the information out of the slot).
+// Where ThrowComError takes the calling thread's error information from: by default the
+// component runtime's per-thread slot (TakeComErrorInfo, which empties it); null for none.
 using ComErrorInfoSource = std::optional<ComErrorInfo> (*)();
 void SetComErrorInfoSource(ComErrorInfoSource source);
 

@@ -14,6 +14,7 @@
 
 #include "common/ErrorText.h"
 #include "common/StringHelpers.h"
+#include "platform/com/Com.h"
 #include "platform/registry/RegistryStore.h"
 #include "platform/shell/ShellLaunch.h"
 
@@ -69,7 +70,6 @@ bool CopyToNewFile(const std::string& from, const std::string& to, int& err) {
   return true;
 }
 
-std::atomic<void (*)()> g_freeUnused{nullptr};
 
 }  // namespace
 
@@ -260,11 +260,9 @@ void CollectRegistrySubkeys(const std::string& keyPath, std::set<std::string>& p
   }
 }
 
-void SetFreeUnusedComLibrariesFunction(void (*function)()) { g_freeUnused.store(function); }
-
 void FreeUnusedComLibraries() noexcept {
   try {
-    if (auto f = g_freeUnused.load()) f();
+    kv::com::CoFreeUnusedLibraries();
   } catch (...) {
   }
 }

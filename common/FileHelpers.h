@@ -58,9 +58,7 @@ bool CheckFileNameChars(std::string& message, const std::string& name);
 void CollectRegistrySubkeys(const std::string& keyPath, std::set<std::string>& paths,
                             const std::string& prefix = {});
 
-// Unloads component libraries no longer in use; the component runtime installs the
-// function that does it. Never raises.
-void SetFreeUnusedComLibrariesFunction(void (*function)());
+// Lets go of the component libraries no longer in use. Never raises.
 void FreeUnusedComLibraries() noexcept;
 
 // A 32-bit process under a 64-bit system: never here.

@@ -14,14 +14,18 @@ bool NamesSource(const std::string& connect) {
          HasConnectStringKey(connect, "DRIVER");
 }
 
-bool Connect(CKVDatabase& db, const std::string& connect) {
-  return db.OpenEx(connect.c_str(), CDatabase::noOdbcDialog);
+// The options that are not about prompting go on to the connect.
+constexpr unsigned kConnectOptions = CDatabase::useCursorLib | CDatabase::openReadOnly;
+
+bool Connect(CKVDatabase& db, const std::string& connect, unsigned options) {
+  return db.OpenEx(connect.c_str(), CDatabase::noOdbcDialog | (options & kConnectOptions));
 }
 
 // A chosen source: a driver alone still needs its attributes; a data source is completed.
-bool OpenChosen(CKVDatabase& db, const std::string& chosen) {
-  if (IsDsnLessConnectString(chosen)) return OpenDatabasePrompted(db, chosen, CDatabase::forceOdbcDialog);
-  return OpenDatabasePrompted(db, chosen, 0);
+bool OpenChosen(CKVDatabase& db, const std::string& chosen, unsigned options) {
+  options &= kConnectOptions;
+  if (IsDsnLessConnectString(chosen)) return OpenDatabasePrompted(db, chosen, CDatabase::forceOdbcDialog | options);
+  return OpenDatabasePrompted(db, chosen, options);
 }
 
 }  // namespace
@@ -39,11 +43,11 @@ std::shared_ptr<IConnectPrompts> GetConnectPrompts() {
 bool OpenDatabasePrompted(CKVDatabase& db, const std::string& connectIn, unsigned options) {
   std::string connect = StripOdbcPrefix(connectIn);
   std::shared_ptr<IConnectPrompts> prompts = GetConnectPrompts();
-  if ((options & CDatabase::noOdbcDialog) || !prompts) return Connect(db, connect);
+  if ((options & CDatabase::noOdbcDialog) || !prompts) return Connect(db, connect, options);
   if (options & CDatabase::forceOdbcDialog) {
     std::optional<std::string> edited = prompts->EditConnectAttributes(connect);
     if (!edited) return false;
-    return Connect(db, StripOdbcPrefix(*edited));
+    return Connect(db, StripOdbcPrefix(*edited), options);
   }
   if (!NamesSource(connect)) {
     std::optional<std::string> chosen = prompts->ChooseDataSource();
@@ -52,22 +56,22 @@ bool OpenDatabasePrompted(CKVDatabase& db, const std::string& connectIn, unsigne
     std::string merged = *chosen;
     for (const ConnectStringEntry& e : ParseConnectString(connect))
       if (e.hasEquals && !HasConnectStringKey(merged, e.key)) merged = SetConnectStringValue(merged, e.key, e.value);
-    return OpenChosen(db, merged);
+    return OpenChosen(db, merged, options);
   }
-  return Connect(db, connect);
+  return Connect(db, connect, options);
 }
 
-bool OpenWithDataSourceDialog(CKVDatabase& db) {
+bool OpenWithDataSourceDialog(CKVDatabase& db, unsigned options) {
   std::shared_ptr<IConnectPrompts> prompts = GetConnectPrompts();
-  if (!prompts) return Connect(db, std::string());
+  if (!prompts) return Connect(db, std::string(), options);
   std::optional<std::string> chosen = prompts->ChooseDataSource();
   if (!chosen) return false;
-  return OpenChosen(db, *chosen);
+  return OpenChosen(db, *chosen, options);
 }
 
 bool OpenWithFileDataSourceDialog(CKVDatabase& db) {
   std::shared_ptr<IConnectPrompts> prompts = GetConnectPrompts();
-  if (!prompts) return Connect(db, "FILEDSN=");
+  if (!prompts) return Connect(db, "FILEDSN=", 0);
   std::optional<std::string> chosen = prompts->ChooseFileDataSource();
   if (!chosen) return false;
   return OpenDatabasePrompted(db, *chosen, 0);

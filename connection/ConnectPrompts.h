@@ -30,11 +30,13 @@ std::shared_ptr<IConnectPrompts> GetConnectPrompts();
 
 // Opens the connection with the string (without "ODBC;"), prompting as the options ask:
 // noOdbcDialog never; forceOdbcDialog shows the attribute dialog first; neither asks only
-// when the string names no data source or driver. TRUE connected; FALSE when the user
-// cancelled; CDBException (and the rest of OpenEx's) on failure.
+// when the string names no data source or driver. useCursorLib and openReadOnly go on to
+// the connect. TRUE connected; FALSE when the user cancelled; CDBException (and the rest of
+// OpenEx's) on failure.
 bool OpenDatabasePrompted(CKVDatabase& db, const std::string& connect, unsigned options);
 
 // The framework's open without a data source and with the connect text "ODBC;" (the
-// data-source dialog) or "FILEDSN=" (the file data source dialog), then completion.
-bool OpenWithDataSourceDialog(CKVDatabase& db);
+// data-source dialog) or "FILEDSN=" (the file data source dialog), then completion; the
+// connect takes useCursorLib and openReadOnly of `options`.
+bool OpenWithDataSourceDialog(CKVDatabase& db, unsigned options = 0);
 bool OpenWithFileDataSourceDialog(CKVDatabase& db);

@@ -14,7 +14,9 @@
 #include "app/ui/MainFrame.h"
 #include "app/ui/WindowPlacementWx.h"
 #include "common/AppLog.h"
+#include "common/ComServer.h"
 #include "common/ConnectString.h"
+#include "common/DrvinfoLib.h"
 #include "common/ResourceGuard.h"
 #include "common/TaskDialogModel.h"
 #include "common/ui/MessageBox.h"
@@ -164,8 +166,11 @@ int CKorvaneApp::ExitInstance() {
 
 bool CKorvaneApp::CheckComponents() {
   // The files the build puts beside the program; the first missing one fails the check.
-  for (const char* name : {"KVODBC61", "readme.htm"})
+  for (const char* name : {kDrvinfoServerFile, "KVODBC61", "readme.htm"})
     if (!FileExists(GetModuleFolder() + "/" + name)) return false;
+  // The driver-information component registers itself the first time; whether it could
+  // shows when it is used.
+  RegisterComServer(kDrvinfoVersionIndependentProgId, kDrvinfoServerFile);
   return true;
 }
 

@@ -3,8 +3,14 @@
 #include <wx/filename.h>
 #include <wx/utils.h>
 
+#include "common/ConnectString.h"
+#include "common/ErrorText.h"
 #include "common/ui/MessageBox.h"
+#include "connection/DataSourceNames.h"
+#include "connection/DriverInfoCommand.h"
 #include "connection/SetOptionTracking.h"
+#include "platform/paths/UserFolders.h"
+#include "resources/CommandIds.h"
 #include "querywin/ui/CFStatusBar.h"
 #include "querywin/ui/CatalogComboBox.h"
 #include "querywin/ui/ChildFrame.h"
@@ -19,6 +25,8 @@ constexpr int kCommands[] = {qwid::kCommit,         qwid::kRollback,         qwi
                              qwid::kReconnect,      qwid::kDisconnect,
                              qwid::kChangeConnection, qwid::kChangeConnectionString};
 
+constexpr int kOdbcDriverInformation = kvid::WindowId(32798);
+
 
 }  // namespace
 
@@ -30,6 +38,8 @@ CConnectionCommands::CConnectionCommands(CChildFrame& frame, ConnectSession& ses
   }
   m_frame.Bind(wxEVT_UPDATE_UI, &CConnectionCommands::OnUpdateCommand, this, qwid::kCatalogCombo);
   m_frame.Bind(wxEVT_COMBOBOX, &CConnectionCommands::OnCatalogSelected, this, qwid::kCatalogCombo);
+  m_frame.Bind(wxEVT_MENU, &CConnectionCommands::OnDriverInformation, this, kOdbcDriverInformation);
+  m_frame.Bind(wxEVT_UPDATE_UI, &CConnectionCommands::OnUpdateDriverInformation, this, kOdbcDriverInformation);
 }
 
 CConnectionCommands::~CConnectionCommands() {
@@ -39,6 +49,8 @@ CConnectionCommands::~CConnectionCommands() {
   }
   m_frame.Unbind(wxEVT_UPDATE_UI, &CConnectionCommands::OnUpdateCommand, this, qwid::kCatalogCombo);
   m_frame.Unbind(wxEVT_COMBOBOX, &CConnectionCommands::OnCatalogSelected, this, qwid::kCatalogCombo);
+  m_frame.Unbind(wxEVT_MENU, &CConnectionCommands::OnDriverInformation, this, kOdbcDriverInformation);
+  m_frame.Unbind(wxEVT_UPDATE_UI, &CConnectionCommands::OnUpdateDriverInformation, this, kOdbcDriverInformation);
 }
 
 bool CConnectionCommands::IsConnected() const { return m_session.IsOpen() && !m_frame.m_bDisconnected; }
@@ -233,6 +245,39 @@ void CConnectionCommands::OnCommand(wxCommandEvent& event) {
     }
   } catch (...) {
   }
+}
+
+void CConnectionCommands::OnDriverInformation(wxCommandEvent&) {
+  wxBusyCursor wait;
+  m_frame.Refresh(true);
+  m_frame.Update();
+  std::string error;
+  try {
+    // The component opens its own connection from the window's string (a DB2 data source
+    // without an alias cannot be reused that way: the component asks for one instead).
+    std::optional<std::string> connect = StripOdbcPrefix(m_session.m_database.GetConnect());
+    if (IsDb2DsnWithoutAlias(m_session.m_info.m_bDbmsDb2, m_session.m_info.m_strDsn, *connect)) connect.reset();
+    std::optional<std::string> catalog;
+    if (m_frame.m_bCatalogBarInUse && m_frame.m_wndCatalogCombo) {
+      const int selected = m_frame.m_wndCatalogCombo->GetSelection();
+      if (selected != wxNOT_FOUND) catalog = m_frame.m_wndCatalogCombo->GetItemText(selected).utf8_string();
+    }
+    ShowDriverInformation(connect, catalog, kv::paths::ProgramFolder());
+  } catch (const CComError& e) {
+    error = GetComErrorMessage(e);
+  } catch (const std::bad_alloc&) {
+    error = kMemoryExceptionText;
+  } catch (const std::exception& e) {
+    error = e.what() != nullptr && *e.what() != '\0' ? e.what() : kUnknownErrorText;
+  } catch (...) {
+    error = GetLastErrorMessage();
+    if (error.empty()) error = kUnknownErrorText;
+  }
+  if (!error.empty()) KvMessageBox(wxString::FromUTF8(error), wxOK | wxICON_STOP, &m_frame);
+}
+
+void CConnectionCommands::OnUpdateDriverInformation(wxUpdateUIEvent& event) {
+  event.Enable(m_frame.m_bHasConnectionHandle);
 }
 
 void CConnectionCommands::OnUpdateCommand(wxUpdateUIEvent& event) {

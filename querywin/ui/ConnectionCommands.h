@@ -1,7 +1,7 @@
 #pragma once
 // The commands of a connected query window that work on its connection session: Commit and
-// Rollback, the catalog combo, Reconnect, Disconnect and the change of connection, and the
-// commit question before a close. The window creates one next to its connection session and
+// Rollback, the catalog combo, Reconnect, Disconnect and the change of connection, the driver
+// information, and the commit question before a close. The window creates one next to its connection session and
 // keeps it as long as the session; it binds its commands on the window.
 #include <sql.h>
 #include <sqlext.h>
@@ -92,6 +92,10 @@ class CConnectionCommands : public ITransactionHost, public IDatabaseContextHost
   void OnCommand(wxCommandEvent& event);
   void OnUpdateCommand(wxUpdateUIEvent& event);
   void OnCatalogSelected(wxCommandEvent& event);
+  // Help > "ODBC Driver Information...": the driver-information component's sheet for this
+  // window's connection, enabled while the window has a connection handle.
+  void OnDriverInformation(wxCommandEvent& event);
+  void OnUpdateDriverInformation(wxUpdateUIEvent& event);
   bool IsConnected() const;
 
   CChildFrame& m_frame;

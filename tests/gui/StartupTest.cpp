@@ -16,6 +16,7 @@
 #include "app/SingleInstance.h"
 #include "app/ui/KorvaneApp.h"
 #include "app/ui/MainFrame.h"
+#include "common/ComServer.h"
 #include "common/ui/MessageBox.h"
 #include "common/ui/MessagePump.h"
 #include "common/ui/TaskDialog.h"
@@ -108,6 +109,8 @@ TEST(Startup, FirstStartCreatesSettingsAndPrivateStateFileAndSavesStateAtExit) {
   EXPECT_EQ(Mode(ConfigHome() + "/Marlowen/user.reg"), 0600u);
   EXPECT_EQ(KorvaneApp()->m_bStateFileLoaded, 1);
   EXPECT_EQ(kv::GetProfileInt("General", "FLT", 0), 1);
+  // The driver-information component beside the program registered itself.
+  EXPECT_TRUE(IsProgIdRegistered("Drvinfo.ODBCDriverInfo61"));
 
   // Status bar: texts, connection count, CAP, NUM, SCRL.
   wxStatusBar* bar = frame->GetStatusBar();

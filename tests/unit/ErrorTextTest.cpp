@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <string>
 
+#include "common/ComServer.h"
 #include "common/ErrorText.h"
 
 TEST(ErrorText, SystemErrorNumbers) {
@@ -60,6 +61,7 @@ TEST(ErrorText, ComErrorsWithAndWithoutErrorInformation) {
     EXPECT_FALSE(e.ErrorInfo().has_value());
     EXPECT_STREQ(e.what(), "Not implemented");
   }
+  SetComErrorInfoSource(&TakeComErrorInfo);
 }
 
 TEST(ErrorText, FileCauses) {
