@@ -1,11 +1,11 @@
 // The driver-information component loaded into a running application: its calls show the
-// program's data-source dialog and the sheet, and return when the user closes them.
+// program's data-source dialog and the sheet, and return when they are closed. (The keys and
+// menu items that reach them are pressed in the input tests.)
 #include <gtest/gtest.h>
 
 #include <wx/app.h>
 #include <wx/dialog.h>
 #include <wx/eventfilter.h>
-#include <wx/uiaction.h>
 #include <wx/utils.h>
 
 #include <chrono>
@@ -27,16 +27,6 @@ void Settle(int rounds = 20) {
     wxTheApp->Yield(true);
     wxMilliSleep(10);
   }
-}
-
-// Presses a key in a dialog the way a user does: the pointer over it, then the key.
-void PressIn(wxWindow* dialog, int key) {
-  dialog->Raise();
-  wxUIActionSimulator sim;
-  sim.MouseMove(dialog->GetScreenPosition() + wxPoint(dialog->GetSize().x / 2, 10));
-  Settle(10);
-  sim.Char(key);
-  Settle();
 }
 
 // Watches for dialogs that a call shows modally (the component's own copies of the window
@@ -80,7 +70,7 @@ using DrvinfoWindows = kvtest::DrvinfoObjectTest;
 }  // namespace
 
 TEST_F(DrvinfoWindows, WithoutAConnectionStringTheDataSourceDialogAsksAndCancelMeansSuccess) {
-  DialogWatcher watcher([](wxDialog& d) { PressIn(&d, WXK_ESCAPE); });
+  DialogWatcher watcher([](wxDialog& d) { d.EndModal(wxID_CANCEL); });
   // Whatever the link says, a missing string always asks.
   Bstr link(DriverInfoReadmeLink(kv::paths::ProgramFolder()));
   EXPECT_EQ(info->Display1(nullptr, nullptr, 0, link.Get()), S_OK);
@@ -91,7 +81,7 @@ TEST_F(DrvinfoWindows, WithoutAConnectionStringTheDataSourceDialogAsksAndCancelM
 
 TEST_F(DrvinfoWindows, TheSheetShowsTheConnectionsDriverAndTheCallReturnsWhenItIsClosed) {
   const std::string db = kvtest::MakeTempDir("drvinfo") + "/t.db";
-  DialogWatcher watcher([](wxDialog& d) { PressIn(&d, WXK_ESCAPE); });
+  DialogWatcher watcher([](wxDialog& d) { d.EndModal(wxID_CANCEL); });
   Bstr connect(kvtest::SqliteConnectString(db));
   Bstr link(DriverInfoReadmeLink(kv::paths::ProgramFolder()));
   EXPECT_EQ(info->Display1(connect.Get(), nullptr, 0, link.Get()), S_OK);
