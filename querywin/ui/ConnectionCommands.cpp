@@ -10,7 +10,6 @@
 #include "connection/DriverInfoCommand.h"
 #include "connection/SetOptionTracking.h"
 #include "platform/paths/UserFolders.h"
-#include "resources/CommandIds.h"
 #include "querywin/ui/CFStatusBar.h"
 #include "querywin/ui/CatalogComboBox.h"
 #include "querywin/ui/ChildFrame.h"
@@ -25,8 +24,6 @@ constexpr int kCommands[] = {qwid::kCommit,         qwid::kRollback,         qwi
                              qwid::kReconnect,      qwid::kDisconnect,
                              qwid::kChangeConnection, qwid::kChangeConnectionString};
 
-constexpr int kOdbcDriverInformation = kvid::WindowId(32798);
-
 
 }  // namespace
 
@@ -38,8 +35,8 @@ CConnectionCommands::CConnectionCommands(CChildFrame& frame, ConnectSession& ses
   }
   m_frame.Bind(wxEVT_UPDATE_UI, &CConnectionCommands::OnUpdateCommand, this, qwid::kCatalogCombo);
   m_frame.Bind(wxEVT_COMBOBOX, &CConnectionCommands::OnCatalogSelected, this, qwid::kCatalogCombo);
-  m_frame.Bind(wxEVT_MENU, &CConnectionCommands::OnDriverInformation, this, kOdbcDriverInformation);
-  m_frame.Bind(wxEVT_UPDATE_UI, &CConnectionCommands::OnUpdateDriverInformation, this, kOdbcDriverInformation);
+  m_frame.Bind(wxEVT_MENU, &CConnectionCommands::OnDriverInformation, this, qwid::kOdbcDriverInformation);
+  m_frame.Bind(wxEVT_UPDATE_UI, &CConnectionCommands::OnUpdateDriverInformation, this, qwid::kOdbcDriverInformation);
 }
 
 CConnectionCommands::~CConnectionCommands() {
@@ -49,8 +46,8 @@ CConnectionCommands::~CConnectionCommands() {
   }
   m_frame.Unbind(wxEVT_UPDATE_UI, &CConnectionCommands::OnUpdateCommand, this, qwid::kCatalogCombo);
   m_frame.Unbind(wxEVT_COMBOBOX, &CConnectionCommands::OnCatalogSelected, this, qwid::kCatalogCombo);
-  m_frame.Unbind(wxEVT_MENU, &CConnectionCommands::OnDriverInformation, this, kOdbcDriverInformation);
-  m_frame.Unbind(wxEVT_UPDATE_UI, &CConnectionCommands::OnUpdateDriverInformation, this, kOdbcDriverInformation);
+  m_frame.Unbind(wxEVT_MENU, &CConnectionCommands::OnDriverInformation, this, qwid::kOdbcDriverInformation);
+  m_frame.Unbind(wxEVT_UPDATE_UI, &CConnectionCommands::OnUpdateDriverInformation, this, qwid::kOdbcDriverInformation);
 }
 
 bool CConnectionCommands::IsConnected() const { return m_session.IsOpen() && !m_frame.m_bDisconnected; }

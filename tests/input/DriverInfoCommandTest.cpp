@@ -1,0 +1,146 @@
+// Help > "ODBC Driver Information..." of a connected query window, reached as a user reaches
+// it: the Help menu opened by its mnemonic and the item chosen by its own. The component
+// shows its sheet for the window's connection; a failure of the component is shown as its
+// result code, source and description.
+#include <gtest/gtest.h>
+
+#include <wx/app.h>
+#include <wx/uiaction.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/ui/MainFrame.h"
+#include "common/ui/CommandState.h"
+#include "common/ui/MessageBox.h"
+#include "querywin/Profile.h"
+#include "querywin/ui/ChildFrame.h"
+#include "querywin/ui/KorvaneDoc.h"
+#include "querywin/ui/QryView.h"
+#include "querywin/ui/QueryWindowIds.h"
+#include "support/DialogWatcher.h"
+#include "support/TestEnv.h"
+
+namespace {
+
+using kvtest::SettleFor;
+
+// The pointer over a window and a key pressed there, as the user does.
+void PressOver(wxWindow* window, int key, int modifiers = wxMOD_NONE) {
+  window->Raise();
+  wxUIActionSimulator sim;
+  sim.MouseMove(window->GetScreenPosition() + wxPoint(window->GetSize().x / 2, 12));
+  SettleFor(10);
+  sim.Char(key, modifiers);
+  SettleFor(20);
+}
+
+class DriverInfoCommand : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    kv::SetAppProfile(std::make_shared<kv::MemoryProfile>());
+    SetMessageBoxAnswerer([this](const MessageBoxRequest& r) {
+      boxes.push_back(r);
+      return wxOK;
+    });
+    frame = new CMainFrame();
+    ASSERT_TRUE(frame->Create());
+    frame->Show();
+    SettleFor(10);
+  }
+  void TearDown() override {
+    for (IQueryWindow* w : std::vector<IQueryWindow*>(frame->m_childFrames)) {
+      w->GetChildFrame()->m_pDocument->View()->SetSavePoint();
+      w->GetChildFrame()->m_bDisconnected = true;
+    }
+    frame->Destroy();
+    SettleFor(10);
+    SetMessageBoxAnswerer(nullptr);
+  }
+
+  CChildFrame* ConnectedWindow(const std::string& connect) {
+    IQueryWindow* w = frame->NewQueryWindow();
+    SettleFor(5);
+    if (w == nullptr) return nullptr;
+    CChildFrame* f = w->GetChildFrame();
+    if (!f->Connect(connect.c_str(), nullptr, false, false, false)) return nullptr;
+    SettleFor(5);
+    return f;
+  }
+
+  // Help (Alt+H), then "&ODBC Driver Information..." (O), with the focus in the editor. The
+  // open menu has the keyboard: the pointer stays where it is.
+  void ChooseDriverInformation(CChildFrame* f) {
+    f->m_pQryView->SetFocus();
+    SettleFor(5);
+    PressOver(f->m_pQryView, 'H', wxMOD_ALT);
+    wxUIActionSimulator().Char('O');
+  }
+
+  CMainFrame* frame = nullptr;
+  std::vector<MessageBoxRequest> boxes;
+};
+
+}  // namespace
+
+TEST_F(DriverInfoCommand, HelpMenuShowsTheSheetForTheWindowsConnection) {
+  CChildFrame* f = ConnectedWindow(kvtest::SqliteConnectString(kvtest::MakeTempDir("drvinfo") + "/t.db"));
+  ASSERT_NE(f, nullptr);
+  ASSERT_TRUE(f->m_bHasConnectionHandle);
+
+  std::vector<bool> modal;
+  kvtest::DialogWatcher watcher([&](wxDialog& sheet) {
+    modal.push_back(sheet.IsShown() && sheet.IsModal());
+    PressOver(&sheet, WXK_ESCAPE);
+  });
+  ChooseDriverInformation(f);
+  ASSERT_TRUE(kvtest::WaitUntil([&] { return !watcher.titles.empty(); }));
+  SettleFor(20);
+  EXPECT_EQ(watcher.titles, std::vector<std::string>{"ODBC Driver Information"});
+  EXPECT_EQ(modal, std::vector<bool>{true});
+  EXPECT_TRUE(boxes.empty()) << boxes.front().text.utf8_string();
+  // The window and its connection are as they were.
+  EXPECT_TRUE(frame->IsEnabled());
+  EXPECT_TRUE(f->m_bHasConnectionHandle);
+  EXPECT_FALSE(f->m_bDisconnected);
+}
+
+TEST_F(DriverInfoCommand, AFailureOfTheComponentShowsItsCodeSourceAndDescription) {
+  // The window's database file goes away with its folder while the window holds it open: the
+  // component's own connection cannot open it.
+  const std::string dir = kvtest::MakeTempDir("drvinfo");
+  CChildFrame* f = ConnectedWindow(kvtest::SqliteConnectString(dir + "/t.db"));
+  ASSERT_NE(f, nullptr);
+  std::filesystem::remove_all(dir);
+
+  kvtest::DialogWatcher watcher([](wxDialog& d) { d.EndModal(wxID_CANCEL); });
+  ChooseDriverInformation(f);
+  ASSERT_TRUE(kvtest::WaitUntil([&] { return !boxes.empty() || !watcher.titles.empty(); }));
+  EXPECT_TRUE(watcher.titles.empty()) << watcher.titles.front();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].text.utf8_string(),
+            "HRESULT: 0x80020009; Error: Exception occurred.\n"
+            "Source: Drvinfo.ODBCDriverInfo61.1; Description: connect failed\n"
+            "State: HY000; Native: 14; Origin: [SQLite]");
+  EXPECT_TRUE(boxes[0].style & wxICON_STOP);
+  EXPECT_TRUE(f->m_bHasConnectionHandle);
+}
+
+TEST_F(DriverInfoCommand, StandsGreyedWithoutAConnection) {
+  IQueryWindow* w = frame->NewQueryWindow();
+  SettleFor(5);
+  ASSERT_NE(w, nullptr);
+  CChildFrame* f = w->GetChildFrame();
+  EXPECT_FALSE(f->m_bHasConnectionHandle);
+  EXPECT_FALSE(kvcmd::QueryCommand(f, qwid::kOdbcDriverInformation).enabled);
+
+  CChildFrame* connected = ConnectedWindow(kvtest::SqliteConnectString(kvtest::MakeTempDir("drvinfo") + "/t.db"));
+  ASSERT_NE(connected, nullptr);
+  EXPECT_TRUE(kvcmd::QueryCommand(connected, qwid::kOdbcDriverInformation).enabled);
+  wxCommandEvent disconnect(wxEVT_MENU, qwid::kDisconnect);
+  connected->ProcessWindowEvent(disconnect);
+  SettleFor(5);
+  EXPECT_FALSE(kvcmd::QueryCommand(connected, qwid::kOdbcDriverInformation).enabled);
+}
