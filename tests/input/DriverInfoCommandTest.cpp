@@ -5,9 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <wx/app.h>
-#include <wx/uiaction.h>
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -20,22 +20,23 @@
 #include "querywin/ui/KorvaneDoc.h"
 #include "querywin/ui/QryView.h"
 #include "querywin/ui/QueryWindowIds.h"
-#include "support/DialogWatcher.h"
 #include "support/TestEnv.h"
+#include "support/UiActions.h"
 
 namespace {
 
-using kvtest::SettleFor;
+using kvtest::Settle;
 
-// The pointer over a window and a key pressed there, as the user does.
-void PressOver(wxWindow* window, int key, int modifiers = wxMOD_NONE) {
-  window->Raise();
-  wxUIActionSimulator sim;
-  sim.MouseMove(window->GetScreenPosition() + wxPoint(window->GetSize().x / 2, 12));
-  SettleFor(10);
-  sim.Char(key, modifiers);
-  SettleFor(20);
-}
+// The titles of the modal dialogs a command shows, each answered once it is up.
+struct Dialogs {
+  void Expect(std::function<void(wxDialog*)> answer) {
+    kvtest::WhenModal([this, answer](wxDialog* d) {
+      titles.push_back(d->GetTitle().utf8_string());
+      answer(d);
+    });
+  }
+  std::vector<std::string> titles;
+};
 
 class DriverInfoCommand : public ::testing::Test {
  protected:
@@ -48,7 +49,7 @@ class DriverInfoCommand : public ::testing::Test {
     frame = new CMainFrame();
     ASSERT_TRUE(frame->Create());
     frame->Show();
-    SettleFor(10);
+    Settle(10);
   }
   void TearDown() override {
     for (IQueryWindow* w : std::vector<IQueryWindow*>(frame->m_childFrames)) {
@@ -56,27 +57,25 @@ class DriverInfoCommand : public ::testing::Test {
       w->GetChildFrame()->m_bDisconnected = true;
     }
     frame->Destroy();
-    SettleFor(10);
+    Settle(10);
     SetMessageBoxAnswerer(nullptr);
   }
 
   CChildFrame* ConnectedWindow(const std::string& connect) {
     IQueryWindow* w = frame->NewQueryWindow();
-    SettleFor(5);
+    Settle(5);
     if (w == nullptr) return nullptr;
     CChildFrame* f = w->GetChildFrame();
     if (!f->Connect(connect.c_str(), nullptr, false, false, false)) return nullptr;
-    SettleFor(5);
+    Settle(5);
     return f;
   }
 
-  // Help (Alt+H), then "&ODBC Driver Information..." (O), with the focus in the editor. The
-  // open menu has the keyboard: the pointer stays where it is.
+  // Help (Alt+H), then "&ODBC Driver Information..." (O), with the focus in the editor; the
+  // open menu has the keyboard.
   void ChooseDriverInformation(CChildFrame* f) {
-    f->m_pQryView->SetFocus();
-    SettleFor(5);
-    PressOver(f->m_pQryView, 'H', wxMOD_ALT);
-    wxUIActionSimulator().Char('O');
+    kvtest::PressKey(f->m_pQryView, 'h', wxMOD_ALT);
+    kvtest::Press('o');
   }
 
   CMainFrame* frame = nullptr;
@@ -90,16 +89,17 @@ TEST_F(DriverInfoCommand, HelpMenuShowsTheSheetForTheWindowsConnection) {
   ASSERT_NE(f, nullptr);
   ASSERT_TRUE(f->m_bHasConnectionHandle);
 
-  std::vector<bool> modal;
-  kvtest::DialogWatcher watcher([&](wxDialog& sheet) {
-    modal.push_back(sheet.IsShown() && sheet.IsModal());
-    PressOver(&sheet, WXK_ESCAPE);
+  Dialogs dialogs;
+  bool closed = false;
+  dialogs.Expect([&](wxDialog* sheet) {
+    kvtest::PressKey(sheet, WXK_ESCAPE);
+    closed = !sheet->IsModal();
   });
   ChooseDriverInformation(f);
-  ASSERT_TRUE(kvtest::WaitUntil([&] { return !watcher.titles.empty(); }));
-  SettleFor(20);
-  EXPECT_EQ(watcher.titles, std::vector<std::string>{"ODBC Driver Information"});
-  EXPECT_EQ(modal, std::vector<bool>{true});
+  ASSERT_TRUE(kvtest::WaitFor([&] { return !dialogs.titles.empty(); }, 60000));
+  Settle();
+  EXPECT_EQ(dialogs.titles, std::vector<std::string>{"ODBC Driver Information"});
+  EXPECT_TRUE(closed) << "Escape closes the sheet";
   EXPECT_TRUE(boxes.empty()) << boxes.front().text.utf8_string();
   // The window and its connection are as they were.
   EXPECT_TRUE(frame->IsEnabled());
@@ -115,10 +115,9 @@ TEST_F(DriverInfoCommand, AFailureOfTheComponentShowsItsCodeSourceAndDescription
   ASSERT_NE(f, nullptr);
   std::filesystem::remove_all(dir);
 
-  kvtest::DialogWatcher watcher([](wxDialog& d) { d.EndModal(wxID_CANCEL); });
   ChooseDriverInformation(f);
-  ASSERT_TRUE(kvtest::WaitUntil([&] { return !boxes.empty() || !watcher.titles.empty(); }));
-  EXPECT_TRUE(watcher.titles.empty()) << watcher.titles.front();
+  ASSERT_TRUE(kvtest::WaitFor([&] { return !boxes.empty() || kvtest::ModalDialog() != nullptr; }, 60000));
+  EXPECT_EQ(kvtest::ModalDialog(), nullptr) << "no sheet";
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_EQ(boxes[0].text.utf8_string(),
             "HRESULT: 0x80020009; Error: Exception occurred.\n"
@@ -130,7 +129,7 @@ TEST_F(DriverInfoCommand, AFailureOfTheComponentShowsItsCodeSourceAndDescription
 
 TEST_F(DriverInfoCommand, StandsGreyedWithoutAConnection) {
   IQueryWindow* w = frame->NewQueryWindow();
-  SettleFor(5);
+  Settle(5);
   ASSERT_NE(w, nullptr);
   CChildFrame* f = w->GetChildFrame();
   EXPECT_FALSE(f->m_bHasConnectionHandle);
@@ -141,6 +140,6 @@ TEST_F(DriverInfoCommand, StandsGreyedWithoutAConnection) {
   EXPECT_TRUE(kvcmd::QueryCommand(connected, qwid::kOdbcDriverInformation).enabled);
   wxCommandEvent disconnect(wxEVT_MENU, qwid::kDisconnect);
   connected->ProcessWindowEvent(disconnect);
-  SettleFor(5);
+  Settle(5);
   EXPECT_FALSE(kvcmd::QueryCommand(connected, qwid::kOdbcDriverInformation).enabled);
 }
