@@ -52,18 +52,23 @@ void RemoveStaleTempFiles(const std::string& path) {
 }
 
 bool WriteFileAtomically(const std::string& path, std::string_view data, mode_t mode,
-                         std::string* error) {
+                         std::string* error, int* errorNumber) {
+  auto setError = [&](std::string text, int err) {
+    SetError(error, std::move(text));
+    if (errorNumber) *errorNumber = err;
+  };
   const std::string folder = FolderOf(path);
   std::string temp = folder + "/" + TempFilePrefix(path) + "XXXXXX";
   int fd = mkostemp(temp.data(), O_CLOEXEC);
   if (fd < 0) {
-    SetError(error, SysText("Cannot create a temporary file in", folder, errno));
+    int err = errno;
+    setError(SysText("Cannot create a temporary file in", folder, err), err);
     return false;
   }
   auto fail = [&](const std::string& what, int err) {
     close(fd);
     unlink(temp.c_str());
-    SetError(error, SysText(what, path, err));
+    setError(SysText(what, path, err), err);
     return false;
   };
   if (fchmod(fd, mode) != 0) return fail("Cannot set the mode of", errno);
@@ -82,13 +87,13 @@ bool WriteFileAtomically(const std::string& path, std::string_view data, mode_t 
   if (close(fd) != 0) {
     int err = errno;
     unlink(temp.c_str());
-    SetError(error, SysText("Cannot write", path, err));
+    setError(SysText("Cannot write", path, err), err);
     return false;
   }
   if (rename(temp.c_str(), path.c_str()) != 0) {
     int err = errno;
     unlink(temp.c_str());
-    SetError(error, SysText("Cannot replace", path, err));
+    setError(SysText("Cannot replace", path, err), err);
     return false;
   }
   // The rename itself must reach the disk too, or a crash could bring the old file back.

@@ -10,9 +10,10 @@ namespace kv::fs {
 
 // Writes `data` to `path` atomically with the given mode (0600 for settings and state).
 // The folder must exist. On failure the target is untouched, the temporary file is
-// removed and `error` (when given) receives a readable text.
+// removed, `error` (when given) receives a readable text and `errorNumber` (when given) the
+// errno of the failing step.
 bool WriteFileAtomically(const std::string& path, std::string_view data, mode_t mode,
-                         std::string* error = nullptr);
+                         std::string* error = nullptr, int* errorNumber = nullptr);
 
 // The prefix of the temporary files WriteFileAtomically makes for `path` (its file name +
 // ".tmp."), so that a caller holding an exclusive lock can sweep up the leftovers of a

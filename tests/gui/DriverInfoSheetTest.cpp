@@ -1,0 +1,349 @@
+// The driver information sheet on real drivers, driven as a user drives it: keys pressed and
+// buttons, headers, boxes and the link clicked under the display, inside the sheet's own
+// modal loop; and the report it saves against the one built without windows.
+#include <gtest/gtest.h>
+
+#include <wx/app.h>
+#include <wx/bookctrl.h>
+#include <wx/button.h>
+#include <wx/checkbox.h>
+#include <wx/eventfilter.h>
+#include <wx/listbox.h>
+#include <wx/listctrl.h>
+#include <wx/stattext.h>
+#include <wx/textctrl.h>
+#include <wx/uiaction.h>
+
+#include <sys/stat.h>
+
+#include <functional>
+#include <string>
+
+#include "common/ErrorText.h"
+#include "common/LinkOpener.h"
+#include "common/ui/MessageBox.h"
+#include "connection/KVDatabase.h"
+#include "drvinfo/DriverInfoReport.h"
+#include "drvinfo/ui/DriverInfoSheet.h"
+#include "drvinfo/ui/DriverInfoSheetWindow.h"
+#include "drvinfo/ui/InfoPage.h"
+#include "platform/fs/AtomicFile.h"
+#include "support/FileAccess.h"
+#include "support/TestEnv.h"
+
+namespace {
+
+// Runs `act` inside the modal loop of the sheet, once it is on the screen.
+class SheetDriver : public wxEventFilter {
+ public:
+  explicit SheetDriver(std::function<void(CMyPropertySheet&)> act) : m_act(std::move(act)) {
+    wxEvtHandler::AddFilter(this);
+  }
+  ~SheetDriver() override { wxEvtHandler::RemoveFilter(this); }
+  int FilterEvent(wxEvent& event) override {
+    if (event.GetEventType() == wxEVT_INIT_DIALOG) {
+      if (auto* d = dynamic_cast<CMyPropertySheet*>(event.GetEventObject())) {
+        ++shown;
+        wxTheApp->CallAfter([this, d] {
+          WaitFor([d] { return d->IsShownOnScreen(); });
+          m_act(*d);
+        });
+      }
+    }
+    return Event_Skip;
+  }
+  int shown = 0;
+
+  // Pumps events until the condition holds or three seconds pass.
+  static bool WaitFor(const std::function<bool()>& condition) {
+    for (int i = 0; i < 300 && !condition(); ++i) {
+      wxTheApp->Yield(true);
+      wxMilliSleep(10);
+    }
+    return condition();
+  }
+
+ private:
+  std::function<void(CMyPropertySheet&)> m_act;
+};
+
+struct Connection {
+  CKVDatabase db;
+  explicit Connection(const std::string& connect) {
+    EXPECT_TRUE(db.OpenEx(connect.c_str(), CDatabase::noOdbcDialog));
+  }
+  ~Connection() { SafeCloseDatabase(db); }
+};
+
+std::string SqliteConnect() {
+  static std::string path = kvtest::MakeTempDir("drvsheet") + "/info.db";
+  return kvtest::SqliteConnectString(path);
+}
+
+// Lets the display deliver what the simulator sent.
+void Pump(int milliseconds = 200) {
+  for (int i = 0; i < milliseconds / 10; ++i) {
+    wxTheApp->Yield(true);
+    wxMilliSleep(10);
+  }
+}
+
+// Moves the pointer to a point of the window and clicks there, then lets the click arrive.
+void ClickAt(wxWindow* window, wxPoint offset) {
+  wxUIActionSimulator sim;
+  sim.MouseMove(window->GetScreenPosition() + offset);
+  Pump(50);
+  sim.MouseClick();
+  Pump();
+}
+void Click(wxWindow* window) { ClickAt(window, wxPoint(window->GetSize().x / 2, window->GetSize().y / 2)); }
+
+// Gives the sheet the keyboard and presses a key (with modifiers) in it.
+void Press(CMyPropertySheet& sheet, int key, int modifiers = wxMOD_NONE) {
+  sheet.Raise();
+  wxUIActionSimulator sim;
+  sim.MouseMove(sheet.GetScreenPosition() + wxPoint(sheet.GetSize().x / 2, 10));
+  Pump(100);
+  sim.Char(key, modifiers);
+  Pump();
+}
+
+template <class Page>
+Page* PageOf(CMyPropertySheet& sheet) {
+  for (CInfoPage* page : sheet.Pages())
+    if (auto* p = dynamic_cast<Page*>(page)) return p;
+  return nullptr;
+}
+
+std::vector<std::string> ListTexts(wxListCtrl* list, int column) {
+  std::vector<std::string> texts;
+  for (int i = 0; i < list->GetItemCount(); ++i) texts.push_back(list->GetItemText(i, column).utf8_string());
+  return texts;
+}
+
+bool SortedNoCase(const std::vector<std::string>& v, bool ascending) {
+  for (size_t i = 1; i < v.size(); ++i) {
+    int c = strcasecmp(v[i - 1].c_str(), v[i].c_str());
+    if (ascending ? c > 0 : c < 0) return false;
+  }
+  return true;
+}
+
+class DriverInfoSheetGui : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    SetMessageBoxAnswerer([this](const MessageBoxRequest& request) {
+      boxes.push_back(request.text.utf8_string());
+      return wxOK;
+    });
+  }
+  void TearDown() override {
+    SetReportPathAnswerer({});
+    SetMessageBoxAnswerer([](const MessageBoxRequest&) { return wxOK; });
+    SetLinkOpener({});
+  }
+  std::vector<std::string> boxes;
+};
+
+}  // namespace
+
+TEST_F(DriverInfoSheetGui, EightPagesInOrderAndEscapeClosesIt) {
+  Connection c(SqliteConnect());
+  std::vector<std::string> captions;
+  std::string notice;
+  bool closedByEscape = false;
+  SheetDriver driver([&](CMyPropertySheet& sheet) {
+    wxBookCtrlBase* book = sheet.GetBookCtrl();
+    for (size_t i = 0; i < book->GetPageCount(); ++i) captions.push_back(book->GetPageText(i).utf8_string());
+    if (auto* status = dynamic_cast<wxStaticText*>(sheet.FindWindow(103))) notice = status->GetLabel().utf8_string();
+    EXPECT_EQ(sheet.m_btnSaveAs->GetLabel(), "Save &As...");
+    EXPECT_EQ(sheet.m_btnClose->GetLabel(), "Close");
+    Press(sheet, WXK_ESCAPE);
+    closedByEscape = !sheet.IsModal() || !sheet.IsShown();
+    if (!closedByEscape) sheet.EndModal(wxID_CANCEL);
+  });
+  ShowDriverInfoSheet(nullptr, c.db, DriverInfoSheetOptions{});
+  EXPECT_EQ(driver.shown, 1);
+  EXPECT_TRUE(closedByEscape);
+  EXPECT_EQ(captions, (std::vector<std::string>{"Driver Information", "Functions", "Supported SQL", "Data Types",
+                                                "Identifiers", "Limits", "Misc. 1", "Misc. 2"}));
+  EXPECT_EQ(notice, "Cursor library is not loaded");
+  EXPECT_TRUE(c.db.IsOpen());
+}
+
+TEST_F(DriverInfoSheetGui, SaveAsClickedWritesTheHeadlessReportAndCloseEndsTheSheet) {
+  Connection c(SqliteConnect());
+  std::string folder = kvtest::MakeTempDir("sheetsave");
+  std::string asked;
+  SetReportPathAnswerer([&](const std::string& defaultName) {
+    asked = defaultName;
+    return folder + "/" + defaultName + ".txt";
+  });
+  bool stayedOpen = false, closed = false;
+  SheetDriver driver([&](CMyPropertySheet& sheet) {
+    Click(sheet.m_btnSaveAs);
+    stayedOpen = sheet.IsShown();
+    Click(sheet.m_btnClose);
+    closed = !sheet.IsShown();
+    if (!closed) sheet.EndModal(wxID_CANCEL);
+  });
+  DriverInfoSheetOptions options;
+  options.cursorLib = true;
+  ShowDriverInfoSheet(nullptr, c.db, options);
+  EXPECT_TRUE(stayedOpen);
+  EXPECT_TRUE(closed);
+  EXPECT_TRUE(boxes.empty()) << boxes.front();
+
+  OdbcDriverInfoSource source(c.db);
+  EXPECT_EQ(asked, drvinfo::DefaultReportName(source));
+  std::string saved;
+  ASSERT_TRUE(kv::fs::ReadWholeFile(folder + "/" + asked + ".txt", saved));
+  EXPECT_EQ(saved, drvinfo::BuildDriverInfoReport(source, true));
+  EXPECT_NE(saved.find("\r\nCursor Library is Loaded\r\n"), std::string::npos);
+}
+
+TEST_F(DriverInfoSheetGui, AltAIntoAReadOnlyFolderShowsTheCauseAndKeepsTheOldFile) {
+  Connection c(SqliteConnect());
+  std::string folder = kvtest::MakeTempDir("sheetro");
+  std::string path = folder + "/report.txt";
+  std::string error;
+  ASSERT_TRUE(drvinfo::SaveReport(path, "old\r\n", error));
+  int asked = 0;
+  SetReportPathAnswerer([&](const std::string&) {
+    ++asked;
+    return path;
+  });
+  ASSERT_EQ(chmod(folder.c_str(), 0555), 0);
+  bool stayedOpen = false;
+  {
+    kvtest::ScopedFilePermissionsEnforced enforced;
+    SheetDriver driver([&](CMyPropertySheet& sheet) {
+      Press(sheet, 'a', wxMOD_ALT);
+      stayedOpen = sheet.IsShown();
+      sheet.EndModal(wxID_CANCEL);
+    });
+    ShowDriverInfoSheet(nullptr, c.db, DriverInfoSheetOptions{});
+  }
+  chmod(folder.c_str(), 0755);
+  EXPECT_EQ(asked, 1);
+  EXPECT_TRUE(stayedOpen);
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0], "'" + path + "'\n" + FileExceptionText(kFileAccessDenied));
+  std::string kept;
+  ASSERT_TRUE(kv::fs::ReadWholeFile(path, kept));
+  EXPECT_EQ(kept, "old\r\n");
+}
+
+TEST_F(DriverInfoSheetGui, FunctionsSortByTheClickedHeaderAndTheLinkOpens) {
+  Connection c(SqliteConnect());
+  std::vector<std::string> opened;
+  SetLinkOpener([&](const std::string& link, std::string&) {
+    opened.push_back(link);
+    return true;
+  });
+  std::vector<std::string> initial, afterFirst, afterSecond, api;
+  SheetDriver driver([&](CMyPropertySheet& sheet) {
+    auto* functions = PageOf<CFunctions>(sheet);
+    ASSERT_NE(functions, nullptr);
+    sheet.GetBookCtrl()->SetSelection(1);
+    SheetDriver::WaitFor([&] { return functions->IsShownOnScreen(); });
+    api = ListTexts(functions->m_listApi, 0);
+    initial = ListTexts(functions->m_listScalar, 0);
+    wxListCtrl* list = functions->m_listScalar;
+    int nameWidth = list->GetColumnWidth(0);
+    ClickAt(list, wxPoint(nameWidth + 20, 8));  // the "Category" header
+    afterFirst = ListTexts(list, 1);
+    ClickAt(list, wxPoint(nameWidth + 20, 8));
+    afterSecond = ListTexts(list, 1);
+    Click(functions->m_wndScalarLink);
+    sheet.EndModal(wxID_CANCEL);
+  });
+  DriverInfoSheetOptions options;
+  options.scalarFunctionsLink = "\"file:///opt/kv/readme.htm#Scalar_Functions\"";
+  ShowDriverInfoSheet(nullptr, c.db, options);
+  EXPECT_EQ(api.size(), 57u);
+  EXPECT_TRUE(SortedNoCase(api, true));
+  EXPECT_EQ(initial.size(), 74u);
+  EXPECT_TRUE(SortedNoCase(initial, true));
+  EXPECT_EQ(afterFirst.size(), 74u);
+  EXPECT_TRUE(SortedNoCase(afterFirst, false)) << afterFirst.front();
+  EXPECT_EQ(afterFirst.front(), "Time, Date, and Interval");
+  EXPECT_TRUE(SortedNoCase(afterSecond, true));
+  EXPECT_EQ(opened, std::vector<std::string>{"file:///opt/kv/readme.htm#Scalar_Functions"});
+}
+
+TEST_F(DriverInfoSheetGui, PagesShowTheDriversAnswersAndBoxesOnlyShowThem) {
+  Connection c(SqliteConnect());
+  std::string sqlType, dbmsName, firstType, selectedType;
+  std::vector<std::string> types, odbcKeywords;
+  bool checkBefore = false, checkAfter = true;
+  SheetDriver driver([&](CMyPropertySheet& sheet) {
+    if (auto* name = dynamic_cast<wxStaticText*>(PageOf<CDriverInfo>(sheet)->FindWindow(1003)))
+      dbmsName = name->GetLabel().utf8_string();
+    auto* dataTypes = PageOf<CDataTypes>(sheet);
+    sheet.GetBookCtrl()->SetSelection(3);
+    SheetDriver::WaitFor([&] { return dataTypes->IsShownOnScreen(); });
+    for (unsigned i = 0; i < dataTypes->m_listTypes->GetCount(); ++i)
+      types.push_back(dataTypes->m_listTypes->GetString(i).utf8_string());
+    // Click the second type: its details follow.
+    wxListBox* list = dataTypes->m_listTypes;
+    int rowHeight = list->GetCharHeight() + 8;
+    firstType = static_cast<wxTextCtrl*>(dataTypes->m_editSqlType)->GetValue().utf8_string();
+    ClickAt(list, wxPoint(20, rowHeight + rowHeight / 2));
+    if (list->GetSelection() != wxNOT_FOUND) selectedType = list->GetString(list->GetSelection()).utf8_string();
+    sqlType = static_cast<wxTextCtrl*>(dataTypes->m_editSqlType)->GetValue().utf8_string();
+
+    auto* identifiers = PageOf<CIdentifiers>(sheet);
+    for (unsigned i = 0; i < identifiers->m_listOdbc->GetCount(); ++i)
+      odbcKeywords.push_back(identifiers->m_listOdbc->GetString(i).utf8_string());
+
+    auto* misc2 = PageOf<CMisc2>(sheet);
+    sheet.GetBookCtrl()->SetSelection(7);
+    SheetDriver::WaitFor([&] { return misc2->IsShownOnScreen(); });
+    auto* next = dynamic_cast<wxCheckBox*>(misc2->FindWindow(1076));
+    checkBefore = next->GetValue();
+    Click(next);
+    checkAfter = next->GetValue();
+    sheet.EndModal(wxID_CANCEL);
+  });
+  ShowDriverInfoSheet(nullptr, c.db, DriverInfoSheetOptions{});
+  EXPECT_EQ(dbmsName, "SQLite");
+  ASSERT_GE(types.size(), 2u);
+  EXPECT_TRUE(SortedNoCase(types, true));
+  EXPECT_EQ(selectedType, types[1]);
+  OdbcDriverInfoSource source(c.db);
+  drvinfo::DataTypesData data;
+  data.LoadData(source);
+  EXPECT_EQ(sqlType, data.DetailsOf(source, types[1]).texts[0].value);
+  EXPECT_EQ(firstType, data.DetailsOf(source, types[0]).texts[0].value);
+  EXPECT_EQ(odbcKeywords.size(), 236u);
+  EXPECT_EQ(checkBefore, checkAfter);
+}
+
+TEST_F(DriverInfoSheetGui, AConnectionNeverOpenedShowsEmptyPagesAndReportsOnlyTheHeader) {
+  CKVDatabase closed;
+  CMyPropertySheet sheet(nullptr, closed, DriverInfoSheetOptions{});
+  EXPECT_EQ(sheet.BuildReport(),
+            "ODBC Driver Information\r\n-----------------------\r\n\r\nCursor Library is Not Loaded\r\n\r\n");
+  EXPECT_EQ(PageOf<CFunctions>(sheet)->m_listApi->GetItemCount(), 0);
+  EXPECT_TRUE(boxes.empty());
+}
+
+TEST_F(DriverInfoSheetGui, TheInitialCatalogIsMadeCurrentBeforeThePagesLoad) {
+  std::string connect = kvtest::MariaDbConnectString();
+  KV_REQUIRE_SERVER(connect, "MariaDB");
+  Connection c(connect);
+  std::string database;
+  SheetDriver driver([&](CMyPropertySheet& sheet) {
+    database = PageOf<CDriverInfo>(sheet)->Data().Value(121);
+    sheet.EndModal(wxID_CANCEL);
+  });
+  DriverInfoSheetOptions options;
+  options.initialCatalog = "mysql";
+  ShowDriverInfoSheet(nullptr, c.db, options);
+  EXPECT_EQ(database, "mysql");
+  // A catalog the server refuses leaves the sheet on the connection's own.
+  options.initialCatalog = "kv_no_such_catalog";
+  ShowDriverInfoSheet(nullptr, c.db, options);
+  EXPECT_EQ(database, "mysql");
+}
