@@ -5,8 +5,6 @@
 #include "common/LinkOpener.h"
 #include "common/ui/MessageBox.h"
 
-wxIMPLEMENT_DYNAMIC_CLASS(CStaticLink, wxGenericStaticText);
-
 CStaticLink::CStaticLink(wxWindow* parent, wxWindowID id, const wxString& label,
                          const std::string& link, const wxPoint& pos, const wxSize& size,
                          long style) {

@@ -24,5 +24,6 @@ class CStaticLink : public wxGenericStaticText {
  private:
   void Decorate();
   void OnLeftUp(wxMouseEvent& event);
-  wxDECLARE_DYNAMIC_CLASS(CStaticLink);
+  // No runtime class record: the driver-information component builds its own copy of this
+  // class, and two records of one name in one process make the toolkit assert.
 };
