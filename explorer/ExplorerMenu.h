@@ -38,6 +38,13 @@ inline constexpr int kSaveAsExport = 33165;
 inline constexpr int kSaveAsHtml = 33166;
 inline constexpr int kCopy = 57634;
 inline constexpr int kFind = 57636;
+// Commands of the menu bar the explorer answers while it has the focus.
+inline constexpr int kFileSave = 57603;
+inline constexpr int kFileSaveAs = 57604;
+inline constexpr int kFileSaveAll = 32858;
+inline constexpr int kFindNext = 57640;
+inline constexpr int kFindPrevious = 33061;
+inline constexpr int kStopFindInFiles = 33015;
 }  // namespace explorercmd
 
 // One item of a popup: a command, a separator (id 0, no text) or a submenu.

@@ -22,13 +22,30 @@ std::string JoinNames(const ExplorerConnectionInfo& info, const std::vector<std:
   return out;
 }
 
+// The case the DBMS folds an unquoted identifier to: 'l' lower, 'u' upper, 0 none.
+char FoldedCase(const ExplorerConnectionInfo& info) {
+  if (info.m_bDbmsPostgreSql) return 'l';
+  if (info.m_bDbmsOracle || info.m_bDbmsDb2 || info.m_bDbmsInterBase) return 'u';
+  return 0;
+}
+
 }  // namespace
+
+bool CanStandUnquoted(const ExplorerConnectionInfo& info, const std::string& name) {
+  if (!IsPlainIdentifier(name)) return false;
+  const char fold = FoldedCase(info);
+  for (char c : name) {
+    if (fold == 'l' && c >= 'A' && c <= 'Z') return false;
+    if (fold == 'u' && c >= 'a' && c <= 'z') return false;
+  }
+  return true;
+}
 
 void EffectiveQuotes(const ExplorerConnectionInfo& info, const std::string& name, std::string& prefix,
                      std::string& suffix) {
   prefix = info.m_strQuotePrefix;
   suffix = info.m_strQuoteSuffix;
-  if (prefix.empty() && suffix.empty() && !IsPlainIdentifier(name)) {
+  if (prefix.empty() && suffix.empty() && !CanStandUnquoted(info, name)) {
     const std::string q = Trim(info.m_strIdentifierQuoteChar);
     if (!q.empty()) prefix = suffix = q;
   }
@@ -42,36 +59,20 @@ std::string QuoteColumnName(const ExplorerConnectionInfo& info, const std::strin
 
 std::string QuoteObjectName(const ExplorerConnectionInfo& info, const CSchemaObjectItem& object) {
   const std::string& name = object.m_strName;
+  const bool otherCatalog = info.m_bDbmsMySql && object.m_strSchema.empty() && !object.m_strCatalog.empty() &&
+                            object.m_strCatalog != info.m_strCurrentCatalog;
   // One pair of quotes for all parts: the driver's when any part could not stand unquoted.
   std::string prefix, suffix;
   std::string probe = name;
-  for (const std::string* part : {&object.m_strSchema, &object.m_strCatalog})
-    if (!part->empty() && !IsPlainIdentifier(*part)) probe = *part;
+  if (!object.m_strSchema.empty() && !CanStandUnquoted(info, object.m_strSchema)) probe = object.m_strSchema;
+  if (otherCatalog && !CanStandUnquoted(info, object.m_strCatalog)) probe = object.m_strCatalog;
   EffectiveQuotes(info, probe, prefix, suffix);
-  if (info.m_bDbmsMySql) {
-    const std::string& sep = info.m_strCatalogSeparator;
-    auto at = sep.empty() ? std::string::npos : name.find(sep);
-    if (at != std::string::npos) {
-      std::string catalog = name.substr(0, at);
-      std::string rest = name.substr(at + sep.size());
-      return QuoteQualifiedName(prefix, object.m_strSchema, catalog, suffix, info.m_strDefaultCatalogSeparator) +
-             sep + QuoteName(prefix, rest, suffix);
-    }
-    if (object.m_strSchema.empty() && !object.m_strCatalog.empty() &&
-        object.m_strCatalog != info.m_strCurrentCatalog) {
-      return QuoteName(prefix, object.m_strCatalog, suffix) + (sep.empty() ? "." : sep) +
-             QuoteName(prefix, name, suffix);
-    }
+  if (otherCatalog) {
+    const std::string& sep = info.m_strCatalogSeparator.empty() ? info.m_strDefaultCatalogSeparator
+                                                                : info.m_strCatalogSeparator;
+    return QuoteName(prefix, object.m_strCatalog, suffix) + sep + QuoteName(prefix, name, suffix);
   }
   return QuoteQualifiedName(prefix, object.m_strSchema, name, suffix, info.m_strDefaultCatalogSeparator);
-}
-
-std::string CatalogCallName(const ExplorerConnectionInfo& info, const CSchemaObjectItem& object) {
-  if (info.m_bDbmsMySql && !info.m_strCatalogSeparator.empty()) {
-    auto at = object.m_strName.find(info.m_strCatalogSeparator);
-    if (at != std::string::npos) return object.m_strName.substr(at + info.m_strCatalogSeparator.size());
-  }
-  return object.m_strName;
 }
 
 std::string BuildSelectStatement(const ExplorerConnectionInfo& info, const RowSelectSource& source, int nRows,
@@ -146,15 +147,46 @@ void WrapWithSetRowCount(const ExplorerConnectionInfo& info, int nRows, std::str
 }
 
 EditorInsertion ComposeEditorInsertion(const ExplorerConnectionInfo& info, bool editorHasText, const std::string& sql,
-                                       const std::string& batchSeparator) {
+                                       const std::string& batchSeparator, const std::string& lineEnd) {
+  // Generated statements carry "\n" inside (row-count wrappers, scripts); they take the
+  // editor's line end like the separating lines do.
+  std::string body = ReplaceAll(ReplaceAll(sql, "\r\n", "\n"), "\r", "\n");
+  if (lineEnd != "\n") body = ReplaceAll(body, "\n", lineEnd);
   EditorInsertion out;
-  if (editorHasText) out.text = "\r\n\r\n";
+  if (editorHasText) out.text = lineEnd + lineEnd;
   out.selectFrom = out.text.size();
-  out.text += sql;
+  out.text += body;
   if (info.m_bDbmsVisualFoxPro || info.m_bDbmsDb2 || info.m_bDbmsMySql || info.m_bDbmsInformix ||
       info.m_bDbmsPostgreSql || info.m_bDbmsInterBase || info.m_bDbmsMimer || info.m_bDbmsIngres)
     out.text += ";";
-  if (!batchSeparator.empty()) out.text += "\r\n" + batchSeparator;
+  if (!batchSeparator.empty()) out.text += lineEnd + batchSeparator;
+  return out;
+}
+
+namespace {
+
+bool IsSqlite(const ExplorerConnectionInfo& info) { return FindNoCase(info.m_strDbmsName, "SQLite") >= 0; }
+
+// One prefix and suffix pair: kept when it makes a binary literal of the DBMS.
+void MendBinaryAffixes(const ExplorerConnectionInfo& info, std::string& prefix, std::string& suffix) {
+  if (IsSqlite(info)) {
+    if (!(EqualsNoCase(prefix, "X'") && suffix == "'")) prefix = "X'", suffix = "'";
+  } else if (info.m_bDbmsMySql) {
+    const bool hex = EqualsNoCase(prefix, "0x") && suffix.empty();
+    const bool quoted = EqualsNoCase(prefix, "X'") && suffix == "'";
+    if (!hex && !quoted) prefix = "X'", suffix = "'";
+  } else if (info.m_bDbmsPostgreSql) {
+    if (!(EqualsNoCase(prefix, "'\\x") && EqualsNoCase(suffix, "'::bytea"))) prefix = "'\\x", suffix = "'::bytea";
+  }
+}
+
+}  // namespace
+
+BinaryLiteralAffixes BinaryLiteralsForDbms(const ExplorerConnectionInfo& info, const BinaryLiteralAffixes& driver) {
+  BinaryLiteralAffixes out = driver;
+  MendBinaryAffixes(info, out.m_strBinaryPrefix, out.m_strBinarySuffix);
+  MendBinaryAffixes(info, out.m_strVarBinaryPrefix, out.m_strVarBinarySuffix);
+  MendBinaryAffixes(info, out.m_strLongVarBinaryPrefix, out.m_strLongVarBinarySuffix);
   return out;
 }
 

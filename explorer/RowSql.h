@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "connection/RecordsetOwner.h"
 #include "explorer/ExplorerConnectionInfo.h"
 #include "explorer/SchemaItems.h"
 
@@ -22,6 +23,11 @@ struct RowSelectSource {
   std::vector<std::string> objectColumns;
 };
 
+// Whether a name can stand unquoted on this connection: a plain identifier that the DBMS
+// does not fold to another case (PostgreSQL folds unquoted names to lower case; Oracle, DB2
+// and InterBase to upper case), so that the unquoted name still names the same object.
+bool CanStandUnquoted(const ExplorerConnectionInfo& info, const std::string& name);
+
 // The identifier quotes to use around one name: the window's quotes, or the driver's quote
 // character when quoting is off and the name could not stand unquoted.
 void EffectiveQuotes(const ExplorerConnectionInfo& info, const std::string& name, std::string& prefix,
@@ -31,14 +37,10 @@ void EffectiveQuotes(const ExplorerConnectionInfo& info, const std::string& name
 std::string QuoteColumnName(const ExplorerConnectionInfo& info, const std::string& name);
 
 // The quoted, qualified name of an object as generated SQL refers to it. In the MySQL family
-// a name holding the catalog separator is quoted as catalog and name apart, and an object of a
-// catalog other than the current one (the schema part being empty there) is qualified with
-// its catalog.
+// the driver reports the database in the catalog column and the schema part is always empty:
+// an object of a catalog other than the current one is qualified with that catalog. A name is
+// never split: a dot inside it is part of the name.
 std::string QuoteObjectName(const ExplorerConnectionInfo& info, const CSchemaObjectItem& object);
-
-// The name to pass to catalog functions: the item's name, except that in the MySQL family
-// the text after the first catalog separator is used when the name holds one.
-std::string CatalogCallName(const ExplorerConnectionInfo& info, const CSchemaObjectItem& object);
 
 // The statement for nRows: -1 all rows, 0 the columns only, n > 0 at most n rows. Empty when
 // nothing can be built. pName (when given) receives the quoted name of what is selected: the
@@ -56,12 +58,22 @@ void WrapWithSetRowCount(const ExplorerConnectionInfo& info, int nRows, std::str
 
 // The text appended to the editor for generated SQL, and the offset in it where the
 // selection of what runs starts (after the blank lines that separate it from earlier text).
+// Every line end of the text is the editor's own (lineEnd), so that a saved file keeps one
+// kind of line end.
 struct EditorInsertion {
   std::string text;
   size_t selectFrom = 0;
 };
 EditorInsertion ComposeEditorInsertion(const ExplorerConnectionInfo& info, bool editorHasText, const std::string& sql,
-                                       const std::string& batchSeparator);
+                                       const std::string& batchSeparator, const std::string& lineEnd);
+
+// The binary literal affixes the window's statements put around the hexadecimal digits of a
+// binary value, so that a value copied from the results can stand in a WHERE clause: the
+// driver's, except where they make no binary literal of the DBMS (SQLite reads 0x... as a
+// number and nothing at all as a name; the quotes of the PostgreSQL and MariaDB drivers make a
+// string), where the DBMS family's own form stands: X'..' for SQLite and the MySQL family,
+// '\x..'::bytea for PostgreSQL.
+BinaryLiteralAffixes BinaryLiteralsForDbms(const ExplorerConnectionInfo& info, const BinaryLiteralAffixes& driver);
 
 // The proposed file name for saving an object's rows: the quoted name without its quotes,
 // every character other than a letter or digit turned into "_".

@@ -210,7 +210,7 @@ SchemaFillResult SchemaCatalogReader::FillProcedures() {
 
 void SchemaCatalogReader::LoadKeyColumns(const CSchemaObjectItem& object, std::vector<std::string>& pk,
                                          std::vector<std::string>& fk) {
-  const std::string name = CatalogCallName(m_info, object);
+  const std::string name = object.m_strName;
   try {
     CPrimaryKeys rs(&m_db);
     ++m_nCalls;
@@ -234,7 +234,7 @@ SchemaFillResult SchemaCatalogReader::FillColumns(const CSchemaObjectItem& objec
     CColumns rs(&m_db);
     rs.m_strFilterCatalog = object.m_strCatalog;
     rs.m_strFilterSchema = object.m_strSchema;
-    rs.m_strFilterTable = CatalogCallName(m_info, object);
+    rs.m_strFilterTable = object.m_strName;
     ++m_nCalls;
     if (!rs.Open()) return SchemaFillResult{};
     SchemaFillResult fill = Ok(false);
@@ -269,7 +269,7 @@ SchemaFillResult SchemaCatalogReader::FillProcedureColumns(const CSchemaObjectIt
     CStoredProcedureColumns rs(&m_db);
     rs.m_strFilterCatalog = object.m_strCatalog;
     rs.m_strFilterSchema = object.m_strSchema;
-    rs.m_strFilterProcedure = CatalogCallName(m_info, object);
+    rs.m_strFilterProcedure = object.m_strName;
     ++m_nCalls;
     if (!rs.Open()) return SchemaFillResult{};
     SchemaFillResult fill = Ok(false);
@@ -370,7 +370,7 @@ std::vector<std::string> ReadColumnNames(CKVDatabase& db, const ExplorerConnecti
   CColumns rs(&db);
   rs.m_strFilterCatalog = object.m_strCatalog;
   rs.m_strFilterSchema = object.m_strSchema;
-  rs.m_strFilterTable = CatalogCallName(info, object);
+  rs.m_strFilterTable = object.m_strName;
   if (!rs.Open()) return names;
   for (; !rs.IsEOF(); rs.MoveNext())
     if (!rs.m_strColumnName.empty()) names.push_back(rs.m_strColumnName);

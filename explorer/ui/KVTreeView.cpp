@@ -97,7 +97,13 @@ void CKVTreeView::ClearSelection() {
 void CKVTreeView::SetCaret(const wxTreeItemId& item) {
   if (!item.IsOk()) return;
   m_hCaret = item;
+  // The control selects the item it focuses: the caret keeps the selected state it had.
+  const bool selected = IsSelected(item);
+  const bool notify = m_bNotifySelChange;
+  m_bNotifySelChange = false;
   SetFocusedItem(item);
+  if (!selected && IsSelected(item)) SelectItem(item, false);
+  m_bNotifySelChange = notify;
 }
 
 void CKVTreeView::OnDeleteItem(wxTreeEvent& event) {
@@ -115,14 +121,14 @@ void CKVTreeView::NotifySelChanged(const wxTreeItemId& item) {
 }
 
 bool CKVTreeView::SelectRange(const wxTreeItemId& anchor, const wxTreeItemId& item) {
-  bool found = false;
-  for (wxTreeItemId it = FirstVisibleItem(); it.IsOk(); it = NextVisibleItem(it))
-    if (it == anchor || it == item) {
-      found = true;
-      break;
-    }
-  if (!found) return false;
-  SetCaret(item);
+  bool anchorVisible = false, itemVisible = false;
+  for (wxTreeItemId it = FirstVisibleItem(); it.IsOk(); it = NextVisibleItem(it)) {
+    if (it == anchor) anchorVisible = true;
+    if (it == item) itemVisible = true;
+  }
+  if (itemVisible) SetCaret(item);
+  // An end inside a collapsed branch makes no range: only the caret moves.
+  if (!anchorVisible || !itemVisible) return false;
   bool inside = false;
   for (wxTreeItemId it = FirstVisibleItem(); it.IsOk(); it = NextVisibleItem(it)) {
     const bool endpoint = it == anchor || it == item;
@@ -131,6 +137,27 @@ bool CKVTreeView::SelectRange(const wxTreeItemId& anchor, const wxTreeItemId& it
     SetSelected(it, select);
   }
   return true;
+}
+
+wxTreeItemId CKVTreeView::PageTarget(bool down) const {
+  wxTreeItemId target = GetCaret();
+  const int page = std::max(1, GetClientSize().y / std::max(1, static_cast<int>(GetCharHeight() * 1.4)));
+  for (int i = 0; i < page && target.IsOk(); ++i) {
+    wxTreeItemId next = down ? NextVisibleItem(target) : PrevVisibleItem(target);
+    if (!next.IsOk()) break;
+    target = next;
+  }
+  return target;
+}
+
+void CKVTreeView::NotifyKeyDown(const wxKeyEvent& key) {
+  if (GetParent() == nullptr) return;
+  wxTreeEvent event(wxEVT_TREE_KEY_DOWN, this);
+  event.SetEventObject(this);
+  wxKeyEvent copy(key);
+  copy.m_shiftDown = copy.m_controlDown = copy.m_altDown = copy.m_metaDown = false;  // flags 0
+  event.SetKeyEvent(copy);
+  GetParent()->GetEventHandler()->ProcessEvent(event);
 }
 
 void CKVTreeView::HandleClickSelection(const wxTreeItemId& item, int flags) {
@@ -225,13 +252,7 @@ void CKVTreeView::OnKeyDown(wxKeyEvent& event) {
       return;
     }
     // Move the caret a page, then select from the anchor to it.
-    wxTreeItemId target = GetCaret();
-    const int page = std::max(1, GetClientSize().y / std::max(1, static_cast<int>(GetCharHeight() * 1.4)));
-    for (int i = 0; i < page; ++i) {
-      wxTreeItemId next = key == WXK_PAGEDOWN ? NextVisibleItem(target) : PrevVisibleItem(target);
-      if (!next.IsOk()) break;
-      target = next;
-    }
+    const wxTreeItemId target = PageTarget(key == WXK_PAGEDOWN);
     m_bNotifySelChange = false;
     if (!m_hAnchor.IsOk()) m_hAnchor = GetCaret();
     SelectRange(m_hAnchor, target);
@@ -265,6 +286,7 @@ void CKVTreeView::OnKeyDown(wxKeyEvent& event) {
       m_bNotifySelChange = true;
       NotifySelChanged(target);
     }
+    NotifyKeyDown(event);
     return;
   }
   event.Skip();

@@ -23,8 +23,11 @@ class CKVTreeView : public wxTreeCtrl {
   // Applies a click on the item with the given modifiers.
   void HandleClickSelection(const wxTreeItemId& item, int flags);
   // Makes the item the caret and selects exactly the visible items from the anchor to it, in
-  // display order; false (and nothing changed) when neither is visible.
+  // display order. When either is hidden in a collapsed branch the selection stays as it was
+  // (only a visible item still becomes the caret) and the answer is false.
   bool SelectRange(const wxTreeItemId& anchor, const wxTreeItemId& item);
+  // The visible item a page below (or above) the caret, as Page Down (Page Up) moves it.
+  wxTreeItemId PageTarget(bool down) const;
 
   // The item after / before the given one among the visible items (all ancestors expanded).
   wxTreeItemId NextVisibleItem(const wxTreeItemId& item) const;
@@ -48,6 +51,9 @@ class CKVTreeView : public wxTreeCtrl {
  protected:
   // Sends the parent a selection-changed notification for the item.
   void NotifySelChanged(const wxTreeItemId& item);
+  // Sends the parent a key-down notification (after Shift+Up and Shift+Down) with the key and
+  // no modifier flags.
+  void NotifyKeyDown(const wxKeyEvent& key);
   void SetSelected(const wxTreeItemId& item, bool selected);
 
   bool m_bNotifySelChange = true;

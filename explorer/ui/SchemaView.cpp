@@ -14,6 +14,7 @@
 #include <set>
 
 #include "common/ui/MessageBox.h"
+#include "explorer/ui/ExplorerFont.h"
 #include "explorer/ui/ExplorerImages.h"
 #include "explorer/ui/NumberOfRowsDlg.h"
 #include "common/ui/CommandState.h"
@@ -56,14 +57,8 @@ CSchemaView::CSchemaView(wxWindow* parent, ISchemaViewHost* frame)
   Bind(wxEVT_TREE_ITEM_ACTIVATED, &CSchemaView::OnItemActivated, this);
   Bind(wxEVT_RIGHT_DOWN, &CSchemaView::OnRightDown, this);
   Bind(wxEVT_CONTEXT_MENU, &CSchemaView::OnContextMenu, this);
-  Bind(wxEVT_MENU, &CSchemaView::OnMenuCommand, this);
-  // The commands this view carries out itself are enabled by the context menu's rules.
-  using namespace explorercmd;
-  for (int command : {kOpenReturnAll, kOpenReturnTop, kSelectReturnAll, kSelectReturnTop, kSaveAsExport, kSaveAsHtml}) {
-    Bind(wxEVT_UPDATE_UI, [this, command](wxUpdateUIEvent& e) {
-      e.Enable(NodeOf(GetCaret()) != nullptr && m_pFrame != nullptr && ExplorerGrayedCommands(MenuState()).count(command) == 0);
-    }, kvid::WindowId(command));
-  }
+  BindCommands();
+  if (const wxFont font = SharedExplorerFont(); font.IsOk()) SetFont(font);
   Bind(wxEVT_TREE_DELETE_ITEM, [this](wxTreeEvent& event) {
     const wxTreeItemId gone = event.GetItem();
     if (gone == m_hSelectionParent) m_hSelectionParent = wxTreeItemId();
@@ -183,8 +178,19 @@ void CSchemaView::OnItemExpanding(wxTreeEvent& event) {
   m_pFrame->SetMainStatusText("Please wait...");
   const bool ok = ExpandItem(item, node->kind, false);
   m_pFrame->SetMainStatusText("");
-  if (!ok) event.Veto();
-  else event.Skip();
+  if (!ok) {
+    event.Veto();
+    return;
+  }
+  // A long label filled in may have scrolled the tree sideways: its start stays in view.
+  ScrollFullyLeft();
+  event.Skip();
+}
+
+void CSchemaView::ScrollFullyLeft() {
+  int x = 0, y = 0;
+  GetViewStart(&x, &y);
+  if (x != 0) Scroll(0, y);
 }
 
 bool CSchemaView::ExpandItem(const wxTreeItemId& item, int kind, bool mark) {
@@ -273,17 +279,9 @@ void CSchemaView::InsertExceptionItem(const wxTreeItemId& parent) {
 
 void CSchemaView::OnKey(wxKeyEvent& event) {
   const int key = event.GetKeyCode();
-  const bool ctrl = event.ControlDown(), shift = event.ShiftDown();
-  if (key == WXK_RETURN || key == WXK_NUMPAD_ENTER) {
+  // Plain Enter is the default action; Alt+Enter belongs to the Properties command.
+  if ((key == WXK_RETURN || key == WXK_NUMPAD_ENTER) && !event.AltDown() && !event.ControlDown()) {
     DoDefaultAction(GetCaret(), true);
-    return;
-  }
-  // Find, Find Next and Find in Files are carried out by their own parts of the program.
-  if ((key == 'F' && ctrl) || key == WXK_F3) {
-    if (key == WXK_F3 && shift) return;
-    const int command = key == WXK_F3 ? 57640 : shift ? 33014 : explorercmd::kFind;
-    if (command == 33014 && IsBusy()) return;
-    if (m_onOtherCommand) m_onOtherCommand(command);
     return;
   }
   if (key == WXK_ESCAPE && m_pFrame != nullptr) {
@@ -292,22 +290,29 @@ void CSchemaView::OnKey(wxKeyEvent& event) {
       return;
     }
     if (m_pFrame->IsFindInFilesRunning()) {
-      if (m_onOtherCommand) m_onOtherCommand(WXK_ESCAPE);
+      wxCommandEvent stop(wxEVT_MENU, kvid::WindowId(explorercmd::kStopFindInFiles));
+      stop.SetEventObject(this);
+      ProcessWindowEvent(stop);
       return;
     }
   }
   if (key == WXK_UP || key == WXK_DOWN || key == WXK_PAGEUP || key == WXK_PAGEDOWN) {
     const wxTreeItemId caret = GetCaret();
-    const wxTreeItemId target = key == WXK_UP ? PrevVisibleItem(caret) : key == WXK_DOWN ? NextVisibleItem(caret) : caret;
-    if (event.ShiftDown() && target.IsOk() && GetItemParent(target) == m_hSelectionParent &&
-        IsColumnKind(KindOf(target)) && IsColumnKind(KindOf(caret))) {
+    const wxTreeItemId target = key == WXK_UP     ? PrevVisibleItem(caret)
+                                : key == WXK_DOWN ? NextVisibleItem(caret)
+                                                  : PageTarget(key == WXK_PAGEDOWN);
+    // Among the columns of the selection's object the base extends the selection (Shift) or
+    // moves it; anywhere else the new caret stands alone, so a range never leaves the columns
+    // of one object.
+    if (!target.IsOk() || target == caret ||
+        (GetItemParent(target) == m_hSelectionParent && IsColumnKind(KindOf(target)))) {
       CKVTreeView::OnKeyDown(event);
+      if (GetCaret().IsOk()) EnsureVisible(GetCaret());
       return;
     }
-    if (key == WXK_UP || key == WXK_DOWN) {
-      if (target.IsOk()) SelectAlone(target);
-      return;
-    }
+    SelectAlone(target);
+    EnsureVisible(target);
+    return;
   }
   event.Skip();
 }
@@ -329,9 +334,10 @@ void CSchemaView::DoDefaultAction(const wxTreeItemId& given, bool fromKeyboard) 
       if (!fromKeyboard || GetSelectedCount() > 0) ReturnRows(-1);
       return;
     }
-    if (node->kind == kKindProcedure) {
-      // Its definition is written by the definition scripts.
-      if (m_onOtherCommand) m_onOtherCommand(explorercmd::kObjectDefinition);
+    // A procedure shows its definition where the connection can show object texts; elsewhere
+    // it opens or closes like a folder, showing its parameters.
+    if (node->kind == kKindProcedure && IsCommandOffered(explorercmd::kObjectDefinition)) {
+      RunViewCommand(explorercmd::kObjectDefinition);
       return;
     }
   }
@@ -422,8 +428,10 @@ void CSchemaView::OnReturnTop() {
 void CSchemaView::InsertSqlIntoEditor(std::string& sql) {
   wxStyledTextCtrl* editor = m_pFrame->GetSqlEditor();
   if (editor == nullptr) return;
+  const int eol = editor->GetEOLMode();
+  const std::string lineEnd = eol == wxSTC_EOL_CRLF ? "\r\n" : eol == wxSTC_EOL_CR ? "\r" : "\n";
   EditorInsertion insertion = ComposeEditorInsertion(m_pFrame->GetExplorerConnectionInfo(), editor->GetLength() > 0,
-                                                     sql, m_pFrame->GetBatchSeparator());
+                                                     sql, m_pFrame->GetBatchSeparator(), lineEnd);
   if (!m_pFrame->IsOutputVisible()) {
     m_pFrame->SetMainStatusText("Please wait...");
     m_pFrame->ShowOutputPane();
@@ -525,6 +533,8 @@ wxMenu* CSchemaView::BuildContextMenu() {
   };
   auto* menu = new wxMenu;
   fill(menu, ExplorerPopupItems(ExplorerPopupOfKind(node->kind)));
+  // What no handler on the route enables stands greyed too.
+  kvcmd::GreyUnofferedItems(*menu, this);
   return menu;
 }
 
@@ -550,35 +560,51 @@ void CSchemaView::OnContextMenu(wxContextMenuEvent& event) {
     point = ScreenToClient(point);
   }
   std::unique_ptr<wxMenu> menu(BuildContextMenu());
-  if (!menu) return;
-  // What no handler enables stands greyed.
-  kvcmd::GreyUnofferedItems(*menu, this);
-  PopupMenu(menu.get(), point);
+  if (menu) PopupMenu(menu.get(), point);
 }
 
-void CSchemaView::OnMenuCommand(wxCommandEvent& event) {
+void CSchemaView::BindCommands() {
   using namespace explorercmd;
-  const int id = event.GetId();
-  if (id == kvid::WindowId(kOpenReturnAll) || id == kvid::WindowId(kSelectReturnAll)) {
-    OnReturnAllRows();
-  } else if (id == kvid::WindowId(kOpenReturnTop) || id == kvid::WindowId(kSelectReturnTop)) {
-    OnReturnTop();
-  } else if (id == kvid::WindowId(kSaveAsExport)) {
-    SaveObjectRowsAs(1);
-  } else if (id == kvid::WindowId(kSaveAsHtml)) {
-    SaveObjectRowsAs(2);
-  } else if (m_onOtherCommand) {
-    for (int command : {kConnectionString, kRelationships, kIndexes, kTablePermissions, kColumnPermissions, kRefresh,
-                        kProperties, kObjectDefinition, kExpandAll, kCollapseAll, kViewSortColumnsAsc,
-                        kViewSortColumnsDesc, kTableSortColumnsAsc, kTableSortColumnsDesc, kTableRestoreOrder,
-                        kViewRestoreOrder, kFolderSortAsc, kFolderSortDesc, kFolderRestoreOrder, kFilterSettings,
-                        kFilterRemove, kTableDefinition, kDependencies, kCopy, kFind})
-      if (id == kvid::WindowId(command)) {
-        m_onOtherCommand(command);
-        return;
-      }
-    event.Skip();
-  } else {
-    event.Skip();
+  auto bind = [this](int command, std::function<void()> run, std::function<bool()> enabled) {
+    Bind(wxEVT_MENU, [run](wxCommandEvent&) { run(); }, kvid::WindowId(command));
+    Bind(wxEVT_UPDATE_UI, [this, command, enabled](wxUpdateUIEvent& e) {
+      e.Enable(enabled() && ExplorerGrayedCommands(MenuState()).count(command) == 0);
+    }, kvid::WindowId(command));
+  };
+  auto canRunObject = [this] { return CanReturnRows(false); };
+  auto canRunColumns = [this] { return CanReturnRows(true); };
+  bind(kOpenReturnAll, [this] { OnReturnAllRows(); }, canRunObject);
+  bind(kOpenReturnTop, [this] { OnReturnTop(); }, canRunObject);
+  bind(kSelectReturnAll, [this] { OnReturnAllRows(); }, canRunColumns);
+  bind(kSelectReturnTop, [this] { OnReturnTop(); }, canRunColumns);
+  bind(kSaveAsExport, [this] { SaveObjectRowsAs(1); }, [this] { return CanSaveObjectRows(); });
+  bind(kSaveAsHtml, [this] { SaveObjectRowsAs(2); }, [this] { return CanSaveObjectRows(); });
+  // Save and Save As save the selected object's rows while the explorer can; otherwise they
+  // go on to the document.
+  for (int command : {kFileSave, kFileSaveAs}) {
+    Bind(wxEVT_MENU, [this](wxCommandEvent& e) {
+      if (CanSaveObjectRows()) SaveObjectRowsAs(1);
+      else e.Skip();
+    }, kvid::WindowId(command));
+    Bind(wxEVT_UPDATE_UI, [this](wxUpdateUIEvent& e) {
+      if (CanSaveObjectRows()) e.Enable(true);
+      else e.Skip();
+    }, kvid::WindowId(command));
   }
+  // The explorer has no backward search, and Save All is the documents' business.
+  for (int command : {kFileSaveAll, kFindPrevious})
+    Bind(wxEVT_UPDATE_UI, [](wxUpdateUIEvent& e) { e.Enable(false); }, kvid::WindowId(command));
 }
+
+bool CSchemaView::CanReturnRows(bool columns) const {
+  const int kind = KindOf(GetCaret());
+  if (m_pFrame == nullptr || m_pFrame->GetExplorerDatabase() == nullptr || IsBusy()) return false;
+  if (columns) return IsColumnKind(kind) && GetSelectedCount() > 0;
+  return IsRowSourceKind(kind);
+}
+
+bool CSchemaView::IsCommandOffered(int command) {
+  return kvcmd::QueryCommand(this, kvid::WindowId(command)).enabled;
+}
+
+void CSchemaView::RunViewCommand(int command) { kvcmd::RunCommand(this, kvid::WindowId(command)); }

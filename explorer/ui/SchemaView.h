@@ -45,14 +45,20 @@ class CSchemaView : public CKVTreeView {
   void SaveObjectRowsAs(int format);
   bool CanSaveObjectRows() const;
 
-  // The context menu of the caret node, its items grayed by the rules; the caller owns it.
+  // The context menu of the caret node, its items grayed by the rules and where no handler
+  // offers the command; the caller owns it. A chosen item goes to the view as a command.
   wxMenu* BuildContextMenu();
   // The state the context menu's rules read, for the caret node.
   ExplorerMenuState MenuState() const;
   // Whether a folder kind has a stored filter with strings (set by the filter code).
   std::function<bool(int folderKind)> m_hasFolderFilter;
-  // Commands of the context menu that other parts of the explorer carry out.
-  std::function<void(int command)> m_onOtherCommand;
+
+  // Commands (the program's numbers) go to the view and on up the window tree; a command is
+  // offered when a handler on that route enables it.
+  bool IsCommandOffered(int command);
+  void RunViewCommand(int command);
+  // Return All Rows / Return Top of an object (false) or of the selected columns (true).
+  bool CanReturnRows(bool columns) const;
 
   // Removes a node's children from the tree and the model (their item data stays until the
   // tree is rebuilt) and its filled mark, dropping children still waiting to be added; the next
@@ -108,7 +114,8 @@ class CSchemaView : public CKVTreeView {
   void OnKey(wxKeyEvent& event);
   void OnRightDown(wxMouseEvent& event);
   void OnContextMenu(wxContextMenuEvent& event);
-  void OnMenuCommand(wxCommandEvent& event);
+  void BindCommands();
+  void ScrollFullyLeft();
 
   std::deque<PendingInsert> m_pending;
   int m_nCatalogCalls = 0;

@@ -152,6 +152,11 @@ class CChildFrame : public wxAuiMDIChildFrame,
   void ExecuteAndSave(const ExportOptions& choices);
   // Asks for the file and its settings (format 1 delimited text, 2 HTML), then runs and saves.
   void ExecuteAndSaveAs(int format);
+  // The save dialog of the format (1 delimited text, 2 HTML) with the proposed file name and
+  // title; on OK insertSql (when given) puts the statement into the editor, and the run writes
+  // its result to the chosen file.
+  void RunExecuteAndSaveAsDialog(const std::string& fileName, const std::string& title, int format,
+                                 const std::function<void()>& insertSql);
   // F4 and Shift+F4: the next / previous error of the run (else found line), with wrap-around.
   void OnNextErrorBatchOrTag();
   void OnPrevErrorBatchOrTag();

@@ -8,9 +8,11 @@
 #include "connection/KVDatabase.h"
 #include "exec/QueryRunData.h"
 #include "exec/ui/QueryExecution.h"
+#include "explorer/RowSql.h"
 #include "explorer/ui/SchemaView.h"
 #include "querywin/ui/ChildFrame.h"
 #include "querywin/ui/QryView.h"
+#include "results/ui/ResultPanes.h"
 
 namespace {
 
@@ -112,15 +114,28 @@ class ChildFrameExplorerHost : public ISchemaViewHost {
   void SetResultsInTextForOneRun(bool on) override { f.m_bResultsInText = on; }
   bool IsOutputVisible() const override { return f.m_bOutputVisible; }
   void ShowOutputPane() override {
-    if (!f.m_bOutputVisible) f.OnOutput();
+    if (f.m_bOutputVisible) return;
+    // The old results go before the pane shows, and the pane the user was in stays active.
+    if (ResultPanes* panes = f.Panes()) panes->ClearResults(f.m_strBatchSeparator.empty());
+    wxWindow* focus = wxWindow::FindFocus();
+    f.OnOutput();
+    if (focus != nullptr && !focus->IsBeingDeleted()) focus->SetFocus();
   }
   bool EnsureConnectedForExec(bool ask) override { return f.EnsureConnectedForExec(ask) && f.IsConnected(); }
   void ExecuteQueryBatch() override {
     f.ExecuteQueryBatch(false, false);
     m_bRunPending = true;
   }
-  void RunExecuteAndSaveAsDialog(const std::string&, const std::string&, int, const std::string&) override {}
+  void RunExecuteAndSaveAsDialog(const std::string& fileName, const std::string& title, int format,
+                                 const std::string& sql) override {
+    f.RunExecuteAndSaveAsDialog(fileName, title, format, [this, sql] {
+      std::string text = sql;
+      if (m_pView != nullptr) m_pView->InsertSqlIntoEditor(text);
+    });
+  }
   void SetMainStatusText(const std::string& text) override { f.SetMainStatus(wxString::FromUTF8(text)); }
+
+  CSchemaView* m_pView = nullptr;
 
  private:
   CChildFrame& f;
@@ -132,6 +147,7 @@ class ChildFrameExplorerHost : public ISchemaViewHost {
 class CChildFrameSchemaView : public CSchemaView {
  public:
   CChildFrameSchemaView(wxWindow* parent, CChildFrame& frame) : CSchemaView(parent, &m_host), m_host(frame) {
+    m_host.m_pView = this;
     Bind(wxEVT_IDLE, [this](wxIdleEvent& event) {
       m_host.UndoOneRunSwitches(*this);
       event.Skip();
@@ -158,5 +174,6 @@ void UpdateObjectExplorer(CChildFrame& frame) {
   // The driver's binary literal affixes, read with its type information, go to the window's
   // statements (no run is active right after a connect).
   std::shared_ptr<QueryRunData> data = frame.RunData();
-  if (data && view->m_types.bLoaded && !data->m_bExecuting.load()) data->m_binaryLiterals = view->m_types.binaryLiterals;
+  if (data && view->m_types.bLoaded && !data->m_bExecuting.load())
+    data->m_binaryLiterals = BinaryLiteralsForDbms(view->m_pFrame->GetExplorerConnectionInfo(), view->m_types.binaryLiterals);
 }

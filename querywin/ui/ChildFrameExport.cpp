@@ -198,12 +198,17 @@ void CChildFrame::ExecuteAndSaveAs(int format) {
     wxBusyCursor wait;
     name = MakeFileNameFromText(exec->GetQueryText(), m_strQuotePrefix, m_strQuoteSuffix);
   }
+  RunExecuteAndSaveAsDialog(name, "Execute and Save As", format, {});
+}
+
+void CChildFrame::RunExecuteAndSaveAsDialog(const std::string& name, const std::string& title, int format,
+                                            const std::function<void()>& insertSql) {
   if (IsIconized()) Iconize(false);
   std::string folder = kv::GetProfileString("Grid\\Export Options", "InitialDir", "");
   if (folder.empty() && m_pMainFrame)
     folder = m_pMainFrame->GetInitialFileFolder(this, false).utf8_string();
   CExportDialogEx dialog(this, name, format, folder);
-  dialog.SetTitle("Execute and Save As");
+  dialog.SetTitle(wxString::FromUTF8(title));
   if (dialog.ShowModal() != wxID_OK) return;
   ExportOptions choices;
   choices.nFormat = dialog.m_nType;
@@ -213,6 +218,7 @@ void CChildFrame::ExecuteAndSaveAs(int format) {
   choices.bColumnNames = dialog.m_bColumnNames;
   choices.bPublishExcel = dialog.m_bPublishExcel;
   choices.bPublishHtml = dialog.m_bPublishHtml;
+  if (insertSql) insertSql();
   ExecuteAndSave(choices);
 }
 

@@ -205,7 +205,7 @@ TEST_P(ExplorerRun, EnterAndReturnTopFillTheResultGrid) {
   enter.m_keyCode = WXK_RETURN;
   v->GetEventHandler()->ProcessEvent(enter);
   ASSERT_TRUE(w->WaitForRun());
-  const std::string first = select + end + "\r\nGO";
+  const std::string first = select + end + "\nGO";
   EXPECT_EQ(w->EditorText(), first);
   EXPECT_EQ(w->EditorSelectedText(), first);
   EXPECT_EQ(w->stopMessage, "");
@@ -215,8 +215,8 @@ TEST_P(ExplorerRun, EnterAndReturnTopFillTheResultGrid) {
   SetNumberOfRowsAnswerer([](const std::string&) -> std::optional<std::string> { return std::string("10"); });
   v->OnReturnTop();
   ASSERT_TRUE(w->WaitForRun());
-  const std::string top10 = select + (w->info.m_bDbmsMySql ? " LIMIT 10" : "") + end + "\r\nGO";
-  EXPECT_EQ(w->EditorText(), first + "\r\n\r\n" + top10);
+  const std::string top10 = select + (w->info.m_bDbmsMySql ? " LIMIT 10" : "") + end + "\nGO";
+  EXPECT_EQ(w->EditorText(), first + "\n\n" + top10);
   EXPECT_EQ(w->EditorSelectedText(), top10);
   EXPECT_EQ(w->panes->Caption(), "Results grid #1 of 1; 10 row(s); 2 col(s)");
   EXPECT_FALSE(w->data->m_bRowLimit.load());  // for that run only
@@ -228,7 +228,7 @@ TEST_P(ExplorerRun, EnterAndReturnTopFillTheResultGrid) {
   });
   v->OnReturnTop();
   ASSERT_TRUE(w->WaitForRun());
-  const std::string top0 = select + (w->info.m_bDbmsMySql ? " LIMIT 0" : " WHERE 1 = 2") + end + "\r\nGO";
+  const std::string top0 = select + (w->info.m_bDbmsMySql ? " LIMIT 0" : " WHERE 1 = 2") + end + "\nGO";
   EXPECT_EQ(w->EditorSelectedText(), top0);
   EXPECT_EQ(w->panes->Caption(), "Results grid #1 of 1; 0 row(s); 2 col(s)");
   ASSERT_NE(w->panes->Grid(1), nullptr);

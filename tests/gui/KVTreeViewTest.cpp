@@ -73,10 +73,16 @@ TEST_F(KVTreeViewTest, CollapsingDropsHiddenSelectionAndHiddenAnchorSelectsNothi
   EXPECT_FALSE(tree->IsSelected(a1));
   EXPECT_FALSE(tree->IsSelected(a2));
   EXPECT_EQ(tree->GetSelectedCount(), 0);
-  // The anchor (a1) is hidden now: a range to another hidden item selects nothing.
-  EXPECT_FALSE(tree->SelectRange(a1, a2));
-  EXPECT_TRUE(tree->SelectRange(a1, c));  // c is visible: from c alone
-  EXPECT_EQ(Selected(), "c ");
+  // The anchor (a1) is hidden now: Shift+click on c only makes c the caret; nothing is
+  // selected from c to the end of the list.
+  tree->HandleClickSelection(c, CKVTreeView::kShift);
+  EXPECT_EQ(Selected(), "");
+  EXPECT_EQ(tree->GetCaret(), c);
+  EXPECT_FALSE(tree->SelectRange(a1, b));
+  EXPECT_EQ(Selected(), "");
+  EXPECT_EQ(tree->GetCaret(), b);
+  EXPECT_FALSE(tree->SelectRange(a1, a2));  // both hidden: nothing at all
+  EXPECT_EQ(tree->GetCaret(), b);
 }
 
 TEST_F(KVTreeViewTest, ArrowKeysMoveAndExtend) {
@@ -91,10 +97,18 @@ TEST_F(KVTreeViewTest, ArrowKeysMoveAndExtend) {
   wxKeyEvent shiftDown(wxEVT_KEY_DOWN);
   shiftDown.m_keyCode = WXK_DOWN;
   shiftDown.m_shiftDown = true;
+  int keyNotes = 0;
+  frame->Bind(wxEVT_TREE_KEY_DOWN, [&](wxTreeEvent& e) {
+    ++keyNotes;
+    EXPECT_EQ(e.GetKeyCode(), WXK_DOWN);
+    EXPECT_FALSE(e.GetKeyEvent().ShiftDown());
+  });
   tree->GetEventHandler()->ProcessEvent(shiftDown);
   tree->GetEventHandler()->ProcessEvent(shiftDown);
   EXPECT_EQ(Selected(), "a1 a2 b ");
   EXPECT_EQ(tree->GetCaret(), b);
+  // Shift+Up and Shift+Down tell the parent of the key.
+  EXPECT_EQ(keyNotes, 2);
 
   // Keys the control handles itself (End) move the caret with its selection.
   wxKeyEvent end(wxEVT_CHAR);

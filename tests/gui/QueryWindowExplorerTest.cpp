@@ -14,6 +14,7 @@
 #include "common/ui/MessageBox.h"
 #include "exec/QueryRunData.h"
 #include "exec/ui/QueryExecution.h"
+#include "explorer/RowSql.h"
 #include "explorer/ui/SchemaView.h"
 #include "querywin/Profile.h"
 #include "querywin/ui/ChildFrame.h"
@@ -126,8 +127,10 @@ TEST_P(QueryWindowExplorer, EnterOnATableRunsItsRowsInTheWindow) {
   ASSERT_NE(v, nullptr);
   ASSERT_TRUE(v->GetRootItem().IsOk());
   ASSERT_TRUE(v->m_types.bLoaded);
-  EXPECT_EQ(run->m_binaryLiterals.m_strVarBinaryPrefix, v->m_types.binaryLiterals.m_strVarBinaryPrefix);
-  EXPECT_EQ(run->m_binaryLiterals.m_strLongVarBinarySuffix, v->m_types.binaryLiterals.m_strLongVarBinarySuffix);
+  const BinaryLiteralAffixes literals =
+      BinaryLiteralsForDbms(v->m_pFrame->GetExplorerConnectionInfo(), v->m_types.binaryLiterals);
+  EXPECT_EQ(run->m_binaryLiterals.m_strVarBinaryPrefix, literals.m_strVarBinaryPrefix);
+  EXPECT_EQ(run->m_binaryLiterals.m_strLongVarBinarySuffix, literals.m_strLongVarBinarySuffix);
   EXPECT_EQ(v->GetItemText(v->GetRootItem()).utf8_string(), f->FormatCaption(true, false));
   wxTreeItemId tables = v->FindItemByLabel(v->GetRootItem(), "Tables");
   v->Expand(tables);
@@ -141,7 +144,7 @@ TEST_P(QueryWindowExplorer, EnterOnATableRunsItsRowsInTheWindow) {
   const std::string q = f->m_strQuotePrefix;
   const std::string from = (f->m_bDbmsPostgreSql ? q + "public" + q + "." : "") + q + table + q;
   const std::string sql = "SELECT " + q + "id" + q + ", " + q + "label" + q + " FROM " + from +
-                          (f->m_bDbmsPostgreSql || f->m_bDbmsMySql ? ";" : "") + "\r\nGO";
+                          (f->m_bDbmsPostgreSql || f->m_bDbmsMySql ? ";" : "") + "\nGO";
   EXPECT_EQ(f->m_pQryView->GetText().utf8_string(), sql);
   EXPECT_EQ(f->m_pQryView->GetSelectedText().utf8_string(), sql);
   EXPECT_EQ(f->Panes()->Caption(), "Results grid #1 of 1; 12 row(s); 2 col(s)");

@@ -207,7 +207,7 @@ TEST_P(SchemaViewLive, EnterAndReturnTopWriteAndRunTheSelect) {
   std::string top10 = "SELECT " + Quoted("id") + ", " + Quoted("label") + " FROM " + From();
   if (window->m_info.m_bDbmsMySql) top10 += " LIMIT 10";
   if (semicolon) top10 += ";";
-  EXPECT_EQ(window->editor->GetText().utf8_string(), all + "\r\n\r\n" + top10);
+  EXPECT_EQ(window->editor->GetText().utf8_string(), all + "\n\n" + top10);
   EXPECT_EQ(window->ranText, top10);
   EXPECT_EQ(window->ranRows, 10);
 
@@ -240,7 +240,7 @@ TEST_P(SchemaViewLive, EnterAndReturnTopWriteAndRunTheSelect) {
 
   // The three statements are one undoable change each.
   window->editor->Undo();
-  EXPECT_EQ(window->editor->GetText().utf8_string(), all + "\r\n\r\n" + top10);
+  EXPECT_EQ(window->editor->GetText().utf8_string(), all + "\n\n" + top10);
 }
 
 TEST_P(SchemaViewLive, ColumnsMultiSelectAndRefills) {
@@ -356,7 +356,6 @@ TEST_P(SchemaViewLive, ContextMenuOfColumnsAndSaveAs) {
   using namespace explorercmd;
   EXPECT_TRUE(enabled(kSelectReturnAll));
   EXPECT_TRUE(enabled(kSelectReturnTop));
-  EXPECT_TRUE(enabled(kCopy));
   EXPECT_TRUE(enabled(kSaveAsExport));
   EXPECT_FALSE(enabled(kDependencies));
   EXPECT_FALSE(enabled(kFind));

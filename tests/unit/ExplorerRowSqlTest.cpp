@@ -136,19 +136,71 @@ TEST(ExplorerRowSql, QuotingOffFallsBackToDriverQuoteForAwkwardNames) {
   EXPECT_EQ(QuoteColumnName(info, "a'b"), "\"a'b\"");
 }
 
-TEST(ExplorerRowSql, MySqlFamilyQualifiesOtherCatalogs) {
+TEST(ExplorerRowSql, MySqlFamilyQualifiesFromTheCatalogColumnAndNeverSplitsNames) {
   ExplorerConnectionInfo info = InfoFor(Family::MySql);
   info.m_strCurrentCatalog = "shop";
   CSchemaObjectItem here("t", "TABLE", "shop", "", "", kKindTable);
   CSchemaObjectItem there("t", "TABLE", "arch`ive", "", "", kKindTable);
-  CSchemaObjectItem dotted("db.t", "TABLE", "", "", "", kKindTable);
+  // The driver reports the database in TABLE_CAT: a dot in the name is part of the name.
+  CSchemaObjectItem dotted("dot.ted", "TABLE", "shop", "", "", kKindTable);
+  CSchemaObjectItem dottedThere("dot.ted", "TABLE", "arch`ive", "", "", kKindTable);
   EXPECT_EQ(QuoteObjectName(info, here), "`t`");
   EXPECT_EQ(QuoteObjectName(info, there), "`arch``ive`.`t`");
-  EXPECT_EQ(QuoteObjectName(info, dotted), "`db`.`t`");
-  EXPECT_EQ(CatalogCallName(info, dotted), "t");
+  EXPECT_EQ(QuoteObjectName(info, dotted), "`dot.ted`");
+  EXPECT_EQ(QuoteObjectName(info, dottedThere), "`arch``ive`.`dot.ted`");
+  // Outside the family the catalog does not qualify.
   info.m_bDbmsMySql = false;
-  EXPECT_EQ(CatalogCallName(info, dotted), "db.t");
   EXPECT_EQ(QuoteObjectName(info, there), "`t`");
+}
+
+TEST(ExplorerRowSql, QuotingOffKeepsNamesTheDbmsWouldFoldQuoted) {
+  struct Case {
+    Family family;
+    const char* name;
+    const char* expected;
+  } cases[] = {
+      {Family::PostgreSql, "lower_case", "lower_case"},
+      {Family::PostgreSql, "MixedCase", "\"MixedCase\""},
+      {Family::PostgreSql, "UPPER", "\"UPPER\""},
+      {Family::Oracle, "UPPER_1", "UPPER_1"},
+      {Family::Oracle, "lower", "\"lower\""},
+      {Family::Db2, "Mixed", "\"Mixed\""},
+      {Family::Generic, "MixedCase", "MixedCase"},  // a DBMS that does not fold
+      {Family::PostgreSql, "has space", "\"has space\""},
+  };
+  for (const Case& c : cases) {
+    ExplorerConnectionInfo info = InfoFor(c.family);
+    info.m_strQuotePrefix = info.m_strQuoteSuffix = "";
+    info.m_strIdentifierQuoteChar = "\"";
+    EXPECT_EQ(QuoteColumnName(info, c.name), c.expected) << c.name;
+  }
+  // The schema decides the quotes of the whole name too.
+  ExplorerConnectionInfo pg = InfoFor(Family::PostgreSql);
+  pg.m_strQuotePrefix = pg.m_strQuoteSuffix = "";
+  pg.m_strIdentifierQuoteChar = "\"";
+  EXPECT_EQ(QuoteObjectName(pg, CSchemaObjectItem("t", "TABLE", "", "Sales", "", kKindTable)), "\"Sales\".\"t\"");
+  EXPECT_EQ(QuoteObjectName(pg, CSchemaObjectItem("t", "TABLE", "", "public", "", kKindTable)), "public.t");
+}
+
+TEST(ExplorerRowSql, BinaryLiteralsInTheDbmsFamilysForm) {
+  // What each driver reports for SQL_BINARY, SQL_VARBINARY, SQL_LONGVARBINARY.
+  BinaryLiteralAffixes sqlite{"", "", "0x", "", "0x", ""};
+  BinaryLiteralAffixes quotes{"'", "'", "'", "'", "'", "'"};
+  BinaryLiteralAffixes mssql{"0x", "", "0x", "", "0x", ""};
+  auto affixes = [](const BinaryLiteralAffixes& a) {
+    return a.m_strBinaryPrefix + "|" + a.m_strBinarySuffix + " " + a.m_strVarBinaryPrefix + "|" +
+           a.m_strVarBinarySuffix + " " + a.m_strLongVarBinaryPrefix + "|" + a.m_strLongVarBinarySuffix;
+  };
+  ExplorerConnectionInfo sqliteInfo;
+  sqliteInfo.m_strDbmsName = "SQLite";
+  EXPECT_EQ(affixes(BinaryLiteralsForDbms(sqliteInfo, sqlite)), "X'|' X'|' X'|'");
+  EXPECT_EQ(affixes(BinaryLiteralsForDbms(InfoFor(Family::MySql), quotes)), "X'|' X'|' X'|'");
+  EXPECT_EQ(affixes(BinaryLiteralsForDbms(InfoFor(Family::PostgreSql), quotes)),
+            "'\\x|'::bytea '\\x|'::bytea '\\x|'::bytea");
+  // Affixes that make a literal stay: 0x in the MySQL family, and everything elsewhere.
+  EXPECT_EQ(affixes(BinaryLiteralsForDbms(InfoFor(Family::MySql), mssql)), "0x| 0x| 0x|");
+  EXPECT_EQ(affixes(BinaryLiteralsForDbms(InfoFor(Family::SqlServer), mssql)), "0x| 0x| 0x|");
+  EXPECT_EQ(affixes(BinaryLiteralsForDbms(InfoFor(Family::Generic), quotes)), "'|' '|' '|'");
 }
 
 TEST(ExplorerRowSql, TransactSqlRowCountWrapper) {
@@ -160,9 +212,13 @@ TEST(ExplorerRowSql, TransactSqlRowCountWrapper) {
   EXPECT_EQ(sql, "SET ROWCOUNT 10\nGO\nSELECT \"a\" FROM \"T\"\nGO\nSET ROWCOUNT 0");
   EXPECT_EQ(separator, "GO");
   EXPECT_TRUE(oneRun);
-  auto insertion = ComposeEditorInsertion(sybase, true, sql, separator);
-  EXPECT_EQ(insertion.text, "\r\n\r\n" + sql + "\r\nGO");
+  auto insertion = ComposeEditorInsertion(sybase, true, sql, separator, "\r\n");
+  EXPECT_EQ(insertion.text, "\r\n\r\nSET ROWCOUNT 10\r\nGO\r\nSELECT \"a\" FROM \"T\"\r\nGO\r\nSET ROWCOUNT 0\r\nGO");
   EXPECT_EQ(insertion.selectFrom, 4u);
+  // An editor with LF line ends gets LF only.
+  insertion = ComposeEditorInsertion(sybase, true, sql, separator, "\n");
+  EXPECT_EQ(insertion.text, "\n\n" + sql + "\nGO");
+  EXPECT_EQ(insertion.selectFrom, 2u);
 
   // All rows: a leading SET ROWCOUNT 0; an existing separator is kept and not one-run.
   separator = "go";
@@ -190,10 +246,10 @@ TEST(ExplorerRowSql, TransactSqlRowCountWrapper) {
 }
 
 TEST(ExplorerRowSql, EditorInsertionAndRowPrompt) {
-  auto pg = ComposeEditorInsertion(InfoFor(Family::PostgreSql), false, "SELECT 1", "");
+  auto pg = ComposeEditorInsertion(InfoFor(Family::PostgreSql), false, "SELECT 1", "", "\r\n");
   EXPECT_EQ(pg.text, "SELECT 1;");
   EXPECT_EQ(pg.selectFrom, 0u);
-  auto generic = ComposeEditorInsertion(InfoFor(Family::Generic), true, "SELECT 1", "");
+  auto generic = ComposeEditorInsertion(InfoFor(Family::Generic), true, "SELECT 1", "", "\r\n");
   EXPECT_EQ(generic.text, "\r\n\r\nSELECT 1");
   EXPECT_EQ(generic.selectFrom, 4u);
 
