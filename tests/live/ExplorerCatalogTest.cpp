@@ -8,8 +8,10 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 
 #include "OdbcLiveCases.h"
+#include "RiskyNames.h"
 #include "common/StringHelpers.h"
 #include "connection/CatalogRecordsets.h"
 #include "explorer/RowSql.h"
@@ -232,56 +234,78 @@ TEST_P(ExplorerCatalogLive, UnderscoreNameMatchesOnlyItself) {
   EXPECT_EQ(DumpSchemaTree(node, 0).substr(DumpSchemaTree(node, 0).find('\n') + 1), "  4 a\n");
 }
 
-TEST_P(ExplorerCatalogLive, ReturnTopAndTopZeroRunOnTheServer) {
-  const std::string driver = GetParam().name;
-  // A table whose name holds a single quote, a double quote and "_".
-  const std::string rawName = prefix + "_q'\"t";
-  CSchemaObjectItem table(rawName, "TABLE", driver == "MariaDB" ? info.m_strCurrentCatalog : "",
-                          driver == "PostgreSQL" ? "public" : "", "", kKindTable);
-  const std::string quoted = QuoteObjectName(info, table);
-  Exec(db, "create table " + quoted + " (id int, " + QuoteColumnName(info, "v") + " int)" + std::string(GetParam().tableOptions));
-  dropLater.push_back(quoted);
-  for (int i = 1; i <= 15; ++i) Exec(db, "insert into " + quoted + " values (" + std::to_string(i) + ", 0)");
-
-  // Its columns from the catalog, as the SELECT lists them.
-  SchemaTypeInfo types;
-  SchemaCatalogReader reader(db, info, types);
-  SchemaFillResult cols = reader.FillColumns(table);
-  ASSERT_TRUE(cols.bOk) << cols.error;
-  RowSelectSource source;
-  source.pObject = &table;
-  for (auto& e : cols.entries) source.objectColumns.push_back(e.column->m_strName);
-  ASSERT_EQ(source.objectColumns.size(), 2u);
-
-  const std::string top10 = BuildSelectStatement(info, source, 10);
-  const std::string top0 = BuildSelectStatement(info, source, 0);
-  const std::string q = info.m_strQuotePrefix;
-  const std::string p = ReplaceAll(rawName, q, q + q);
-  if (driver == "MariaDB") {
-    EXPECT_EQ(top10, "SELECT `id`, `v` FROM `" + p + "` LIMIT 10");
-    EXPECT_EQ(top0, "SELECT `id`, `v` FROM `" + p + "` LIMIT 0");
-  } else if (driver == "PostgreSQL") {
-    EXPECT_EQ(top10, "SELECT \"id\", \"v\" FROM \"public\".\"" + p + "\"");
-    EXPECT_EQ(top0, "SELECT \"id\", \"v\" FROM \"public\".\"" + p + "\" WHERE 1 = 2");
-  } else {
-    EXPECT_EQ(top10, "SELECT \"id\", \"v\" FROM \"" + p + "\"");
-    EXPECT_EQ(top0, "SELECT \"id\", \"v\" FROM \"" + p + "\" WHERE 1 = 2");
-  }
-
-  // Where the SQL carries no limit the run's row limit does, as the window sets it. (The
-  // MariaDB driver writes a row limit as a LIMIT clause of its own, which would clash.)
-  const int runLimit = info.m_bDbmsMySql ? 0 : 10;
+// The rows of a statement, "first|second" each, ordered by the first column as a number.
+std::vector<std::string> FetchRows(CKVDatabase& db, const std::string& sql, int maxRows, int* columns = nullptr) {
   CRecordsetEx rs(&db);
-  ASSERT_TRUE(rs.OpenQuery(top10, runLimit));
-  int rows = 0;
-  for (; !rs.IsEOF(); rs.MoveNext()) ++rows;
-  EXPECT_EQ(rows, 10);
-  rs.Close();
-  ASSERT_TRUE(rs.OpenQuery(top0, runLimit));
-  EXPECT_TRUE(rs.IsEOF());
-  EXPECT_EQ(rs.GetODBCFieldCount(), 2);
+  EXPECT_TRUE(rs.OpenQuery(sql, maxRows)) << sql;
+  if (columns != nullptr) *columns = rs.GetODBCFieldCount();
+  std::vector<std::pair<long, std::string>> rows;
+  for (; !rs.IsEOF(); rs.MoveNext()) {
+    std::string row, v;
+    for (int c = 0; c < rs.GetODBCFieldCount(); ++c) {
+      rs.GetFieldValue(c, v);
+      row += (c ? "|" : "") + v;
+    }
+    rows.emplace_back(std::atol(row.c_str()), row);
+  }
+  std::sort(rows.begin(), rows.end());
+  std::vector<std::string> out;
+  for (auto& r : rows) out.push_back(r.second);
+  return out;
 }
 
+TEST_P(ExplorerCatalogLive, SelectsOfAwkwardNamesTakenFromTheTreeRunOnTheServer) {
+  const std::string p = prefix + "_rn";
+  RiskyNames risky(db, GetParam(), p);
+  SchemaFolderFilter own = [p](int, const std::string& name, const std::string& schema) {
+    return name.rfind(p, 0) == 0 || schema.rfind(p, 0) == 0;
+  };
+  // With the window's quotes, and with quoting off (only names that need them get the driver's).
+  for (bool quoting : {true, false}) {
+    SCOPED_TRACE(quoting ? "quoted identifiers on" : "quoted identifiers off");
+    ExplorerConnectionInfo qi = info;
+    if (!quoting) qi.m_strQuotePrefix = qi.m_strQuoteSuffix = "";
+    SchemaTypeInfo types;
+    SchemaTreeModel model;
+    SchemaNode* root = model.BuildRoot("c");
+    SchemaCatalogReader reader(db, qi, types, own);
+    std::string error;
+    ASSERT_TRUE(ExpandSchemaNode(model, root, reader, &error));
+    SchemaNode* tables = Folder(model, kKindTablesFolder);
+    ASSERT_TRUE(ExpandSchemaNode(model, tables, reader, &error)) << error;
+    ASSERT_EQ(tables->children.size(), risky.tables.size()) << DumpSchemaTree(tables);
+    for (const RiskyTable& t : risky.tables) {
+      SCOPED_TRACE(t.name);
+      SchemaNode* node = nullptr;
+      for (auto& c : tables->children)
+        if (c->label == risky.Label(t)) node = c.get();
+      ASSERT_NE(node, nullptr) << DumpSchemaTree(tables);
+      // Its columns come from the catalog under the whole name (a dot included).
+      ASSERT_TRUE(ExpandSchemaNode(model, node, reader, &error)) << error;
+      ASSERT_EQ(node->children.size(), 2u) << DumpSchemaTree(node);
+      EXPECT_EQ(node->children[1]->pColumn->m_strName, t.column);
+
+      RowSelectSource source;
+      source.pObject = node->pObject;
+      source.objectColumns = ReadColumnNames(db, qi, *node->pObject);
+      const std::vector<std::string> held = risky.ServerRows(t);
+      EXPECT_EQ(FetchRows(db, BuildSelectStatement(qi, source, -1), 0), held);
+      // Where the SQL carries no limit the run's row limit does, as the window sets it (the
+      // MariaDB driver would write it as a LIMIT clause of its own, which would clash).
+      const std::string top2 = BuildSelectStatement(qi, source, 2);
+      EXPECT_EQ(FetchRows(db, top2, qi.m_bDbmsMySql ? 0 : 2), std::vector<std::string>(held.begin(), held.begin() + 2));
+      int columns = 0;
+      EXPECT_TRUE(FetchRows(db, BuildSelectStatement(qi, source, 0), 0, &columns).empty());
+      EXPECT_EQ(columns, 2);
+      // The selected columns of the object.
+      RowSelectSource picked;
+      picked.pObject = node->pObject;
+      picked.bFromColumns = true;
+      picked.selectedColumns = {"id", t.column};
+      EXPECT_EQ(FetchRows(db, BuildSelectStatement(qi, picked, -1), 0), held);
+    }
+  }
+}
 
 TEST_P(ExplorerCatalogLive, ProceduresAndTheirParameters) {
   const DriverCase& d = GetParam();

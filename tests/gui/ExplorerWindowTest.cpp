@@ -1,0 +1,438 @@
+// The object explorer in query windows that the program's own connection code connected, on the
+// three live drivers, driven with the mouse and the keyboard through the X server: tables whose
+// names hold a blank, quotes, a backquote, "]", a dot or mixed case are clicked and run with
+// Enter, a double click and the context menu, and the rows in the window's grid are compared
+// with what the server holds, with quoted identifiers on and off. Save As from the context menu
+// writes its file; a binary value from the grid stands as a literal in a WHERE clause again.
+#include <sql.h>
+#include <sqlext.h>
+
+#include "live/OdbcLiveCases.h"
+#include "live/RiskyNames.h"
+
+#include <gtest/gtest.h>
+
+#include <wx/app.h>
+#include <wx/button.h>
+#include <wx/stc/stc.h>
+#include <wx/textctrl.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <tuple>
+
+#include "app/ui/MainFrame.h"
+#include "common/StringHelpers.h"
+#include "common/ui/MessageBox.h"
+#include "common/ui/TaskDialog.h"
+#include "connection/ConnectSession.h"
+#include "exec/QueryRunData.h"
+#include "exec/ui/ExportDialogEx.h"
+#include "exec/ui/QueryExecution.h"
+#include "explorer/ExplorerMenu.h"
+#include "explorer/ui/NumberOfRowsDlg.h"
+#include "explorer/ui/SchemaView.h"
+#include "common/LogFont.h"
+#include "common/ui/LogFontWx.h"
+#include "platform/registry/Profile.h"
+#include "querywin/Profile.h"
+#include "querywin/ui/ChildFrame.h"
+#include "querywin/ui/ChildFrameConnection.h"
+#include "querywin/ui/ChildFrameExplorer.h"
+#include "querywin/ui/KorvaneDoc.h"
+#include "querywin/ui/QryView.h"
+#include "querywin/ui/QueryWindowIds.h"
+#include "results/ui/MSHFlexGrid.h"
+#include "results/ui/ResultPanes.h"
+#include "support/ConnectTestHost.h"
+#include "support/TestEnv.h"
+#include "support/UiInput.h"
+
+using namespace kvlive;
+using kvtest::UiInput;
+using kvtest::WaitFor;
+using kvtest::WaitMs;
+
+namespace {
+
+std::string ReadAll(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+// Answers the export dialog as a user would: the path typed into its box, then a click on OK.
+class AnswerExportDialog : public wxEventFilter {
+ public:
+  explicit AnswerExportDialog(std::string path) : m_path(std::move(path)) { wxEvtHandler::AddFilter(this); }
+  ~AnswerExportDialog() override { wxEvtHandler::RemoveFilter(this); }
+  int FilterEvent(wxEvent& event) override {
+    if (event.GetEventType() == wxEVT_INIT_DIALOG)
+      if (auto* d = dynamic_cast<CExportDialogEx*>(event.GetEventObject()); d != nullptr && !m_shown) {
+        m_shown = true;
+        title = d->GetTitle().utf8_string();
+        proposed = d->m_pathCtrl->GetValue().utf8_string();
+        wxTheApp->CallAfter([this, d] {
+          d->m_pathCtrl->SetValue(wxString::FromUTF8(m_path));
+          wxWindow* ok = d->FindWindow(wxID_OK);
+          ASSERT_NE(ok, nullptr);
+          UiInput().Click(ok, wxPoint(ok->GetClientSize().x / 2, ok->GetClientSize().y / 2));
+        });
+      }
+    return Event_Skip;
+  }
+  std::string title, proposed;
+
+ private:
+  std::string m_path;
+  bool m_shown = false;
+};
+
+class ExplorerWindowBase {
+ protected:
+  void Open(const DriverCase& d, bool quoted) {
+    driver = d.name;
+    connect = d.connect();
+    KV_REQUIRE_SERVER(connect, d.name);
+    ASSERT_TRUE(db.OpenEx(connect.c_str(), CDatabase::noOdbcDialog));
+    prefix = UniqueName(quoted ? "ewq" : "ewn");
+    risky = std::make_unique<RiskyNames>(db, d, prefix);
+    auto profile = std::make_shared<kv::MemoryProfile>();
+    profile->WriteInt("Options\\New Connections", "Use QI", quoted ? 1 : 0);
+    kv::SetAppProfile(profile);
+    kv::SetProfileRegistryKey("Marlowen");
+    kv::SetProfileName("Korvane (using ODBC) 6.1");
+    InstallQueryWindowConnector();
+    prompts = std::make_shared<kvtest::ScriptedPrompts>();
+    SetConnectPrompts(prompts);
+    SetMessageBoxAnswerer([this](const MessageBoxRequest& r) {
+      boxes.push_back(r.text.utf8_string());
+      return (r.style & wxYES_NO) ? wxNO : wxOK;
+    });
+    CKVTaskDialog::SetTestAnswerer([this](CKVTaskDialog& t) {
+      boxes.push_back("task");
+      t.ClickButton(TDID_CANCEL);
+    });
+    frame = new CMainFrame();
+    ASSERT_TRUE(frame->Create());
+    frame->SetSize(wxRect(0, 0, 1400, 1000));
+    frame->Show();
+    WaitMs(50);
+    frame->m_bNextConnectNoPrompt = true;
+    IQueryWindow* w = frame->NewQueryWindow(wxString::FromUTF8(connect));
+    WaitMs(50);
+    ASSERT_NE(w, nullptr) << ::testing::PrintToString(boxes);
+    f = w->GetChildFrame();
+    ASSERT_TRUE(f->IsConnected());
+    v = GetObjectExplorer(*f);
+    ASSERT_NE(v, nullptr);
+    ASSERT_EQ(f->m_strQuotePrefix.empty(), !quoted && !f->m_bFileDatabase);
+    tables = v->FindItemByLabel(v->GetRootItem(), "Tables");
+    ASSERT_TRUE(tables.IsOk());
+  }
+
+  void Close() {
+    SetNumberOfRowsAnswerer(nullptr);
+    if (frame != nullptr) {
+      if (f != nullptr) WaitForRun();
+      for (IQueryWindow* w : std::vector<IQueryWindow*>(frame->m_childFrames)) {
+        w->GetChildFrame()->m_pDocument->View()->SetSavePoint();
+        w->GetChildFrame()->RequestClose();
+      }
+      WaitMs(20);
+      frame->Destroy();
+      WaitMs(20);
+    }
+    SetQueryWindowConnector(nullptr);
+    SetConnectPrompts(nullptr);
+    CKVTaskDialog::SetTestAnswerer(nullptr);
+    SetMessageBoxAnswerer([](const MessageBoxRequest& r) { return (r.style & wxYES_NO) ? wxYES : wxOK; });
+    risky.reset();
+    if (db.IsOpen()) SafeCloseDatabase(db);
+  }
+
+  bool WaitForRun() {
+    return WaitFor([this] { return !f->RunData()->m_bExecuting.load() && !f->Execution()->IsSplitting(); }, 120000);
+  }
+
+  // The table's node in the opened Tables folder.
+  wxTreeItemId TableItem(const RiskyTable& t) {
+    if (!v->IsExpanded(tables)) v->Expand(tables);
+    WaitFor([this] { return !v->HasPendingInserts(); });
+    return v->FindItemByLabel(tables, risky->Label(t));
+  }
+
+  // The rows of the window's result grid, "id|text" ordered by id.
+  std::vector<std::string> GridRows() {
+    std::vector<std::pair<long, std::string>> rows;
+    CMSHFlexGrid* grid = f->Panes()->ActiveGrid();
+    if (grid == nullptr) return {};
+    for (long r = 1; r < grid->GetRowCount(); ++r) {
+      std::string row;
+      for (long c = 1; c < grid->GetColCount(); ++c) row += (c > 1 ? "|" : "") + grid->GetCellText(r, c).utf8_string();
+      rows.emplace_back(std::atol(row.c_str()), row);
+    }
+    std::sort(rows.begin(), rows.end());
+    std::vector<std::string> out;
+    for (auto& r : rows) out.push_back(r.second);
+    return out;
+  }
+
+  std::string Editor() const { return f->m_pQryView->GetText().utf8_string(); }
+  std::string Messages() { return f->RunData()->MessagesCopy(); }
+
+  CKVDatabase db;
+  std::string driver, connect, prefix;
+  std::unique_ptr<RiskyNames> risky;
+  std::shared_ptr<kvtest::ScriptedPrompts> prompts;
+  std::vector<std::string> boxes;
+  CMainFrame* frame = nullptr;
+  CChildFrame* f = nullptr;
+  CSchemaView* v = nullptr;
+  wxTreeItemId tables;
+  UiInput ui;
+};
+
+class ExplorerQuoting : public ExplorerWindowBase, public ::testing::TestWithParam<std::tuple<DriverCase, bool>> {
+ protected:
+  void SetUp() override { Open(std::get<0>(GetParam()), std::get<1>(GetParam())); }
+  void TearDown() override { Close(); }
+};
+
+std::string QuotingCaseName(const ::testing::TestParamInfo<std::tuple<DriverCase, bool>>& info) {
+  return std::string(std::get<0>(info.param).name) + (std::get<1>(info.param) ? "_Quoted" : "_Unquoted");
+}
+
+// Every awkward table: a click on it and Enter write its SELECT, run it in the window, and the
+// grid holds exactly the server's rows.
+TEST_P(ExplorerQuoting, EnterOnEveryAwkwardTableShowsTheServersRows) {
+  for (const RiskyTable& t : risky->tables) {
+    SCOPED_TRACE(t.name);
+    const wxTreeItemId item = TableItem(t);
+    ASSERT_TRUE(item.IsOk()) << risky->Label(t);
+    ui.Click(v, UiInput::OnItem(v, item));
+    ASSERT_EQ(v->GetCaret(), item);
+    const std::string before = Editor();
+    ui.Key(WXK_RETURN);
+    ASSERT_TRUE(WaitForRun());
+    ASSERT_NE(Editor(), before);
+    EXPECT_EQ(GridRows(), risky->ServerRows(t)) << Editor() << "\n" << Messages();
+    EXPECT_EQ(f->Panes()->Caption().rfind("Results grid #1 of 1", 0), 0u) << Messages();
+  }
+
+  // The columns of one table, chosen with clicks, through the context menu's Select > Return
+  // All Rows.
+  const RiskyTable& t = risky->tables.back();
+  const wxTreeItemId item = TableItem(t);
+  v->Expand(item);
+  wxTreeItemIdValue cookie;
+  const wxTreeItemId id = v->GetFirstChild(item, cookie);
+  const wxTreeItemId text = v->GetNextChild(item, cookie);
+  ui.Click(v, UiInput::OnItem(v, id));
+  ui.Click(v, UiInput::OnItem(v, text), wxMOUSE_BTN_LEFT, wxMOD_CONTROL);
+  ASSERT_EQ(v->GetSelectedCount(), 2);
+  ASSERT_TRUE(ui.ChooseFromContextMenu(v, UiInput::OnItem(v, text), "sa"));
+  ASSERT_TRUE(WaitForRun());
+  EXPECT_EQ(GridRows(), risky->ServerRows(t)) << Editor() << "\n" << Messages();
+  EXPECT_TRUE(boxes.empty()) << ::testing::PrintToString(boxes);
+}
+
+INSTANTIATE_TEST_SUITE_P(Drivers, ExplorerQuoting,
+                         ::testing::Combine(::testing::ValuesIn(kDrivers), ::testing::Bool()), QuotingCaseName);
+
+class ExplorerWindow : public ExplorerWindowBase, public ::testing::TestWithParam<DriverCase> {
+ protected:
+  void SetUp() override { Open(GetParam(), true); }
+  void TearDown() override { Close(); }
+};
+
+// A double click runs all rows; the context menu's Open > Return Top asks for the number;
+// Save As > Export Files from the context menu saves the rows to the chosen file.
+TEST_P(ExplorerWindow, DoubleClickReturnTopAndSaveAsFromTheContextMenu) {
+  const RiskyTable& t = risky->tables.front();
+  const wxTreeItemId item = TableItem(t);
+  ASSERT_TRUE(item.IsOk());
+  const std::vector<std::string> held = risky->ServerRows(t);
+
+  ui.DoubleClick(v, UiInput::OnItem(v, item));
+  ASSERT_TRUE(WaitForRun());
+  EXPECT_EQ(GridRows(), held);
+
+  SetNumberOfRowsAnswerer([](const std::string&) -> std::optional<std::string> { return std::string("2"); });
+  ASSERT_TRUE(ui.ChooseFromContextMenu(v, UiInput::OnItem(v, item), "ot"));
+  ASSERT_TRUE(WaitForRun());
+  EXPECT_EQ(GridRows(), std::vector<std::string>(held.begin(), held.begin() + 2)) << Editor();
+
+  const std::string file = kvtest::MakeTempDir("ew") + "/rows.csv";
+  AnswerExportDialog answer(file);
+  ASSERT_TRUE(ui.ChooseFromContextMenu(v, UiInput::OnItem(v, item), "ae"));
+  ASSERT_TRUE(WaitFor([&] { return !answer.title.empty(); }));
+  ASSERT_TRUE(WaitForRun());
+  WaitFor([&] { return std::filesystem::exists(file); });
+  EXPECT_EQ(answer.title, "Save " + std::string(f->m_bDbmsPostgreSql ? "public_" : "") +
+                              SanitizeFileName(t.name) + " As");
+  const std::string written = ReadAll(file);
+  for (const std::string& row : held) {
+    const std::string value = row.substr(row.find('|') + 1);
+    EXPECT_NE(written.find(value), std::string::npos) << written;
+  }
+  EXPECT_TRUE(boxes.empty()) << ::testing::PrintToString(boxes);
+}
+
+// A binary value as the grid shows it is a literal of the DBMS: put into a WHERE clause it
+// finds its row again.
+TEST_P(ExplorerWindow, BinaryValueFromTheGridFindsItsRowAgain) {
+  const DriverCase& d = GetParam();
+  RiskyTable bin{"", prefix + "_bin", "b", 2};
+  Exec(db, "create table " + risky->Full(bin) + " (id int, b " + d.blobType + ")" + d.tableOptions);
+  risky->tables.push_back(bin);  // dropped with the others
+  Exec(db, "insert into " + risky->Full(bin) + " values (1, " + d.binaryLiteral + ")");
+  Exec(db, "insert into " + risky->Full(bin) + " values (2, null)");
+  const wxTreeItemId item = TableItem(bin);
+  ASSERT_TRUE(item.IsOk());
+  ui.Click(v, UiInput::OnItem(v, item));
+  ui.Key(WXK_RETURN);
+  ASSERT_TRUE(WaitForRun());
+  const std::vector<std::string> rows = GridRows();
+  ASSERT_EQ(rows.size(), 2u) << Messages();
+  const std::string value = rows[0].substr(2);
+  EXPECT_EQ(value, f->m_bDbmsPostgreSql ? "'\\x0102FF'::bytea" : "X'0102FF'");
+  f->m_pQryView->SetText(wxString::FromUTF8("select id, b from " + risky->Full(bin) + " where b = " + value));
+  wxCommandEvent run(wxEVT_MENU, qwid::kExecute);
+  f->ProcessWindowEvent(run);
+  ASSERT_TRUE(WaitForRun());
+  EXPECT_EQ(GridRows(), std::vector<std::string>{rows[0]}) << Messages();
+}
+
+// Keys in the tree: Shift+Page Down from a column never carries the selection beyond the
+// columns of its object; Alt+Enter runs nothing; Enter on a procedure opens it (or shows its
+// definition where that is offered); the tree is scrolled back to its left edge after a fill.
+TEST_P(ExplorerWindow, KeysAndSelectionInTheTree) {
+  const RiskyTable& t = risky->tables.back();
+  const wxTreeItemId item = TableItem(t);
+  v->Expand(item);
+  wxTreeItemIdValue cookie;
+  const wxTreeItemId id = v->GetFirstChild(item, cookie);
+  ui.Click(v, UiInput::OnItem(v, id));
+  ui.Key(WXK_PAGEDOWN, wxMOD_SHIFT);
+  int selected = 0;
+  bool outside = false;
+  for (wxTreeItemId it = v->FirstVisibleItem(); it.IsOk(); it = v->NextVisibleItem(it))
+    if (v->IsSelected(it)) {
+      ++selected;
+      outside |= v->GetItemParent(it) != item;
+    }
+  EXPECT_TRUE(selected == 1 || !outside) << selected;
+  EXPECT_TRUE(v->IsSelected(v->GetCaret()));
+
+  // Alt+Enter belongs to Properties: it never returns the rows.
+  ui.Click(v, UiInput::OnItem(v, item));
+  const std::string before = Editor();
+  ui.Key(WXK_RETURN, wxMOD_ALT);
+  WaitForRun();
+  EXPECT_EQ(Editor(), before);
+
+  // Scrolled sideways, a fill brings the tree back to its left edge.
+  wxTreeItemId views = v->FindItemByLabel(v->GetRootItem(), "Views");
+  v->SetSize(wxSize(120, v->GetSize().y));
+  v->Scroll(3, -1);
+  int x = 0, y = 0;
+  v->GetViewStart(&x, &y);
+  ASSERT_GT(x, 0);
+  ui.Click(v, UiInput::OnItem(v, views));
+  ui.Key(WXK_RETURN);
+  EXPECT_TRUE(v->IsExpanded(views));
+  v->GetViewStart(&x, &y);
+  EXPECT_EQ(x, 0);
+
+  if (GetParam().createProcSql == nullptr) return;
+  char sql[512];
+  const std::string proc = prefix + "_proc";
+  std::snprintf(sql, sizeof sql, GetParam().createProcSql, proc.c_str());
+  Exec(db, sql);
+  struct Drop {
+    CKVDatabase& db;
+    std::string sql;
+    ~Drop() {
+      try {
+        Exec(db, sql);
+      } catch (...) {
+      }
+    }
+  } drop{db, [&] {
+           std::snprintf(sql, sizeof sql, GetParam().dropProcSql, proc.c_str());
+           return std::string(sql);
+         }()};
+  const wxTreeItemId procs = v->FindItemByLabel(v->GetRootItem(), "Packages/Procedures/Functions");
+  v->Expand(procs);
+  WaitFor([this] { return !v->HasPendingInserts(); });
+  const wxTreeItemId node = v->FindItemByLabel(procs, proc + (f->m_bDbmsPostgreSql ? " (public)" : ""));
+  ASSERT_TRUE(node.IsOk());
+  ui.Click(v, UiInput::OnItem(v, node));
+  ui.Key(WXK_RETURN);
+  WaitForRun();
+  if (v->IsCommandOffered(explorercmd::kObjectDefinition))
+    EXPECT_NE(Editor(), before);
+  else
+    EXPECT_TRUE(v->IsExpanded(node));
+}
+
+// Generated SQL takes the editor's line ends; with the result pane hidden the old results go
+// before the pane shows again.
+TEST_P(ExplorerWindow, InsertedSqlKeepsTheEditorsLineEndsAndHiddenResultsAreCleared) {
+  const RiskyTable& t = risky->tables.front();
+  const wxTreeItemId item = TableItem(t);
+  for (int eol : {wxSTC_EOL_CRLF, wxSTC_EOL_LF}) {
+    f->m_pQryView->SetEOLMode(eol);
+    f->m_pQryView->SetText(eol == wxSTC_EOL_CRLF ? "select 1\r\n" : "select 1\n");
+    ui.Click(v, UiInput::OnItem(v, item));
+    ui.Key(WXK_RETURN);
+    ASSERT_TRUE(WaitForRun());
+    const std::string text = Editor();
+    for (size_t i = 0; i < text.size(); ++i) {
+      if (eol == wxSTC_EOL_LF) ASSERT_NE(text[i], '\r') << text;
+      if (eol == wxSTC_EOL_CRLF && text[i] == '\n') ASSERT_TRUE(i > 0 && text[i - 1] == '\r') << text;
+    }
+  }
+  ASSERT_NE(f->Panes()->ActiveGrid(), nullptr);
+  f->OnOutput();
+  ASSERT_FALSE(f->m_bOutputVisible);
+  std::string sql = "select 2";
+  v->InsertSqlIntoEditor(sql);
+  EXPECT_TRUE(f->m_bOutputVisible);
+  CMSHFlexGrid* grid = f->Panes()->ActiveGrid();
+  EXPECT_TRUE(grid == nullptr || !grid->IsShown());
+}
+
+INSTANTIATE_TEST_SUITE_P(Drivers, ExplorerWindow, ::testing::ValuesIn(kDrivers), CaseName);
+
+}  // namespace
+
+namespace {
+
+// The stored explorer font is the tree's font from its creation on.
+TEST(ExplorerFont, StoredFontIsTheTreesFont) {
+  const char* section = "Options\\Object Explorer\\Font";
+  kv::LogFont lf;
+  lf.height = -24;
+  lf.weight = 700;
+  lf.italic = 1;
+  lf.faceName = "DejaVu Sans";
+  kv::WriteLogFont(lf, section);
+  auto* frame = new wxFrame(nullptr, wxID_ANY, "explorer");
+  auto* view = new CSchemaView(frame, nullptr);
+  const wxFont font = view->GetFont();
+  EXPECT_EQ(font.GetWeight(), wxFONTWEIGHT_BOLD);
+  EXPECT_EQ(font.GetStyle(), wxFONTSTYLE_ITALIC);
+  EXPECT_EQ(font.GetFractionalPointSize(), kv::FontFromLogFont(lf).GetFractionalPointSize());
+  kv::WriteProfileInt(section, "Height", 0);
+  frame->Destroy();
+  WaitMs(10);
+}
+
+}  // namespace
