@@ -14,6 +14,7 @@
 
 #include <wx/app.h>
 #include <wx/button.h>
+#include <wx/checkbox.h>
 #include <wx/stc/stc.h>
 #include <wx/textctrl.h>
 
@@ -79,6 +80,8 @@ class AnswerExportDialog : public wxEventFilter {
         proposed = d->m_pathCtrl->GetValue().utf8_string();
         wxTheApp->CallAfter([this, d] {
           d->m_pathCtrl->SetValue(wxString::FromUTF8(m_path));
+          d->m_publishExcelCtrl->SetValue(false);  // nothing opens a spreadsheet program here
+          d->m_publishHtmlCtrl->SetValue(false);
           wxWindow* ok = d->FindWindow(wxID_OK);
           ASSERT_NE(ok, nullptr);
           UiInput().Click(ok, wxPoint(ok->GetClientSize().x / 2, ok->GetClientSize().y / 2));
@@ -129,6 +132,12 @@ class ExplorerWindowBase {
     ASSERT_NE(w, nullptr) << ::testing::PrintToString(boxes);
     f = w->GetChildFrame();
     ASSERT_TRUE(f->IsConnected());
+    // The menu bar changed with the first query window; without a window manager the toolkit
+    // places the panes anew only on a real resize.
+    frame->SetSize(wxRect(0, 0, 1400, 1001));
+    WaitMs(50);
+    frame->SetSize(wxRect(0, 0, 1400, 1000));
+    WaitMs(50);
     v = GetObjectExplorer(*f);
     ASSERT_NE(v, nullptr);
     ASSERT_EQ(f->m_strQuotePrefix.empty(), !quoted && !f->m_bFileDatabase);
@@ -281,6 +290,18 @@ TEST_P(ExplorerWindow, DoubleClickReturnTopAndSaveAsFromTheContextMenu) {
     const std::string value = row.substr(row.find('|') + 1);
     EXPECT_NE(written.find(value), std::string::npos) << written;
   }
+
+  // Ctrl+S in the explorer saves the selected object's rows the same way.
+  const std::string second = kvtest::MakeTempDir("ew") + "/again.csv";
+  {
+    AnswerExportDialog again(second);
+    ui.Click(v, UiInput::OnItem(v, item));
+    ui.Key('S', wxMOD_CONTROL);
+    ASSERT_TRUE(WaitFor([&] { return !again.title.empty(); })) << "Ctrl+S opened no export dialog";
+    ASSERT_TRUE(WaitForRun());
+  }
+  WaitFor([&] { return std::filesystem::exists(second); });
+  EXPECT_NE(ReadAll(second).find(held.back().substr(held.back().find('|') + 1)), std::string::npos);
   EXPECT_TRUE(boxes.empty()) << ::testing::PrintToString(boxes);
 }
 
