@@ -4,7 +4,10 @@
 // added in slices while the window keeps handling its events.
 #include "live/OdbcLiveCases.h"
 
+#include "common/LogFont.h"
 #include "common/StringHelpers.h"
+#include "common/ui/LogFontWx.h"
+#include "platform/registry/Profile.h"
 #include "connection/RecordsetEx.h"
 #include "explorer/ui/NumberOfRowsDlg.h"
 #include "explorer/ExplorerMenu.h"
@@ -494,6 +497,30 @@ TEST(SchemaViewErrors, FailedFillIsReportedAndRetryable) {
   window->Destroy();
   Pump();
   SafeCloseDatabase(db);
+}
+
+}  // namespace
+
+namespace {
+
+// The stored explorer font is the tree's font from its creation on.
+TEST(ExplorerFont, StoredFontIsTheTreesFont) {
+  const char* section = "Options\\Object Explorer\\Font";
+  kv::LogFont lf;
+  lf.height = -24;
+  lf.weight = 700;
+  lf.italic = 1;
+  lf.faceName = "DejaVu Sans";
+  kv::WriteLogFont(lf, section);
+  auto* frame = new wxFrame(nullptr, wxID_ANY, "explorer");
+  auto* view = new CSchemaView(frame, nullptr);
+  const wxFont font = view->GetFont();
+  EXPECT_EQ(font.GetWeight(), wxFONTWEIGHT_BOLD);
+  EXPECT_EQ(font.GetStyle(), wxFONTSTYLE_ITALIC);
+  EXPECT_EQ(font.GetFractionalPointSize(), kv::FontFromLogFont(lf).GetFractionalPointSize());
+  kv::WriteProfileInt(section, "Height", 0);
+  frame->Destroy();
+  Pump();
 }
 
 }  // namespace

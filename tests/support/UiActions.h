@@ -5,11 +5,16 @@
 // program would.
 #include <wx/app.h>
 #include <wx/dialog.h>
+#include <wx/eventfilter.h>
 #include <wx/grid.h>
+#include <wx/menu.h>
+#include <wx/treectrl.h>
 #include <wx/timer.h>
 #include <wx/toplevel.h>
 #include <wx/uiaction.h>
+#include <wx/utils.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -86,6 +91,64 @@ inline void ClickPoint(wxWindow* window, const wxPoint& client, int button = wxM
   if (modifiers & wxMOD_CONTROL) sim.KeyUp(WXK_CONTROL);
   if (modifiers & wxMOD_SHIFT) sim.KeyUp(WXK_SHIFT);
   PumpFor(60);
+}
+
+// A double click at a point of a window (client coordinates).
+inline void DoubleClickPoint(wxWindow* window, const wxPoint& client) {
+  wxUIActionSimulator sim;
+  sim.MouseMove(window->ClientToScreen(client));
+  PumpFor(30);
+  sim.MouseDblClick();
+  PumpFor(60);
+}
+
+// A point on a tree item's label, the item scrolled into view first.
+inline wxPoint TreeItemPoint(wxTreeCtrl* tree, const wxTreeItemId& item) {
+  tree->EnsureVisible(item);
+  // The tree scrolls when it is idle: the place counts once it stays put.
+  wxRect rect, before(-1, -1, 0, 0);
+  for (int i = 0; i < 50 && rect != before; ++i) {
+    before = rect;
+    tree->Update();
+    PumpFor(20);
+    if (!tree->GetBoundingRect(item, rect, true)) return wxPoint(-1, -1);
+  }
+  return rect.GetPosition() + wxPoint(std::min(8, rect.width / 2), rect.height / 2);
+}
+
+// Chooses items of the next popup menu by their mnemonic letters ("oa": &Open, then Return
+// &All Rows of its submenu), typed once the menu is up.
+class PopupMenuKeys : public wxEventFilter {
+ public:
+  explicit PopupMenuKeys(std::string keys) : m_keys(std::move(keys)) { wxEvtHandler::AddFilter(this); }
+  ~PopupMenuKeys() override { wxEvtHandler::RemoveFilter(this); }
+  int FilterEvent(wxEvent& event) override {
+    if (event.GetEventType() == wxEVT_MENU_OPEN && !typed && static_cast<wxMenuEvent&>(event).IsPopup()) {
+      typed = true;
+      const std::string keys = m_keys;
+      wxTheApp->CallAfter([keys] {
+        wxUIActionSimulator sim;
+        for (char c : keys) {
+          wxMilliSleep(60);
+          sim.Char(c);
+        }
+      });
+    }
+    return Event_Skip;
+  }
+  bool typed = false;
+
+ private:
+  std::string m_keys;
+};
+
+// A right click at a point, then the items of the context menu chosen by their mnemonics.
+inline bool ChooseFromContextMenu(wxWindow* window, const wxPoint& client, const std::string& mnemonics) {
+  PopupMenuKeys keys(mnemonics);
+  ClickPoint(window, client, wxMOUSE_BTN_RIGHT);
+  const bool up = WaitFor([&] { return keys.typed; }, 3000);
+  PumpFor(150);
+  return up;
 }
 
 // A data cell of a grid (wx coordinates: rows and columns from 0 without the labels).

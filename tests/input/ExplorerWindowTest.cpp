@@ -37,8 +37,6 @@
 #include "explorer/ExplorerMenu.h"
 #include "explorer/ui/NumberOfRowsDlg.h"
 #include "explorer/ui/SchemaView.h"
-#include "common/LogFont.h"
-#include "common/ui/LogFontWx.h"
 #include "platform/registry/Profile.h"
 #include "querywin/Profile.h"
 #include "querywin/ui/ChildFrame.h"
@@ -51,12 +49,14 @@
 #include "results/ui/ResultPanes.h"
 #include "support/ConnectTestHost.h"
 #include "support/TestEnv.h"
-#include "support/UiInput.h"
+#include "support/UiActions.h"
 
 using namespace kvlive;
-using kvtest::UiInput;
+using kvtest::ChooseFromContextMenu;
+using kvtest::ClickPoint;
+using kvtest::Press;
+using kvtest::TreeItemPoint;
 using kvtest::WaitFor;
-using kvtest::WaitMs;
 
 namespace {
 
@@ -84,7 +84,7 @@ class AnswerExportDialog : public wxEventFilter {
           d->m_publishHtmlCtrl->SetValue(false);
           wxWindow* ok = d->FindWindow(wxID_OK);
           ASSERT_NE(ok, nullptr);
-          UiInput().Click(ok, wxPoint(ok->GetClientSize().x / 2, ok->GetClientSize().y / 2));
+          kvtest::ClickWindow(ok);
         });
       }
     return Event_Skip;
@@ -125,19 +125,19 @@ class ExplorerWindowBase {
     ASSERT_TRUE(frame->Create());
     frame->SetSize(wxRect(0, 0, 1400, 1000));
     frame->Show();
-    WaitMs(50);
+    kvtest::PumpFor(50);
     frame->m_bNextConnectNoPrompt = true;
     IQueryWindow* w = frame->NewQueryWindow(wxString::FromUTF8(connect));
-    WaitMs(50);
+    kvtest::PumpFor(50);
     ASSERT_NE(w, nullptr) << ::testing::PrintToString(boxes);
     f = w->GetChildFrame();
     ASSERT_TRUE(f->IsConnected());
     // The menu bar changed with the first query window; without a window manager the toolkit
     // places the panes anew only on a real resize.
     frame->SetSize(wxRect(0, 0, 1400, 1001));
-    WaitMs(50);
+    kvtest::PumpFor(50);
     frame->SetSize(wxRect(0, 0, 1400, 1000));
-    WaitMs(50);
+    kvtest::PumpFor(50);
     v = GetObjectExplorer(*f);
     ASSERT_NE(v, nullptr);
     ASSERT_EQ(f->m_strQuotePrefix.empty(), !quoted && !f->m_bFileDatabase);
@@ -153,9 +153,9 @@ class ExplorerWindowBase {
         w->GetChildFrame()->m_pDocument->View()->SetSavePoint();
         w->GetChildFrame()->RequestClose();
       }
-      WaitMs(20);
+      kvtest::PumpFor(20);
       frame->Destroy();
-      WaitMs(20);
+      kvtest::PumpFor(20);
     }
     SetQueryWindowConnector(nullptr);
     SetConnectPrompts(nullptr);
@@ -204,7 +204,6 @@ class ExplorerWindowBase {
   CChildFrame* f = nullptr;
   CSchemaView* v = nullptr;
   wxTreeItemId tables;
-  UiInput ui;
 };
 
 class ExplorerQuoting : public ExplorerWindowBase, public ::testing::TestWithParam<std::tuple<DriverCase, bool>> {
@@ -224,10 +223,10 @@ TEST_P(ExplorerQuoting, EnterOnEveryAwkwardTableShowsTheServersRows) {
     SCOPED_TRACE(t.name);
     const wxTreeItemId item = TableItem(t);
     ASSERT_TRUE(item.IsOk()) << risky->Label(t);
-    ui.Click(v, UiInput::OnItem(v, item));
+    ClickPoint(v, TreeItemPoint(v, item));
     ASSERT_EQ(v->GetCaret(), item);
     const std::string before = Editor();
-    ui.Key(WXK_RETURN);
+    Press(WXK_RETURN);
     ASSERT_TRUE(WaitForRun());
     ASSERT_NE(Editor(), before);
     EXPECT_EQ(GridRows(), risky->ServerRows(t)) << Editor() << "\n" << Messages();
@@ -242,10 +241,11 @@ TEST_P(ExplorerQuoting, EnterOnEveryAwkwardTableShowsTheServersRows) {
   wxTreeItemIdValue cookie;
   const wxTreeItemId id = v->GetFirstChild(item, cookie);
   const wxTreeItemId text = v->GetNextChild(item, cookie);
-  ui.Click(v, UiInput::OnItem(v, id));
-  ui.Click(v, UiInput::OnItem(v, text), wxMOUSE_BTN_LEFT, wxMOD_CONTROL);
+  ClickPoint(v, TreeItemPoint(v, id));
+  ASSERT_EQ(v->GetCaret(), id);
+  ClickPoint(v, TreeItemPoint(v, text), wxMOUSE_BTN_LEFT, wxMOD_CONTROL);
   ASSERT_EQ(v->GetSelectedCount(), 2);
-  ASSERT_TRUE(ui.ChooseFromContextMenu(v, UiInput::OnItem(v, text), "sa"));
+  ASSERT_TRUE(ChooseFromContextMenu(v, TreeItemPoint(v, text), "sa"));
   ASSERT_TRUE(WaitForRun());
   EXPECT_EQ(GridRows(), risky->ServerRows(t)) << Editor() << "\n" << Messages();
   EXPECT_TRUE(boxes.empty()) << ::testing::PrintToString(boxes);
@@ -268,18 +268,18 @@ TEST_P(ExplorerWindow, DoubleClickReturnTopAndSaveAsFromTheContextMenu) {
   ASSERT_TRUE(item.IsOk());
   const std::vector<std::string> held = risky->ServerRows(t);
 
-  ui.DoubleClick(v, UiInput::OnItem(v, item));
+  kvtest::DoubleClickPoint(v, TreeItemPoint(v, item));
   ASSERT_TRUE(WaitForRun());
   EXPECT_EQ(GridRows(), held);
 
   SetNumberOfRowsAnswerer([](const std::string&) -> std::optional<std::string> { return std::string("2"); });
-  ASSERT_TRUE(ui.ChooseFromContextMenu(v, UiInput::OnItem(v, item), "ot"));
+  ASSERT_TRUE(ChooseFromContextMenu(v, TreeItemPoint(v, item), "ot"));
   ASSERT_TRUE(WaitForRun());
   EXPECT_EQ(GridRows(), std::vector<std::string>(held.begin(), held.begin() + 2)) << Editor();
 
   const std::string file = kvtest::MakeTempDir("ew") + "/rows.csv";
   AnswerExportDialog answer(file);
-  ASSERT_TRUE(ui.ChooseFromContextMenu(v, UiInput::OnItem(v, item), "ae"));
+  ASSERT_TRUE(ChooseFromContextMenu(v, TreeItemPoint(v, item), "ae"));
   ASSERT_TRUE(WaitFor([&] { return !answer.title.empty(); }));
   ASSERT_TRUE(WaitForRun());
   WaitFor([&] { return std::filesystem::exists(file); });
@@ -295,8 +295,8 @@ TEST_P(ExplorerWindow, DoubleClickReturnTopAndSaveAsFromTheContextMenu) {
   const std::string second = kvtest::MakeTempDir("ew") + "/again.csv";
   {
     AnswerExportDialog again(second);
-    ui.Click(v, UiInput::OnItem(v, item));
-    ui.Key('S', wxMOD_CONTROL);
+    ClickPoint(v, TreeItemPoint(v, item));
+    Press('S', wxMOD_CONTROL);
     ASSERT_TRUE(WaitFor([&] { return !again.title.empty(); })) << "Ctrl+S opened no export dialog";
     ASSERT_TRUE(WaitForRun());
   }
@@ -316,8 +316,8 @@ TEST_P(ExplorerWindow, BinaryValueFromTheGridFindsItsRowAgain) {
   Exec(db, "insert into " + risky->Full(bin) + " values (2, null)");
   const wxTreeItemId item = TableItem(bin);
   ASSERT_TRUE(item.IsOk());
-  ui.Click(v, UiInput::OnItem(v, item));
-  ui.Key(WXK_RETURN);
+  ClickPoint(v, TreeItemPoint(v, item));
+  Press(WXK_RETURN);
   ASSERT_TRUE(WaitForRun());
   const std::vector<std::string> rows = GridRows();
   ASSERT_EQ(rows.size(), 2u) << Messages();
@@ -339,8 +339,8 @@ TEST_P(ExplorerWindow, KeysAndSelectionInTheTree) {
   v->Expand(item);
   wxTreeItemIdValue cookie;
   const wxTreeItemId id = v->GetFirstChild(item, cookie);
-  ui.Click(v, UiInput::OnItem(v, id));
-  ui.Key(WXK_PAGEDOWN, wxMOD_SHIFT);
+  ClickPoint(v, TreeItemPoint(v, id));
+  Press(WXK_PAGEDOWN, wxMOD_SHIFT);
   int selected = 0;
   bool outside = false;
   for (wxTreeItemId it = v->FirstVisibleItem(); it.IsOk(); it = v->NextVisibleItem(it))
@@ -352,9 +352,9 @@ TEST_P(ExplorerWindow, KeysAndSelectionInTheTree) {
   EXPECT_TRUE(v->IsSelected(v->GetCaret()));
 
   // Alt+Enter belongs to Properties: it never returns the rows.
-  ui.Click(v, UiInput::OnItem(v, item));
+  ClickPoint(v, TreeItemPoint(v, item));
   const std::string before = Editor();
-  ui.Key(WXK_RETURN, wxMOD_ALT);
+  Press(WXK_RETURN, wxMOD_ALT);
   WaitForRun();
   EXPECT_EQ(Editor(), before);
 
@@ -365,8 +365,8 @@ TEST_P(ExplorerWindow, KeysAndSelectionInTheTree) {
   int x = 0, y = 0;
   v->GetViewStart(&x, &y);
   ASSERT_GT(x, 0);
-  ui.Click(v, UiInput::OnItem(v, views));
-  ui.Key(WXK_RETURN);
+  ClickPoint(v, TreeItemPoint(v, views));
+  Press(WXK_RETURN);
   EXPECT_TRUE(v->IsExpanded(views));
   v->GetViewStart(&x, &y);
   EXPECT_EQ(x, 0);
@@ -394,8 +394,8 @@ TEST_P(ExplorerWindow, KeysAndSelectionInTheTree) {
   WaitFor([this] { return !v->HasPendingInserts(); });
   const wxTreeItemId node = v->FindItemByLabel(procs, proc + (f->m_bDbmsPostgreSql ? " (public)" : ""));
   ASSERT_TRUE(node.IsOk());
-  ui.Click(v, UiInput::OnItem(v, node));
-  ui.Key(WXK_RETURN);
+  ClickPoint(v, TreeItemPoint(v, node));
+  Press(WXK_RETURN);
   WaitForRun();
   if (v->IsCommandOffered(explorercmd::kObjectDefinition))
     EXPECT_NE(Editor(), before);
@@ -411,8 +411,8 @@ TEST_P(ExplorerWindow, InsertedSqlKeepsTheEditorsLineEndsAndHiddenResultsAreClea
   for (int eol : {wxSTC_EOL_CRLF, wxSTC_EOL_LF}) {
     f->m_pQryView->SetEOLMode(eol);
     f->m_pQryView->SetText(eol == wxSTC_EOL_CRLF ? "select 1\r\n" : "select 1\n");
-    ui.Click(v, UiInput::OnItem(v, item));
-    ui.Key(WXK_RETURN);
+    ClickPoint(v, TreeItemPoint(v, item));
+    Press(WXK_RETURN);
     ASSERT_TRUE(WaitForRun());
     const std::string text = Editor();
     for (size_t i = 0; i < text.size(); ++i) {
@@ -434,26 +434,3 @@ INSTANTIATE_TEST_SUITE_P(Drivers, ExplorerWindow, ::testing::ValuesIn(kDrivers),
 
 }  // namespace
 
-namespace {
-
-// The stored explorer font is the tree's font from its creation on.
-TEST(ExplorerFont, StoredFontIsTheTreesFont) {
-  const char* section = "Options\\Object Explorer\\Font";
-  kv::LogFont lf;
-  lf.height = -24;
-  lf.weight = 700;
-  lf.italic = 1;
-  lf.faceName = "DejaVu Sans";
-  kv::WriteLogFont(lf, section);
-  auto* frame = new wxFrame(nullptr, wxID_ANY, "explorer");
-  auto* view = new CSchemaView(frame, nullptr);
-  const wxFont font = view->GetFont();
-  EXPECT_EQ(font.GetWeight(), wxFONTWEIGHT_BOLD);
-  EXPECT_EQ(font.GetStyle(), wxFONTSTYLE_ITALIC);
-  EXPECT_EQ(font.GetFractionalPointSize(), kv::FontFromLogFont(lf).GetFractionalPointSize());
-  kv::WriteProfileInt(section, "Height", 0);
-  frame->Destroy();
-  WaitMs(10);
-}
-
-}  // namespace
