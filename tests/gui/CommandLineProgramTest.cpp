@@ -237,3 +237,18 @@ TEST(CommandLineProgram, TabGivenAsSuchSeparatesTheColumns) {
     EXPECT_EQ("a\tb\r\n1\tx\r\n", ReadAll(dir + "/t.csv"));
   }
 }
+
+// A batch of two statements that fails on MariaDB (the connection takes one statement at a time)
+// ends the unattended run with its error in the log, instead of freezing the program.
+TEST(CommandLineProgram, AFailedBatchOfTwoStatementsOnMariaDbEndsTheRun) {
+  const std::string connect = kvtest::MariaDbConnectString();
+  KV_REQUIRE_SERVER(connect, "MariaDB");
+  const std::string dir = kvtest::MakeTempDir("clpm");
+  std::ofstream(dir + "/two.sql") << "select 1;\nselect 2;\n";
+  ProgramRun r = RunProgram({"-c", connect, "-e", "two.sql", "-g", "m.log"}, dir);
+  EXPECT_EQ(1, r.exitCode);
+  const std::string log = ReadAll(dir + "/m.log");
+  EXPECT_NE(std::string::npos, log.find("Query batch completed with errors")) << log;
+  EXPECT_NE(std::string::npos, log.find("1064")) << log;
+  EXPECT_EQ(log.size() - 7, log.rfind("// _EOF")) << log;
+}
