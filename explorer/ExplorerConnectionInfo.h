@@ -22,6 +22,9 @@ struct ExplorerConnectionInfo {
   bool m_bDbmsText = false;
   bool m_bTransactSqlFamily = false;
   bool m_bSybaseAse11Or12 = false;
+  bool m_bOracle92OrLater = false;
+  bool m_bDbmsSqlAnywhere = false;
+  bool m_bMultipleResultSets = false;
 
   // Catalog functions the driver has.
   bool m_bHasSQLProcedures = true;
@@ -56,6 +59,10 @@ struct ExplorerConnectionInfo {
   std::string m_strDriverName;
   std::string m_strDriverVersion;
   std::string m_strCaptionDsnShort;
+  std::string m_strConnectStringDsn;
+  std::string m_strOdbcVersion;
+  // The connection string with every password value emptied.
+  std::string m_strConnectNoPwdValue;
 
   bool m_bDisconnected = false;
 

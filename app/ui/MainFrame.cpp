@@ -69,6 +69,8 @@ CMainFrame::~CMainFrame() {
   // The frame deletes the bar it shows; the other one is ours.
   for (wxMenuBar* bar : {m_pNoWindowBar, m_pQueryWindowBar})
     if (bar != GetMenuBar()) delete bar;
+  // The sheet goes with the frame's other child windows.
+  m_pSchemaPropertiesSheet = nullptr;
 }
 
 void CMainFrame::UpdateMenuBar() {

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "common/LogFont.h"
+#include "explorer/ui/SchemaProperties.h"
 #include "querywin/FolderMemory.h"
 #include "querywin/ui/QueryWindowShell.h"
 
@@ -21,7 +22,7 @@ class wxMenuBar;
 // bar, the shared fonts and per-driver caches of the query windows, the menus of the commands
 // that need no query window, the captions, and the program's close. The members of the query
 // window list and their creation live in their own source files.
-class CMainFrame : public wxAuiMDIParentFrame, public IQueryWindowShell {
+class CMainFrame : public wxAuiMDIParentFrame, public IQueryWindowShell, public ISchemaSheetHolder {
  public:
   CMainFrame();
   ~CMainFrame() override;
@@ -79,6 +80,9 @@ class CMainFrame : public wxAuiMDIParentFrame, public IQueryWindowShell {
   wxString m_strOpenDriverPrompt;
   int m_nConnectionsPaneWidth = 173;
   wxString m_strConnectionsPane;
+
+  // The schema property sheet is the main frame's child, disabling it while shown.
+  wxWindow* GetSheetParent() override { return this; }
 
   // Status texts: pane 0 (remembered for the update of id 104) and pane 1.
   void SetMainStatusText(const wxString& text) override;

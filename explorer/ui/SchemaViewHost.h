@@ -7,6 +7,7 @@
 #include <string>
 
 class wxStyledTextCtrl;
+class ISchemaSheetHolder;
 
 class ISchemaViewHost {
  public:
@@ -48,6 +49,14 @@ class ISchemaViewHost {
                                          const std::string& sql) = 0;
   // Pane 0 of the main status bar ("Please wait..." and "").
   virtual void SetMainStatusText(const std::string& text) = 0;
+
+  // For the next run only: the one result column a text run of the MySQL family prints, and
+  // a definition request of a file database (read by ADOX, not run as SQL).
+  virtual void SetTextOutputColumn(const std::string& column) { (void)column; }
+  virtual void SetAdoxDefinitionForOneRun() {}
+  // The main frame, which holds the program's one schema property sheet; null when there is
+  // none (no sheet can be shown).
+  virtual ISchemaSheetHolder* GetSchemaSheetHolder() { return nullptr; }
 
  protected:
   ~ISchemaViewHost() = default;

@@ -9,6 +9,8 @@
 #include "exec/QueryRunData.h"
 #include "exec/ui/QueryExecution.h"
 #include "explorer/RowSql.h"
+#include "explorer/ui/SchemaProperties.h"
+#include "explorer/ui/SchemaScripts.h"
 #include "explorer/ui/SchemaView.h"
 #include "querywin/ui/ChildFrame.h"
 #include "querywin/ui/QryView.h"
@@ -42,6 +44,9 @@ class ChildFrameExplorerHost : public ISchemaViewHost {
     i.m_bDbmsText = f.m_bDbmsText;
     i.m_bTransactSqlFamily = f.m_bTransactSqlFamily;
     i.m_bSybaseAse11Or12 = f.m_bSybaseAse11Or12;
+    i.m_bOracle92OrLater = f.m_bOracle92OrLater;
+    i.m_bDbmsSqlAnywhere = f.m_bDbmsSqlAnywhere;
+    i.m_bMultipleResultSets = f.m_bMultipleResultSets;
     i.m_bHasSQLProcedures = f.m_bHasSQLProcedures;
     i.m_bHasSQLProcedureColumns = f.m_bHasSQLProcedureColumns;
     i.m_bCanScriptTableDefinition = f.m_bCanScriptTableDefinition;
@@ -64,6 +69,9 @@ class ChildFrameExplorerHost : public ISchemaViewHost {
     i.m_strDriverName = f.m_strDriverName;
     i.m_strDriverVersion = f.m_strDriverVersion;
     i.m_strCaptionDsnShort = f.m_strCaptionDsnShort;
+    i.m_strConnectStringDsn = f.m_strConnectStringDsn;
+    i.m_strOdbcVersion = f.m_strOdbcVersion;
+    i.m_strConnectNoPwdValue = f.m_strConnectNoPwdValue;
     i.m_bDisconnected = f.m_bDisconnected;
     return i;
   }
@@ -99,6 +107,11 @@ class ChildFrameExplorerHost : public ISchemaViewHost {
       f.m_bResultsInText = true;
       view.m_bGridModeForced = false;
     }
+    if (view.m_bTextModeForced) {
+      f.m_bResultsInText = false;
+      view.m_bTextModeForced = false;
+    }
+    SetTextOutputColumn({});
     f.m_bRowLimit = false;
   }
   int GetRowLimit() const override { return f.m_nRowLimit; }
@@ -134,6 +147,18 @@ class ChildFrameExplorerHost : public ISchemaViewHost {
     });
   }
   void SetMainStatusText(const std::string& text) override { f.SetMainStatus(wxString::FromUTF8(text)); }
+  void SetTextOutputColumn(const std::string& column) override {
+    f.m_strTextOutputColumn = column;
+    if (std::shared_ptr<QueryRunData> data = f.RunData()) {
+      QueryRunData::Guard guard(data->m_lock);
+      data->m_strTextOutputColumn = column;
+    }
+  }
+  void SetAdoxDefinitionForOneRun() override {
+    // The run's completion clears it again.
+    if (std::shared_ptr<QueryRunData> data = f.RunData()) data->m_queryContext.bAdoxDefinition = true;
+  }
+  ISchemaSheetHolder* GetSchemaSheetHolder() override { return dynamic_cast<ISchemaSheetHolder*>(f.Shell()); }
 
   CSchemaView* m_pView = nullptr;
 
@@ -162,7 +187,10 @@ class CChildFrameSchemaView : public CSchemaView {
 }  // namespace
 
 wxWindow* CreateObjectExplorer(CChildFrame& frame, wxWindow* parent) {
-  return new CChildFrameSchemaView(parent, frame);
+  auto* view = new CChildFrameSchemaView(parent, frame);
+  BindSchemaScriptCommands(*view);
+  BindSchemaPropertyCommands(*view);
+  return view;
 }
 
 CSchemaView* GetObjectExplorer(const CChildFrame& frame) { return dynamic_cast<CSchemaView*>(frame.m_pSchemaView); }
