@@ -5,12 +5,11 @@
 // menu running in text.
 #include "support/ExplorerWindowFixture.h"
 
+#include "support/UiActions.h"
+
 #include <wx/clipbrd.h>
 #include <wx/dataobj.h>
-#include <wx/timer.h>
-#include <wx/uiaction.h>
-
-#include <functional>
+#include <wx/eventfilter.h>
 
 namespace kvtest {
 namespace {
@@ -23,85 +22,56 @@ class ExplorerPropertiesInput : public ExplorerWindowFixture {
     if (frame != nullptr) frame->SetSize(wxRect(0, 0, 1400, 1000));
     Pump();
   }
-  // Waits (pumping) until done() holds; false after 30 s.
-  template <class F>
-  bool Until(F done) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (!done()) {
-      if (std::chrono::steady_clock::now() > end) return false;
-      wxTheApp->Yield(true);
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    Pump();
-    return true;
+  // A new window, once its explorer column has its width on the screen.
+  bool NewLaidOutWindow() {
+    if (NewWindow() == nullptr) return false;
+    // The menu bar changed with the first query window; without a window manager the toolkit
+    // places the panes anew only on a real resize.
+    frame->SetSize(wxRect(0, 0, 1400, 1001));
+    PumpFor(50);
+    frame->SetSize(wxRect(0, 0, 1400, 1000));
+    PumpFor(50);
+    return WaitFor([&] { return view->IsShownOnScreen() && view->GetClientSize().x > 150; });
   }
-  // The centre of a node's text on the screen.
-  wxPoint NodePoint(const wxTreeItemId& item) {
-    view->EnsureVisible(item);
-    Pump();
-    wxRect rect;
-    EXPECT_TRUE(view->GetBoundingRect(item, rect, true));
-    return view->ClientToScreen(rect.GetPosition() + wxPoint(rect.width / 2, rect.height / 2));
-  }
-  // Clicks the node once the display puts the tree under the pointer there (the window's
+  // The point of a node, once the display puts the tree under the pointer there (the window's
   // layout reaches the display after the toolkit's sizes).
-  void Click(const wxTreeItemId& item, int button = wxMOUSE_BTN_LEFT) {
-    const wxPoint point = NodePoint(item);
-    EXPECT_TRUE(Until([&] {
-      sim.MouseMove(point);
+  wxPoint ReadyPoint(const wxTreeItemId& item) {
+    const wxPoint point = TreeItemPoint(view, item);
+    wxUIActionSimulator sim;
+    EXPECT_TRUE(WaitFor([&] {
+      sim.MouseMove(view->ClientToScreen(point));
       wxPoint at;
       return wxFindWindowAtPointer(at) == view;
     }));
-    sim.MouseClick(button);
+    return point;
   }
-  // Clicks a node that is not yet selected (a click on the selected one would start editing its
+  // Clicks a node that is not selected yet (a click on the selected one would start editing its
   // label) and waits until the tree has the keyboard.
   void FocusNode(const wxTreeItemId& item) {
     if (view->GetCaret() == item) {
       const wxTreeItemId other = view->GetItemParent(item);
-      Click(other);
-      EXPECT_TRUE(Until([&] { return view->GetCaret() == other; }));
+      ClickPoint(view, ReadyPoint(other));
+      EXPECT_TRUE(WaitFor([&] { return view->GetCaret() == other; }));
     }
-    Click(item);
-    EXPECT_TRUE(Until([&] { return wxWindow::FindFocus() == view && view->GetCaret() == item; }))
-        << "focus " << (wxWindow::FindFocus() ? wxWindow::FindFocus()->GetName().utf8_string() : "none") << " caret "
-        << (view->GetCaret() == item) << " active " << frame->IsActive() << " label " << view->GetItemText(view->GetCaret()).utf8_string();
+    ClickPoint(view, ReadyPoint(item));
+    EXPECT_TRUE(WaitFor([&] { return wxWindow::FindFocus() == view && view->GetCaret() == item; }));
   }
-  // Does `open` (which opens a menu) and, once the menu shows, types `keys`.
-  void InMenu(const std::function<void()>& open, const std::function<void()>& keys) {
-    bool shown = false, typed = false;
-    auto onOpen = [&shown](wxMenuEvent& e) {
-      shown = true;
-      e.Skip();
-    };
-    view->Bind(wxEVT_MENU_OPEN, onOpen);
-    frame->Bind(wxEVT_MENU_OPEN, onOpen);
-    wxTimer timer;
-    timer.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
-      if (!shown || typed) return;
-      typed = true;
-      keys();
-    });
-    timer.Start(50);
-    open();
-    EXPECT_TRUE(Until([&] { return typed; }));
-    timer.Stop();
-    view->Unbind(wxEVT_MENU_OPEN, onOpen);
-    frame->Unbind(wxEVT_MENU_OPEN, onOpen);
-    Pump();
-  }
-  // The node's context menu, and the item of the mnemonic in it.
-  void ContextMenuItem(const wxTreeItemId& item, int mnemonic) {
-    InMenu([&] { Click(item, wxMOUSE_BTN_RIGHT); }, [&] { sim.Char(mnemonic); });
-  }
-  // A new window, once its explorer column has its width on the screen.
-  bool NewLaidOutWindow() {
-    if (NewWindow() == nullptr) return false;
-    return Until([&] { return view->IsShownOnScreen() && view->GetClientSize().x > 150; });
+  // Opens a menu of the menu bar with Alt and its mnemonic, then types the item's mnemonic.
+  void MenuBarItem(int menu, int item) {
+    struct Opened : wxEventFilter {
+      Opened() { wxEvtHandler::AddFilter(this); }
+      ~Opened() override { wxEvtHandler::RemoveFilter(this); }
+      int FilterEvent(wxEvent& e) override {
+        if (e.GetEventType() == wxEVT_MENU_OPEN) open = true;
+        return Event_Skip;
+      }
+      bool open = false;
+    } opened;
+    Press(menu, wxMOD_ALT);
+    ASSERT_TRUE(WaitFor([&] { return opened.open; }));
+    Press(item);
   }
   bool SheetShown() const { return Sheet() != nullptr && Sheet()->IsShown(); }
-
-  wxUIActionSimulator sim;
 };
 
 TEST_F(ExplorerPropertiesInput, KeysAndMenusOpenTheSheetOnItsPages) {
@@ -118,8 +88,8 @@ TEST_F(ExplorerPropertiesInput, KeysAndMenusOpenTheSheetOnItsPages) {
 
   // A click on the table and Alt+Enter: the General page of the table.
   FocusNode(table);
-  sim.Char(WXK_RETURN, wxMOD_ALT);
-  ASSERT_TRUE(Until([&] { return SheetShown(); }));
+  Press(WXK_RETURN, wxMOD_ALT);
+  ASSERT_TRUE(WaitFor([&] { return SheetShown(); }));
   EXPECT_EQ(Sheet()->CurrentPage(), SchemaPage::General);
   EXPECT_EQ(PageTitles(), (std::vector<std::string>{"General", "Relationships", "Indexes", "Permissions"}));
   EXPECT_EQ(Sheet()->m_pageGeneral->m_values[0]->GetValue().utf8_string(), "\"" + child + "\"");
@@ -128,8 +98,8 @@ TEST_F(ExplorerPropertiesInput, KeysAndMenusOpenTheSheetOnItsPages) {
   // Ctrl+PageDown walks to the Relationships page, which reads its foreign key as it shows.
   Sheet()->m_pageGeneral->m_values[0]->SetFocus();
   Pump();
-  sim.Char(WXK_PAGEDOWN, wxMOD_CONTROL);
-  ASSERT_TRUE(Until([&] { return Sheet()->CurrentPage() == SchemaPage::Relationships; }));
+  Press(WXK_PAGEDOWN, wxMOD_CONTROL);
+  ASSERT_TRUE(WaitFor([&] { return Sheet()->CurrentPage() == SchemaPage::Relationships; }));
   CRelationshipsPage* rel = Sheet()->m_pageRelationships;
   ASSERT_EQ(rel->m_list->GetItemCount(), 6);
   EXPECT_EQ(Row(rel->m_list, 1), (std::vector<std::string>{"PK column name ", "\"" + parent + "\".\"id\""}));
@@ -137,8 +107,7 @@ TEST_F(ExplorerPropertiesInput, KeysAndMenusOpenTheSheetOnItsPages) {
   // Ctrl+C in the list copies the selected row, its columns joined by a tab.
   rel->m_list->SetFocus();
   Pump();
-  sim.Char('c', wxMOD_CONTROL);
-  Pump();
+  Press('c', wxMOD_CONTROL);
   std::string copied;
   if (wxTheClipboard->Open()) {
     wxTextDataObject text;
@@ -148,27 +117,26 @@ TEST_F(ExplorerPropertiesInput, KeysAndMenusOpenTheSheetOnItsPages) {
   EXPECT_EQ(copied, "FK column name \t\"" + child + "\".\"pid\"");
 
   // Esc closes the sheet; the main frame takes input again.
-  sim.Char(WXK_ESCAPE);
-  ASSERT_TRUE(Until([&] { return !SheetShown(); }));
+  Press(WXK_ESCAPE);
+  ASSERT_TRUE(WaitFor([&] { return !SheetShown(); }));
   EXPECT_TRUE(frame->IsEnabled());
   EXPECT_EQ(PageTitles(), (std::vector<std::string>{"General"}));
 
   // The context menu's "&Indexes" opens the sheet on that page.
-  ContextMenuItem(table, 'i');
-  ASSERT_TRUE(Until([&] { return SheetShown(); }));
+  ASSERT_TRUE(ChooseFromContextMenu(view, ReadyPoint(table), "i"));
+  ASSERT_TRUE(WaitFor([&] { return SheetShown(); }));
   EXPECT_EQ(Sheet()->CurrentPage(), SchemaPage::Indexes);
   EXPECT_EQ(Sheet()->m_pageIndexes->m_comboName->GetValue().utf8_string(), prefix + "_pid");
-  sim.Char(WXK_ESCAPE);
-  ASSERT_TRUE(Until([&] { return !SheetShown(); }));
+  Press(WXK_ESCAPE);
+  ASSERT_TRUE(WaitFor([&] { return !SheetShown(); }));
 
   // Edit > Properties from the keyboard: Alt+E opens the menu, P (Paste is greyed) picks it.
   FocusNode(table);
-  InMenu([&] { sim.Char('e', wxMOD_ALT); }, [&] { sim.Char('p'); });
-
-  ASSERT_TRUE(Until([&] { return SheetShown(); }));
+  MenuBarItem('e', 'p');
+  ASSERT_TRUE(WaitFor([&] { return SheetShown(); }));
   EXPECT_EQ(Sheet()->CurrentPage(), SchemaPage::General);
-  sim.Char(WXK_ESCAPE);
-  ASSERT_TRUE(Until([&] { return !SheetShown(); }));
+  Press(WXK_ESCAPE);
+  ASSERT_TRUE(WaitFor([&] { return !SheetShown(); }));
   EXPECT_TRUE(boxes.empty()) << ::testing::PrintToString(boxes);
 }
 
@@ -180,8 +148,8 @@ TEST_F(ExplorerPropertiesInput, ContextMenuDefinitionOfAViewRunsItsSource) {
   ASSERT_TRUE(NewLaidOutWindow()) << ::testing::PrintToString(boxes);
   const wxTreeItemId item = Select({"Views", v});
   ASSERT_TRUE(item.IsOk());
-  ContextMenuItem(item, 'd');
-  ASSERT_TRUE(Until([&] { return f->m_pQryView->GetLength() > 0; }));
+  ASSERT_TRUE(ChooseFromContextMenu(view, ReadyPoint(item), "d"));
+  ASSERT_TRUE(WaitFor([&] { return f->m_pQryView->GetLength() > 0; }));
   ASSERT_TRUE(WaitForRun());
   EXPECT_NE(f->m_pQryView->GetText().utf8_string().find("FROM pg_catalog.pg_views"), std::string::npos);
   EXPECT_NE(f->Panes()->Text()->GetText().utf8_string().find("kv input view"), std::string::npos);
