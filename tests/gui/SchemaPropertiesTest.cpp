@@ -24,7 +24,7 @@ TEST_F(SchemaProperties, PostgreSqlViewDefinitionRunsInTextForOneRun) {
   EXPECT_EQ(f->Panes()->Caption().rfind("Number of lines of text: ", 0), 0u) << f->Panes()->Caption();
   EXPECT_EQ(f->m_pQryView->GetText().utf8_string(),
             "SELECT definition FROM pg_catalog.pg_views WHERE viewname = 'kv_sp_" + std::to_string(getpid()) +
-                "_v''q' AND schemaname = 'public';\r\nGO");
+                "_v''q' AND schemaname = 'public';\nGO");
   EXPECT_NE(f->Panes()->Text()->GetText().utf8_string().find("kv view body"), std::string::npos)
       << f->Panes()->Text()->GetText().utf8_string();
   // The window is in grid mode again once the run is over.

@@ -357,6 +357,10 @@ TEST_P(ExplorerWindow, KeysAndSelectionInTheTree) {
   Press(WXK_RETURN, wxMOD_ALT);
   WaitForRun();
   EXPECT_EQ(Editor(), before);
+  // It shows the table's property sheet; Esc closes it again.
+  ASSERT_TRUE(WaitFor([&] { return frame->m_pSchemaPropertiesSheet && frame->m_pSchemaPropertiesSheet->IsShown(); }));
+  Press(WXK_ESCAPE);
+  ASSERT_TRUE(WaitFor([&] { return !frame->m_pSchemaPropertiesSheet->IsShown(); }));
 
   // Scrolled sideways, a fill brings the tree back to its left edge.
   wxTreeItemId views = v->FindItemByLabel(v->GetRootItem(), "Views");
