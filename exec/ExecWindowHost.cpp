@@ -75,8 +75,7 @@ void ExecWindowHost::SetCharWidths(const CharWidths& widths) {
   m_widths = widths;
 }
 
-int ExecWindowHost::MeasureGridText(std::string_view text, int chars) {
-  std::lock_guard<std::mutex> guard(m_widthLock);
+int MeasureWithCharWidths(const CharWidths& widths, std::string_view text, int chars) {
   int width = 0, counted = 0;
   for (std::size_t i = 0; i < text.size() && counted < chars;) {
     const auto c = static_cast<unsigned char>(text[i]);
@@ -84,11 +83,16 @@ int ExecWindowHost::MeasureGridText(std::string_view text, int chars) {
     if (c >= 0xF0) len = 4;
     else if (c >= 0xE0) len = 3;
     else if (c >= 0xC0) len = 2;
-    width += c < 128 ? m_widths.ascii[c] : m_widths.other;
+    width += c < 128 ? widths.ascii[c] : widths.other;
     i += len;
     ++counted;
   }
   // One character more than the text has: one more character's width.
-  if (chars > counted) width += m_widths.ascii['X'];
+  if (chars > counted) width += widths.ascii['X'];
   return width;
+}
+
+int ExecWindowHost::MeasureGridText(std::string_view text, int chars) {
+  std::lock_guard<std::mutex> guard(m_widthLock);
+  return MeasureWithCharWidths(m_widths, text, chars);
 }

@@ -38,6 +38,10 @@ struct CharWidths {
   int other = 8;
 };
 
+// Width in pixels of the first `chars` characters of a UTF-8 text in a font of these widths,
+// and the width of one "X" more when `chars` asks for more characters than the text has.
+int MeasureWithCharWidths(const CharWidths& widths, std::string_view text, int chars);
+
 class ExecWindowHost : public IExecHost, public std::enable_shared_from_this<ExecWindowHost> {
  public:
   explicit ExecWindowHost(std::shared_ptr<kv::uithread::Channel> channel);

@@ -1,6 +1,8 @@
 #include "results/ui/ResultView.h"
 
 #include <wx/app.h>
+#include <wx/dcclient.h>
+#include <wx/display.h>
 #include <wx/progdlg.h>
 #include <wx/stc/stc.h>
 #include <wx/utils.h>
@@ -22,7 +24,9 @@
 #include "exec/ui/ExportDialogEx.h"
 #include "platform/registry/Profile.h"
 #include "platform/shell/ShellLaunch.h"
+#include "results/ColumnSizing.h"
 #include "results/GridMenuRules.h"
+#include "results/GridSort.h"
 #include "results/ResultViewRules.h"
 #include "results/ui/EditGridFindDlg.h"
 #include "results/ui/MSHFlexGrid.h"
@@ -125,6 +129,10 @@ GridRange CResultView::SelectionRange() const {
   return range;
 }
 
+void CResultView::ShowErrorIfAny(const std::string& text) {
+  if (!text.empty()) ShowError(text);
+}
+
 void CResultView::ShowError(const std::string& text) {
   KvMessageBox(wxString::FromUTF8(text.empty() ? kUnknownErrorText : text), wxOK | wxICON_STOP, m_view);
 }
@@ -200,6 +208,41 @@ void CResultView::Bindings() {
     }
     e.Enable(GridHasRows() && !Fatal());
   }, resultcmd::kViewContents);
+  // Sorting, on the grid's menu.
+  auto sortCommand = [this](int id, bool selectionOnly, bool ascending) {
+    Bind(wxEVT_MENU, [this, selectionOnly, ascending](wxCommandEvent& event) {
+      if (!ShownGrid()) {
+        event.Skip();
+        return;
+      }
+      OnSort(selectionOnly, ascending);
+    }, id);
+    Bind(wxEVT_UPDATE_UI, [this, selectionOnly](wxUpdateUIEvent& e) {
+      if (!ShownGrid()) {
+        e.Skip();
+        return;
+      }
+      e.Enable(selectionOnly ? CanSortSelection() : CanSortColumn());
+    }, id);
+  };
+  sortCommand(resultcmd::kSortAscending, false, true);
+  sortCommand(resultcmd::kSortDescending, false, false);
+  sortCommand(resultcmd::kSortSelectionAscending, true, true);
+  sortCommand(resultcmd::kSortSelectionDescending, true, false);
+  gridCommand(resultcmd::kSizeRowNumberColumn, [this] { ShowErrorIfAny(SizeColumnsToFit(0)); });
+  gridCommand(resultcmd::kSizeSelectedColumns, [this] { ShowErrorIfAny(SizeColumnsToFit(1)); });
+  gridCommand(resultcmd::kSizeAllColumns, [this] { ShowErrorIfAny(SizeColumnsToFit(2)); });
+  // A click on a header sorts; a double-click on a header's border sizes that column. The
+  // grid's own sizing on such a double-click would measure every cell: it is left to this one.
+  Bind(EVT_GRIDCTRL_CLICK, [this](GridCtrlMouseEvent& e) {
+    e.Skip();
+    if (e.button == 1) OnGridClick((e.shift & 3) != 0);
+  });
+  Bind(EVT_GRIDCTRL_DCLICK, [this](GridCtrlMouseEvent& e) {
+    e.Skip();
+    OnGridDoubleClick(wxPoint(e.x, e.y));
+  });
+  Bind(wxEVT_GRID_COL_AUTO_SIZE, [](wxGridSizeEvent&) {});
   gridCommand(resultcmd::kCopyColumnNames, [this] { CopyGrid(GridCopyMode::ColumnNames); });
   gridCommand(resultcmd::kCopyNamesAndData, [this] { CopyGrid(GridCopyMode::NamesAndData); });
   gridCommand(resultcmd::kCopyHtml, [this] { CopyGridAsHtml(); });
@@ -554,18 +597,19 @@ void CResultView::FindNextInGrid() {
 
 bool CResultView::IsOnColumnBorder(const wxPoint& point, int& col) const {
   CMSHFlexGrid* grid = ShownGrid();
-  if (!grid || col < 0) return false;
+  if (!grid || col < 0 || col >= grid->ColCount()) return false;
   int x0 = 0, y0 = 0;
   grid->GetViewStart(&x0, &y0);
   const int scrolled = x0 * grid->GetScrollLineX();
   const int labels = grid->GetRowLabelSize();
   auto near = [&point](int edge) { return point.x >= edge - 3 && point.x <= edge + 3; };
-  if (col >= 1 && col < grid->ColCount() && near(labels + grid->ColRightPx(col) - scrolled)) return true;
-  if (col == 1 && near(labels)) {
-    col = 0;
+  // Right edges in the grid's client coordinates; the row numbers' edge does not scroll.
+  auto rightEdge = [&](int c) { return c == 0 ? labels : labels + grid->ColRightPx(c) - scrolled; };
+  if (near(rightEdge(col))) return true;
+  if (col >= 1 && near(rightEdge(col - 1))) {
+    col -= 1;
     return true;
   }
-  if (col == 0 && near(labels)) return true;
   return false;
 }
 
@@ -605,7 +649,6 @@ std::vector<ResultMenuItem> CResultView::GridContextMenu(bool keyboard) {
   const GridMenuItems rules =
       ContextMenuItems(in, grid->Store()->HeaderName(mouseCol), grid->SortMark(mouseCol),
                        grid->Store()->HeaderName(std::min(in.curCol, in.selEndCol)));
-  const bool sorting = SortingBuilt();
   items.push_back({resultcmd::kEditCopy, "&Copy", rules.copyEnabled, {}});
   items.push_back({resultcmd::kCopyColumnNames, "Copy Column &Name(s)", true, {}});
   items.push_back({resultcmd::kCopyNamesAndData, "Copy Col&umn Name(s) and Data", rules.copyEnabled, {}});
@@ -618,19 +661,19 @@ std::vector<ResultMenuItem> CResultView::GridContextMenu(bool keyboard) {
   items.push_back({});
   items.push_back({resultcmd::kEditFind, "&Find...", rules.copyEnabled, {}});
   items.push_back({});
-  items.push_back({resultcmd::kSortAscending, rules.sortAscending, sorting && rules.sortAscendingEnabled, {}});
-  items.push_back({resultcmd::kSortDescending, rules.sortDescending, sorting && rules.sortDescendingEnabled, {}});
+  items.push_back({resultcmd::kSortAscending, rules.sortAscending, rules.sortAscendingEnabled, {}});
+  items.push_back({resultcmd::kSortDescending, rules.sortDescending, rules.sortDescendingEnabled, {}});
   items.push_back({resultcmd::kSortSelectionAscending, rules.sortSelectionAscending,
-                   sorting && rules.sortSelectionEnabled, {}});
+                   rules.sortSelectionEnabled, {}});
   items.push_back({resultcmd::kSortSelectionDescending, rules.sortSelectionDescending,
-                   sorting && rules.sortSelectionEnabled, {}});
+                   rules.sortSelectionEnabled, {}});
   items.push_back({});
   items.push_back({resultcmd::kViewContents, "&View Contents", rules.viewContentsEnabled, {}});
   items.push_back({});
   items.push_back({0, "Si&ze to Fit", true,
-                   {{resultcmd::kSizeSelectedColumns, "&Selected Column(s)", sorting, {}},
-                    {resultcmd::kSizeAllColumns, "&All Columns", sorting, {}},
-                    {resultcmd::kSizeRowNumberColumn, "&Row Number Column", sorting, {}}}});
+                   {{resultcmd::kSizeSelectedColumns, "&Selected Column(s)", true, {}},
+                    {resultcmd::kSizeAllColumns, "&All Columns", true, {}},
+                    {resultcmd::kSizeRowNumberColumn, "&Row Number Column", true, {}}}});
   return items;
 }
 
@@ -662,4 +705,163 @@ void CResultView::OnGridContextMenu(bool keyboard) {
     if (!items.empty()) m_host.PopupMenu(items, grid, at);
   } catch (...) {
   }
+}
+
+// --- sorting
+
+bool CResultView::IsFilling(CMSHFlexGrid* grid) const {
+  std::shared_ptr<QueryRunData> data = m_host.RunData();
+  if (!grid || !data || !m_host.IsExecuting()) return false;
+  QueryRunData::Guard guard(data->m_lock);
+  return data->m_queryContext.pGrid && data->m_queryContext.pGrid == grid->Store();
+}
+
+bool CResultView::CanSortColumn() const {
+  CMSHFlexGrid* grid = ShownGrid();
+  return grid && GridHasRows() && !Fatal() && !IsFilling(grid) && grid->ShownRows() >= 2;
+}
+
+bool CResultView::CanSortSelection() const {
+  CMSHFlexGrid* grid = ShownGrid();
+  return grid && GridHasRows() && !Fatal() && !IsFilling(grid) && grid->CurrentRow() != grid->SelEndRow();
+}
+
+void CResultView::OnSort(bool selectionOnly, bool ascending) {
+  CMSHFlexGrid* grid = ShownGrid();
+  if (!grid || !MemoryOk()) return;
+  m_bSortAscending = ascending;
+  std::string error;
+  try {
+    SortGrid(selectionOnly);
+  } catch (const std::bad_alloc&) {
+    error = kMemoryExceptionText;
+  } catch (const std::exception& e) {
+    error = e.what();
+  }
+  if ((grid = ShownGrid()) != nullptr) {
+    grid->SetRedraw(true);
+    grid->RefreshControl();
+  }
+  ShowErrorIfAny(error);
+}
+
+void CResultView::SortGrid(bool selectionOnly) {
+  CMSHFlexGrid* grid = ShownGrid();
+  if (!grid || grid->ShownRows() < 1) return;
+  wxBusyCursor wait;
+  m_host.SetMainStatusText(kPleaseWait);
+  grid->SetRedraw(false);
+  const int col = selectionOnly ? std::min(grid->CurrentCol(), grid->SelEndCol()) : grid->CurrentCol();
+  // One column carries the mark; sorting a marked column again turns its direction round.
+  if (const int marked = grid->SortMarkCol(); marked > 0) {
+    if (marked == col) m_bSortAscending = grid->SortMark(marked) != " >";
+    grid->ClearSortMark();
+  }
+  const int first = selectionOnly ? std::min(grid->CurrentRow(), grid->SelEndRow()) : 1;
+  const int last = selectionOnly ? std::max(grid->CurrentRow(), grid->SelEndRow()) : grid->ShownRows();
+  const std::shared_ptr<GridStore>& store = grid->Store();
+  const bool ascending = m_bSortAscending;
+  grid->SortRows(first, last, [&store, col, ascending](std::int32_t* begin, std::int32_t* end) {
+    const SortCompare how = ChooseSortCompare(*store, col, store->ColumnKind(col), begin, end);
+    SortStoreRows(*store, col, how, ascending, begin, end);
+  });
+  if (!selectionOnly) grid->SetSortMark(col, ascending);
+  grid->SetRedraw(true);
+  grid->RefreshControl();
+  // The sorted column (and the row numbers) widened once per grid for the mark, when asked.
+  if (!selectionOnly && kv::GetProfileInt("Options\\Results\\Grid", "Auto Adjust Col Width", 0) != 0) {
+    std::set<int>& sized = m_sortSizedColumns[store.get()];
+    for (int c : {0, col}) {
+      if (sized.insert(c).second) AutoSizeColumn(c, false);
+    }
+  }
+  m_host.SetMainStatusText("");
+}
+
+void CResultView::OnGridClick(bool ctrlOrShift) {
+  CMSHFlexGrid* grid = ShownGrid();
+  if (!grid) return;
+  ResetGridFind();
+  if (ctrlOrShift) return;
+  if (GridHasRows() && kv::GetProfileInt("Options\\Results\\Grid", "Sort Column", 1) != 0 && !IsFilling(grid) &&
+      grid->MouseRow() == 0 && grid->MouseCol() > 0 && grid->ShownRows() >= 2 &&
+      grid->MouseCol() == grid->CurrentCol()) {
+    std::string error;
+    try {
+      SortGrid(false);
+    } catch (const std::bad_alloc&) {
+      error = kMemoryExceptionText;
+    } catch (const std::exception& e) {
+      error = e.what();
+    }
+    if ((grid = ShownGrid()) != nullptr) {
+      grid->SetRedraw(true);
+      grid->RefreshControl();
+    }
+    ShowErrorIfAny(error);
+  }
+}
+
+// --- column sizing
+
+void CResultView::AutoSizeColumn(int col, bool noScroll, std::int64_t lastRow) {
+  CMSHFlexGrid* grid = ShownGrid();
+  if (!grid || col < 0 || col >= grid->ColCount()) return;
+  wxClientDC dc(grid->GetGridWindow());
+  dc.SetFont(grid->GetDefaultCellFont());
+  CharWidths widths;
+  for (int c = 32; c < 128; ++c)
+    widths.ascii[static_cast<std::size_t>(c)] = dc.GetTextExtent(wxString(static_cast<wxChar>(c))).x;
+  widths.other = dc.GetTextExtent(wxString::FromUTF8("\xc3\x96")).x;
+  const int display = std::max(wxDisplay::GetFromWindow(grid), 0);
+  const int limit = static_cast<int>(wxDisplay(static_cast<unsigned>(display)).GetGeometry().width * 0.9);
+  std::shared_ptr<QueryRunData> data = m_host.RunData();
+  const bool highDpi = data && data->m_bHighDpi.load();
+  const ColumnFit fit = FitColumn(grid->Cells(), col, lastRow, grid->ShownRows() + 1, widths, limit, highDpi);
+  grid->SetColWidthPx(col, fit.widthPx);
+  if (fit.clipped && !noScroll && col > 0) grid->SetFirstVisibleCol(col);
+}
+
+std::string CResultView::SizeColumnsToFit(int mode, std::int64_t lastRow) {
+  CMSHFlexGrid* grid = ShownGrid();
+  ResultPanes* panes = m_host.Panes();
+  if (!grid || !panes || !panes->CaptionIsGrid()) return {};
+  wxBusyCursor wait;
+  m_host.SetMainStatusText(kPleaseWait);
+  std::string error;
+  grid->SetRedraw(false);
+  try {
+    if (mode == 0) {
+      AutoSizeColumn(0, false, lastRow);
+    } else if (mode == 1) {
+      const int a = std::min(grid->CurrentCol(), grid->SelEndCol()), b = std::max(grid->CurrentCol(), grid->SelEndCol());
+      for (int c = a; c <= b; ++c) AutoSizeColumn(c, false, lastRow);
+    } else {
+      for (int c = 0; c < grid->ColCount(); ++c) AutoSizeColumn(c, true, lastRow);
+    }
+  } catch (const std::bad_alloc&) {
+    error = kMemoryExceptionText;
+  } catch (const std::exception& e) {
+    error = e.what();
+  }
+  grid->SetRedraw(true);
+  grid->RefreshControl();
+  m_host.SetMainStatusText("");
+  return error;
+}
+
+void CResultView::OnGridDoubleClick(const wxPoint& point) {
+  CMSHFlexGrid* grid = ShownGrid();
+  if (!grid || grid->MouseRow() != 0 || grid->MouseCol() < 0) return;
+  int col = static_cast<int>(grid->MouseCol());
+  if (!IsOnColumnBorder(point, col)) return;
+  m_host.SetMainStatusText(kPleaseWait);
+  std::string error;
+  try {
+    AutoSizeColumn(col, false);
+  } catch (const std::exception& e) {
+    error = e.what();
+  }
+  m_host.SetMainStatusText("");
+  ShowErrorIfAny(error);
 }

@@ -16,7 +16,9 @@
 #include <wx/weakref.h>
 #include <wx/window.h>
 
+#include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -114,15 +116,31 @@ class CResultView : public wxEvtHandler {
   // Forgets the grid find cycle and clears the status prompt.
   void ResetGridFind();
 
+  // --- sort: the whole column (the current one) or the selected rows (by the selection's first
+  // column); a header click sorts its column, turning the direction round on a marked column.
+  void OnSort(bool selectionOnly, bool ascending);
+  void SortGrid(bool selectionOnly);
+  bool CanSortColumn() const;
+  bool CanSortSelection() const;
+  bool SortAscending() const { return m_bSortAscending; }
+
+  // --- column sizing: 0 the row numbers, 1 the selected columns, 2 all columns; over the rows
+  // up to `lastRow` (-1 all). The error text of a failure (empty on success).
+  std::string SizeColumnsToFit(int mode, std::int64_t lastRow = -1);
+  // One column sized to its widest text; unless `noScroll`, a column that had to be clipped
+  // becomes the first one in view.
+  void AutoSizeColumn(int col, bool noScroll, std::int64_t lastRow = -1);
+
   // The grid context menu: items and states for a mouse click (or the keyboard); the
   // selection is adjusted for a click first.
   std::vector<ResultMenuItem> GridContextMenu(bool keyboard);
   // Opens it: at the mouse (a right-click) or at the current cell (the keyboard). A click on a
   // column border in the header row opens nothing.
   void OnGridContextMenu(bool keyboard);
-  // True when a point (the grid's client coordinates) in the header row lies within 3 pixels
-  // of a column's right edge; `col` is that column (0 for the edge between the row numbers and
-  // column 1).
+  // True when a point (the grid's client coordinates) in the header of column `col` lies within
+  // 3 pixels of a border: its own right edge, or its left edge, which is the right edge of the
+  // column before it (0, the row numbers, for column 1); `col` becomes the column whose right
+  // edge it is.
   bool IsOnColumnBorder(const wxPoint& point, int& col) const;
 
  private:
@@ -130,14 +148,16 @@ class CResultView : public wxEvtHandler {
   void OnCharHook(wxKeyEvent& event);
   bool Fatal() const;
   void ShowError(const std::string& text);
+  void ShowErrorIfAny(const std::string& text);
   bool MemoryOk();
   void ReportNotFound(const std::string& sought);
   void RunGridExport(const GridCells& cells, const GridRange& range, const GridExportRequest& request,
                      bool publishExcel, bool openHtml, std::string& error);
   void SetClipboard(const std::string& html, const std::string& text);
   void SaveText();
-  // Sorting and column sizing are not offered yet.
-  bool SortingBuilt() const { return false; }
+  bool IsFilling(CMSHFlexGrid* grid) const;
+  void OnGridClick(bool ctrlOrShift);
+  void OnGridDoubleClick(const wxPoint& point);
 
   wxWindow* m_view;
   wxWeakRef<wxWindow> m_viewAlive;
@@ -148,4 +168,9 @@ class CResultView : public wxEvtHandler {
   int m_nFindOriginCol = -1;
   bool m_bGridFindReset = false;
   bool m_bShowFindPrompt = false;
+
+  // Sorting: the direction of the last sort (descending before the first), and per grid the
+  // columns already widened once for their mark after a sort.
+  bool m_bSortAscending = false;
+  std::map<const GridStore*, std::set<int>> m_sortSizedColumns;
 };

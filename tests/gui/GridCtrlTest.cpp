@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <wx/app.h>
 #include <wx/dcmemory.h>
 #include <wx/frame.h>
@@ -180,9 +182,11 @@ TEST(GridCtrl, SortingOrdersTheViewAndNeverTheCells) {
   AppendRows(*f.store, 1, 5);
   f.grid->SetRowCount(6);
   // Descending by the number column, read back from the store.
-  f.grid->SortRows(1, 5, [&](std::int64_t a, std::int64_t b) {
-    return std::stoi(std::string(f.store->FullText(a, 2))) >
-           std::stoi(std::string(f.store->FullText(b, 2)));
+  f.grid->SortRows(1, 5, [&](std::int32_t* begin, std::int32_t* end) {
+    std::stable_sort(begin, end, [&](std::int32_t a, std::int32_t b) {
+      return std::stoi(std::string(f.store->FullText(a + 1, 2))) >
+             std::stoi(std::string(f.store->FullText(b + 1, 2)));
+    });
   });
   EXPECT_EQ(f.grid->GetCellText(1, 1), "a5");
   EXPECT_EQ(f.grid->GetCellText(5, 1), "a1");

@@ -65,6 +65,7 @@ class ResultCopyExport : public kvtest::QueryWindowFixture {
   }
   // Right-clicks a cell (wx coordinates) and chooses items of the menu by their keys.
   void ContextMenu(CMSHFlexGrid* grid, int row, int col, std::vector<int> keys) {
+    kvtest::WaitOutDoubleClick();
     Later(400, [keys] {
       for (int key : keys) Press(key);
     });
@@ -146,10 +147,12 @@ TEST_P(ResultCopyExport, RightClickChoosesWhatTheMenuActsOn) {
   CMSHFlexGrid* grid = RunGrid("select 1 as a, 2 as b union all select 3, 4 union all select 5, 6");
   ASSERT_NE(grid, nullptr);
   // A right-click on a header copies that column's cells; on a row number that row.
+  kvtest::WaitOutDoubleClick();
   Later(400, [] { Press('c'); });
   kvtest::ClickColumnLabel(grid, 1, wxMOUSE_BTN_RIGHT);
   PumpFor(700);
   EXPECT_EQ("2\r\n4\r\n6", ReadClipboard("UTF8_STRING"));
+  kvtest::WaitOutDoubleClick();
   Later(400, [] { Press('c'); });
   const wxRect rect = grid->CellToRect(2, 0);
   kvtest::ClickPoint(grid->GetGridRowLabelWindow(),

@@ -79,9 +79,22 @@ bool WaitFor(F done, int ms = 10000) {
   return true;
 }
 
+inline std::chrono::steady_clock::time_point& LastClick() {
+  static auto last = std::chrono::steady_clock::now() - std::chrono::seconds(1);
+  return last;
+}
+
+// Clicks stay single: the next one waits out the toolkit's double-click time.
+inline void WaitOutDoubleClick() {
+  const auto since = std::chrono::steady_clock::now() - LastClick();
+  if (since < std::chrono::milliseconds(450))
+    PumpFor(static_cast<int>(450 - std::chrono::duration_cast<std::chrono::milliseconds>(since).count()));
+}
+
 // Moves the mouse to a point of a window (client coordinates) and clicks there.
 inline void ClickPoint(wxWindow* window, const wxPoint& client, int button = wxMOUSE_BTN_LEFT,
                     int modifiers = 0) {
+  WaitOutDoubleClick();
   wxUIActionSimulator sim;
   sim.MouseMove(window->ClientToScreen(client));
   PumpFor(30);
@@ -90,6 +103,7 @@ inline void ClickPoint(wxWindow* window, const wxPoint& client, int button = wxM
   sim.MouseClick(button);
   if (modifiers & wxMOD_CONTROL) sim.KeyUp(WXK_CONTROL);
   if (modifiers & wxMOD_SHIFT) sim.KeyUp(WXK_SHIFT);
+  LastClick() = std::chrono::steady_clock::now();
   PumpFor(60);
 }
 

@@ -53,9 +53,12 @@ GridCtrl::GridCtrl(wxWindow* parent, wxWindowID id, std::shared_ptr<GridStore> s
       TrackMouse(e, part);
       const wxMouseEvent copy(e);
       // After wxGrid has handled the release (selection, cursor), so handlers see its result.
-      CallAfter([this, copy, window] {
+      // The release that ends a double-click is no click of its own.
+      const bool click = copy.GetEventType() == wxEVT_LEFT_UP && !m_releaseEndsDoubleClick;
+      if (copy.GetEventType() == wxEVT_LEFT_UP) m_releaseEndsDoubleClick = false;
+      CallAfter([this, copy, window, click] {
         FireMouse(EVT_GRIDCTRL_MOUSEUP, copy, window);
-        if (copy.GetEventType() == wxEVT_LEFT_UP) FireMouse(EVT_GRIDCTRL_CLICK, copy, window);
+        if (click) FireMouse(EVT_GRIDCTRL_CLICK, copy, window);
       });
     };
     window->Bind(wxEVT_LEFT_UP, up);
@@ -63,6 +66,7 @@ GridCtrl::GridCtrl(wxWindow* parent, wxWindowID id, std::shared_ptr<GridStore> s
     window->Bind(wxEVT_MIDDLE_UP, up);
     window->Bind(wxEVT_LEFT_DCLICK, [this, part, window](wxMouseEvent& e) {
       TrackMouse(e, part);
+      m_releaseEndsDoubleClick = true;
       const wxMouseEvent copy(e);
       CallAfter([this, copy, window] { FireMouse(EVT_GRIDCTRL_DCLICK, copy, window); });
     });
@@ -141,8 +145,8 @@ void GridCtrl::ClearCells() {
 }
 
 void GridCtrl::SortRows(int first, int last,
-                        const std::function<bool(std::int64_t, std::int64_t)>& less) {
-  m_table->SortRows(first, last, less);
+                        const std::function<void(std::int32_t*, std::int32_t*)>& sort) {
+  m_table->SortRows(first, last, sort);
   if (!m_redrawOff) ForceRefresh();
 }
 

@@ -130,9 +130,9 @@ class GridCtrl : public wxGrid {
   std::string SortMark(int col) const;
 
   // --- order
-  // Puts the data rows first..last in order by `less` over store rows (stable); the cells
-  // themselves never move.
-  void SortRows(int first, int last, const std::function<bool(std::int64_t, std::int64_t)>& less);
+  // Puts the data rows first..last in order: `sort` orders their store rows (0-based, in
+  // place); the cells themselves never move.
+  void SortRows(int first, int last, const std::function<void(std::int32_t* begin, std::int32_t* end)>& sort);
   // The store row of a shown data row.
   std::int64_t StoreRow(std::int64_t row) const;
 
@@ -152,6 +152,7 @@ class GridCtrl : public wxGrid {
   bool m_redrawOff = false;
   int m_selEndRow = 1;
   int m_selEndCol = 1;
+  bool m_releaseEndsDoubleClick = false;
   int m_mouseRow = -1;
   int m_mouseCol = -1;
 };

@@ -45,7 +45,7 @@ std::int64_t GridTable::StoreRow(std::int64_t row) const {
 }
 
 void GridTable::SortRows(std::int64_t first, std::int64_t last,
-                         const std::function<bool(std::int64_t, std::int64_t)>& less) {
+                         const std::function<void(std::int32_t*, std::int32_t*)>& sort) {
   first = std::max<std::int64_t>(first, 1);
   last = std::min<std::int64_t>(last, m_shown);
   if (first >= last) return;
@@ -53,11 +53,7 @@ void GridTable::SortRows(std::int64_t first, std::int64_t last,
     m_order.resize(static_cast<std::size_t>(m_shown));
     std::iota(m_order.begin(), m_order.end(), 0);
   }
-  std::stable_sort(m_order.begin() + (first - 1), m_order.begin() + last,
-                   [&less](std::int32_t a, std::int32_t b) {
-                     return less(static_cast<std::int64_t>(a) + 1,
-                                 static_cast<std::int64_t>(b) + 1);
-                   });
+  sort(m_order.data() + (first - 1), m_order.data() + last);
 }
 
 int GridTable::GetNumberCols() { return m_store->ColCount() - 1; }

@@ -35,9 +35,10 @@ class GridTable : public wxGridTableBase {
   // Store row (from 1) of a shown data row (from 1): the identity unless the rows were put
   // in another order.
   std::int64_t StoreRow(std::int64_t row) const;
-  // Orders the shown rows first..last (from 1, inclusive) stably by `less` over store rows.
+  // Puts the shown rows first..last (from 1, inclusive) in order: `sort` orders their store rows
+  // (0-based, in place).
   void SortRows(std::int64_t first, std::int64_t last,
-                const std::function<bool(std::int64_t, std::int64_t)>& less);
+                const std::function<void(std::int32_t* begin, std::int32_t* end)>& sort);
   // Back to the store's order.
   void ResetOrder() { m_order.clear(); }
   bool IsReordered() const { return !m_order.empty(); }
