@@ -135,6 +135,12 @@ class CMainFrame : public wxAuiMDIParentFrame, public IQueryWindowShell, public 
   // A new query window (with the file, when given) on the active window's connection, whose
   // attributes the user changes first; null without an active window.
   IQueryWindow* OpenFileWithActiveConnection(const wxString& path);
+  IQueryWindow* OpenFileWithChangedConnection(const wxString& path) override {
+    return OpenFileWithActiveConnection(path);
+  }
+  IQueryWindow* OpenFileDisconnected(const wxString& path) override {
+    return NewQueryWindow({}, path, {}, true);
+  }
   // The string that opens another window on this window's connection: the full one, password
   // included, held in memory only (the shown and stored forms lack the password).
   static wxString FullConnectString(IQueryWindow* window);

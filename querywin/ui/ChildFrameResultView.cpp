@@ -15,12 +15,14 @@
 #include "common/ui/ControlHelpers.h"
 #include "common/ui/FontDialog.h"
 #include "common/ui/LogFontWx.h"
+#include "exec/ErrorNavigation.h"
 #include "exec/QueryRunData.h"
 #include "platform/registry/Profile.h"
 #include "querywin/ui/ChildFrame.h"
 #include "querywin/ui/CommandMenu.h"
 #include "querywin/ui/CommandRouting.h"
 #include "querywin/ui/Prompts.h"
+#include "querywin/ui/QryView.h"
 #include "querywin/ui/QueryWindowIds.h"
 #include "querywin/ui/ResultViewFonts.h"
 #include "results/ResultViewRules.h"
@@ -136,6 +138,88 @@ class CChildFrame::ResultViewSide : public IResultViewHost {
     CommandMenu menu;
     AddItems(menu, items);
     menu.Popup(window, position);
+  }
+
+  bool IsFindInFilesOutput() const override { return f.m_bFindInFilesOutput; }
+  bool TagPrefixMode() const override { return f.m_bTagPrefixMode; }
+  std::string FoundPath() const override { return f.m_strFoundPath; }
+  int FoundLine() const override { return f.m_nFoundLine; }
+  void ForgetFoundLine() override {
+    f.m_strFoundPath.clear();
+    f.m_nFoundLine = -1;
+  }
+  int FindErrorBatch(const std::string& block) override {
+    std::shared_ptr<QueryRunData> data = f.RunData();
+    if (!data) return -1;
+    QueryRunData::Guard guard(data->m_lock);
+    return FindErrorBatchByText(data->m_errorBatches, block, f.m_errorBatchCycle);
+  }
+  void SelectBatchInEditor(int batchStart) override {
+    if (f.m_pQryView) f.m_pQryView->SelectLineAndActivate(1, batchStart);
+  }
+  bool OpenDocumentAtLine(const std::string& path, int line) override {
+    const wxString wanted = wxString::FromUTF8(path);
+    const bool same = f.GetDocumentPath() == wanted;
+    const bool quiet = same && !f.IsDocumentModified();
+    if (!quiet) SetMainStatusText("Attempting to open " + path + "...");
+    // A file opened from the messages stays off the recent-files list.
+    bool opened = same;
+    if (!same && f.SaveModified()) {
+      const wxString title = f.GetDocumentTitle();
+      opened = f.OpenDocument(wanted, true);
+      if (opened)
+        f.SetDocumentPath(wanted, false);
+      else
+        f.SetDocumentTitle(title);
+    }
+    if (!quiet) SetMainStatusText("");
+    if (opened) ShowFoundLine(f, line);
+    return opened;
+  }
+  void AddTag(const std::string& path, int line) override {
+    f.m_tags.push_back(FormatTagPrefix(path, line, f.m_bTagPrefixMode));
+    f.m_tagCycle.current = static_cast<int>(f.m_tags.size()) - 1;
+  }
+  void OpenFoundFileInNewWindow(int how, const std::string& path, int line) override {
+    IQueryWindowShell* shell = f.m_pMainFrame;
+    if (!shell || path.empty()) return;
+    const wxString file = wxString::FromUTF8(path);
+    IQueryWindow* opened = how == 0   ? shell->OpenFileWithConnection(&f, file)
+                           : how == 1 ? shell->OpenFileWithChangedConnection(file)
+                                      : shell->OpenFileDisconnected(file);
+    CChildFrame* other = opened ? opened->GetChildFrame() : nullptr;
+    if (!other) return;
+    // The new window searches what this one searched, and shows the found line.
+    other->m_bFindInFilesOutput = true;
+    other->m_strTagPrefix = f.m_strTagPrefix;
+    other->m_nTagPrefixState1 = f.m_nTagPrefixState1;
+    other->m_nTagPrefixState2 = f.m_nTagPrefixState2;
+    other->m_bTagPrefixMode = f.m_bTagPrefixMode;
+    ShowFoundLine(*other, line);
+  }
+  bool IsConnected() const override { return f.IsConnected(); }
+
+  // The line (from 1) of a Find in Files hit in a window's editor: the window's last Find in
+  // Files text from that line on is selected (the first occurrence in the file when the search
+  // listed file names only), else the line itself; the editor becomes active.
+  static void ShowFoundLine(CChildFrame& w, int line) {
+    CQryView* editor = w.m_pQryView;
+    if (!editor) return;
+    const int from = w.m_bTagPrefixMode ? 0 : editor->PositionFromLine(std::max(line - 1, 0));
+    int at = -1;
+    const wxString sought = wxString::FromUTF8(w.m_strTagPrefix);
+    if (!sought.empty()) {
+      const int flags = (w.m_nTagPrefixState1 ? wxSTC_FIND_MATCHCASE : 0) | (w.m_nTagPrefixState2 ? wxSTC_FIND_WHOLEWORD : 0);
+      at = editor->FindText(from, editor->GetLength(), sought, flags);
+    }
+    if (at >= 0) {
+      editor->SetSelection(at, at + static_cast<int>(sought.utf8_string().size()));
+    } else {
+      const int l = std::max(line - 1, 0);
+      editor->SetSelection(editor->PositionFromLine(l), editor->GetLineEndPosition(l));
+    }
+    editor->EnsureCaretVisible();
+    w.ActivateEditorPane();
   }
 
  private:

@@ -67,6 +67,16 @@ class IQueryWindowShell {
     (void)path;
     return nullptr;
   }
+  // A new query window with the file: on the active window's connection with its attributes
+  // changed first, or disconnected. Null when none was made.
+  virtual IQueryWindow* OpenFileWithChangedConnection(const wxString& path) {
+    (void)path;
+    return nullptr;
+  }
+  virtual IQueryWindow* OpenFileDisconnected(const wxString& path) {
+    (void)path;
+    return nullptr;
+  }
   virtual void FillDriverMenu(wxMenu* menu, bool forOpen);
   virtual void OnGoToLineDialogLastWindowClosed() {}
 

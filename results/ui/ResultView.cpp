@@ -19,6 +19,7 @@
 #include "common/StringHelpers.h"
 #include "common/ui/MessageBox.h"
 #include "common/ui/WarningBeep.h"
+#include "exec/ErrorNavigation.h"
 #include "exec/ExcelPublisher.h"
 #include "exec/QueryRunData.h"
 #include "exec/ui/ExportDialogEx.h"
@@ -27,6 +28,7 @@
 #include "results/ColumnSizing.h"
 #include "results/GridMenuRules.h"
 #include "results/GridSort.h"
+#include "results/MessageNavigation.h"
 #include "results/ResultViewRules.h"
 #include "results/ui/EditGridFindDlg.h"
 #include "results/ui/MSHFlexGrid.h"
@@ -243,6 +245,52 @@ void CResultView::Bindings() {
     OnGridDoubleClick(wxPoint(e.x, e.y));
   });
   Bind(wxEVT_GRID_COL_AUTO_SIZE, [](wxGridSizeEvent&) {});
+  // The messages: a double-click goes to the source of the line (after the text's own word
+  // selection, which stays when the line names none).
+  if (wxStyledTextCtrl* text = Text()) {
+    text->Bind(wxEVT_STC_DOUBLECLICK, [this](wxStyledTextEvent& e) {
+      e.Skip();
+      if (!ShownGrid()) CallAfter([this] { OnMessagesDoubleClick(); });
+    });
+  }
+  auto textCommand = [this](int id, std::function<void()> run, std::function<bool()> can) {
+    Bind(wxEVT_MENU, [this, run](wxCommandEvent& event) {
+      if (ShownGrid()) {
+        event.Skip();
+        return;
+      }
+      try {
+        run();
+      } catch (const std::exception& e) {
+        ShowError(e.what());
+      } catch (...) {
+        ShowError({});
+      }
+    }, id);
+    Bind(wxEVT_UPDATE_UI, [this, can](wxUpdateUIEvent& e) {
+      if (ShownGrid()) {
+        e.Skip();
+        return;
+      }
+      e.Enable(can());
+    }, id);
+  };
+  textCommand(resultcmd::kGoToErrorBatchOrTag, [this] { OnGoToErrorBatchOrTag(); },
+              [this] { return CanGoToErrorBatchOrTag(); });
+  textCommand(resultcmd::kOpenFileCurrentConnection, [this] {
+    wxBusyCursor wait;
+    m_host.OpenFoundFileInNewWindow(0, m_host.FoundPath(), m_host.FoundLine());
+  }, [this] { return CanOpenFoundFile(); });
+  textCommand(resultcmd::kOpenFileChangedConnection, [this] {
+    wxBusyCursor wait;
+    m_host.OpenFoundFileInNewWindow(1, m_host.FoundPath(), m_host.FoundLine());
+  }, [this] { return CanOpenFoundFile(); });
+  textCommand(resultcmd::kOpenFileDisconnected, [this] {
+    wxBusyCursor wait;
+    m_host.OpenFoundFileInNewWindow(2, m_host.FoundPath(), m_host.FoundLine());
+  }, [this] { return CanOpenFoundFile(); });
+  textCommand(resultcmd::kOpenFileLocation, [this] { OnOpenFileLocation(); }, [this] { return CanOpenFoundFile(); });
+  textCommand(resultcmd::kRefresh, [this] { OnRefresh(); }, [this] { return CanRefresh(); });
   gridCommand(resultcmd::kCopyColumnNames, [this] { CopyGrid(GridCopyMode::ColumnNames); });
   gridCommand(resultcmd::kCopyNamesAndData, [this] { CopyGrid(GridCopyMode::NamesAndData); });
   gridCommand(resultcmd::kCopyHtml, [this] { CopyGridAsHtml(); });
@@ -864,4 +912,125 @@ void CResultView::OnGridDoubleClick(const wxPoint& point) {
   }
   m_host.SetMainStatusText("");
   ShowErrorIfAny(error);
+}
+
+// --- messages navigation
+
+void CResultView::SelectMessageLine(int position) {
+  wxStyledTextCtrl* text = Text();
+  if (!text || position < 0) return;
+  try {
+    const int line = text->LineFromPosition(position);
+    const int start = text->PositionFromLine(line);
+    const std::string lineText = text->GetLineText(line).utf8_string();
+    const LineSpan span = MessageLineSpan(lineText);
+    const int end = std::min(start + static_cast<int>(span.end), text->GetLength());
+    text->SetSelection(start + static_cast<int>(span.start), end);
+    text->EnsureCaretVisible();
+    m_strSelectedMessage = text->GetSelectedText().utf8_string();
+  } catch (...) {
+  }
+}
+
+bool CResultView::GoToErrorAtCaret() {
+  wxStyledTextCtrl* text = Text();
+  std::shared_ptr<QueryRunData> data = m_host.RunData();
+  if (!text || !data) return false;
+  try {
+    {
+      QueryRunData::Guard guard(data->m_lock);
+      if (data->m_errorBatches.empty()) return false;
+    }
+    const int caret = text->GetSelectionStart();
+    const std::string block = ErrorBlockAround(text->GetText().utf8_string(), static_cast<std::size_t>(caret));
+    if (block.empty()) return false;
+    const int batchStart = m_host.FindErrorBatch(block);
+    if (batchStart < 0) return false;
+    SelectMessageLine(caret);
+    m_host.SelectBatchInEditor(batchStart);
+    return true;
+  } catch (...) {
+    return false;
+  }
+}
+
+bool CResultView::OnMessagesDoubleClick() {
+  wxStyledTextCtrl* text = Text();
+  if (!text || ShownGrid()) return false;
+  try {
+    if (m_host.IsFindInFilesOutput()) {
+      std::string path;
+      int line = -1;
+      ParseFoundLine(text->GetLineText(text->LineFromPosition(text->GetSelectionStart())).utf8_string(),
+                     m_host.TagPrefixMode(), path, line,
+                     [](const std::string& p) { return wxFileExists(wxString::FromUTF8(p)); });
+      return !path.empty() && line > 0 && OpenFileAtLine(path, line);
+    }
+    return GoToErrorAtCaret();
+  } catch (...) {
+    return false;
+  }
+}
+
+bool CResultView::OpenFileAtLine(const std::string& path, int line) {
+  if (path.empty() || line <= 0) return false;
+  wxBusyCursor wait;
+  if (!m_host.OpenDocumentAtLine(path, line)) return false;
+  // The found line in the messages becomes the selected message and the current tag.
+  if (wxStyledTextCtrl* text = Text()) {
+    const std::string prefix = FormatTagPrefix(path, line, m_host.TagPrefixMode());
+    const int at = text->FindText(0, text->GetLength(), wxString::FromUTF8(prefix), wxSTC_FIND_MATCHCASE);
+    if (at >= 0) {
+      const int l = text->LineFromPosition(at);
+      text->SetSelection(text->PositionFromLine(l), text->GetLineEndPosition(l));
+      m_strSelectedMessage = text->GetSelectedText().utf8_string();
+      m_host.AddTag(path, line);
+    }
+  }
+  return true;
+}
+
+bool CResultView::CanGoToErrorBatchOrTag() const {
+  if (m_host.IsFindInFilesOutput()) return !m_host.FoundPath().empty() && m_host.FoundLine() > 0;
+  std::shared_ptr<QueryRunData> data = m_host.RunData();
+  if (!data) return false;
+  QueryRunData::Guard guard(data->m_lock);
+  return !data->m_errorBatches.empty();
+}
+
+void CResultView::OnGoToErrorBatchOrTag() {
+  if (m_host.IsFindInFilesOutput()) {
+    const std::string path = m_host.FoundPath();
+    const int line = m_host.FoundLine();
+    OpenFileAtLine(path, line);
+    m_host.ForgetFoundLine();
+    return;
+  }
+  GoToErrorAtCaret();
+}
+
+bool CResultView::CanOpenFoundFile() const {
+  return m_host.IsFindInFilesOutput() && !m_host.FoundPath().empty() && m_host.FoundLine() > 0;
+}
+
+void CResultView::OnOpenFileLocation() {
+  wxBusyCursor wait;
+  m_host.SetMainStatusText(kPleaseWait);
+  std::string error;
+  const bool shown = kv::shell::ShowInFileManager(m_host.FoundPath(), &error);
+  m_host.SetMainStatusText("");
+  if (!shown) ShowError(error);
+}
+
+bool CResultView::CanRefresh() const {
+  if (ShownGrid() || !m_host.IsConnected() || !m_host.IsExecuting()) return false;
+  std::shared_ptr<QueryRunData> data = m_host.RunData();
+  return data && !data->MessagesCopy().empty();
+}
+
+void CResultView::OnRefresh() {
+  ResultPanes* panes = m_host.Panes();
+  if (!panes || !CanRefresh()) return;
+  panes->SaveMessagesSelection();
+  panes->ShowMessagesPane();
 }

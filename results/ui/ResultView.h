@@ -71,6 +71,28 @@ class IResultViewHost {
   // comes back as a menu command through the window.
   virtual void PopupMenu(const std::vector<ResultMenuItem>& items, wxWindow* window,
                          const wxPoint& position) = 0;
+
+  // --- the messages and their sources
+  // The messages are Find in Files output, and its lines name only files.
+  virtual bool IsFindInFilesOutput() const = 0;
+  virtual bool TagPrefixMode() const = 0;
+  // The file and line of the Find in Files line under the text's context menu (line -1: none).
+  virtual std::string FoundPath() const = 0;
+  virtual int FoundLine() const = 0;
+  virtual void ForgetFoundLine() = 0;
+  // The batch of the run whose tagged error text is `block` becomes the current error: its
+  // start in the editor, or -1.
+  virtual int FindErrorBatch(const std::string& block) = 0;
+  // The editor selects the first line of the batch starting there and becomes active.
+  virtual void SelectBatchInEditor(int batchStart) = 0;
+  // Opens a file in this window and shows the line (from 1) with the last Find in Files text.
+  virtual bool OpenDocumentAtLine(const std::string& path, int line) = 0;
+  // A found line's prefix becomes the window's current tag.
+  virtual void AddTag(const std::string& path, int line) = 0;
+  // A new window opens the found file at its line: 0 on this window's connection, 1 on it with
+  // its attributes changed, 2 disconnected.
+  virtual void OpenFoundFileInNewWindow(int how, const std::string& path, int line) = 0;
+  virtual bool IsConnected() const = 0;
 };
 
 // The grid find settings every query window shares: the last confirmed text and options serve
@@ -131,6 +153,23 @@ class CResultView : public wxEvtHandler {
   // becomes the first one in view.
   void AutoSizeColumn(int col, bool noScroll, std::int64_t lastRow = -1);
 
+  // --- messages navigation
+  // A double-click in the text: a Find in Files line opens its file at its line; an error
+  // selects its batch in the editor. False when it did neither (the word stays selected).
+  bool OnMessagesDoubleClick();
+  bool GoToErrorAtCaret();
+  // Selects the message line holding a place, without its error tags.
+  void SelectMessageLine(int position);
+  void OnGoToErrorBatchOrTag();
+  bool CanGoToErrorBatchOrTag() const;
+  bool OpenFileAtLine(const std::string& path, int line);
+  bool CanOpenFoundFile() const;
+  void OnOpenFileLocation();
+  // F8 while a run goes on: the messages shown again, their selection kept.
+  void OnRefresh();
+  bool CanRefresh() const;
+  const std::string& SelectedMessage() const { return m_strSelectedMessage; }
+
   // The grid context menu: items and states for a mouse click (or the keyboard); the
   // selection is adjusted for a click first.
   std::vector<ResultMenuItem> GridContextMenu(bool keyboard);
@@ -172,5 +211,7 @@ class CResultView : public wxEvtHandler {
   // Sorting: the direction of the last sort (descending before the first), and per grid the
   // columns already widened once for their mark after a sort.
   bool m_bSortAscending = false;
+  // The message line that navigation selected last.
+  std::string m_strSelectedMessage;
   std::map<const GridStore*, std::set<int>> m_sortSizedColumns;
 };

@@ -29,5 +29,11 @@ constexpr int kSortSelectionDescending = kvid::WindowId(207);
 constexpr int kSizeSelectedColumns = kvid::WindowId(33153); // "&Selected Column(s)"
 constexpr int kSizeAllColumns = kvid::WindowId(33154);      // "&All Columns"
 constexpr int kSizeRowNumberColumn = kvid::WindowId(33155); // "&Row Number Column"
+constexpr int kGoToErrorBatchOrTag = kvid::WindowId(32935); // "&Go to Error Batch/Tag"
+constexpr int kOpenFileCurrentConnection = kvid::WindowId(33150);
+constexpr int kOpenFileChangedConnection = kvid::WindowId(33151);
+constexpr int kOpenFileDisconnected = kvid::WindowId(33152);
+constexpr int kOpenFileLocation = kvid::WindowId(33170);
+constexpr int kRefresh = kvid::WindowId(32830);             // "Refres&h\tF8"
 
 }  // namespace resultcmd
