@@ -44,7 +44,8 @@ void GreyUnofferedItems(wxMenu& menu, wxWindow* owner, const std::function<int(i
 }
 
 bool IsMenuBarEvent(const wxEvent& event) {
-  auto* menu = wxDynamicCast(event.GetEventObject(), wxMenu);
+  // dynamic_cast, not wxDynamicCast: that macro casts to the class before it checks it.
+  auto* menu = dynamic_cast<wxMenu*>(event.GetEventObject());
   if (!menu) return false;
   while (menu->GetParent()) menu = menu->GetParent();
   return menu->GetMenuBar() != nullptr;
