@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <wx/app.h>
+#include <wx/bookctrl.h>
+#include <wx/propdlg.h>
 
 #include <filesystem>
 #include <functional>
@@ -91,7 +93,9 @@ TEST_F(DriverInfoCommand, HelpMenuShowsTheSheetForTheWindowsConnection) {
 
   Dialogs dialogs;
   bool closed = false;
+  size_t pages = 0;
   dialogs.Expect([&](wxDialog* sheet) {
+    if (auto* book = dynamic_cast<wxPropertySheetDialog*>(sheet)) pages = book->GetBookCtrl()->GetPageCount();
     kvtest::PressKey(sheet, WXK_ESCAPE);
     closed = !sheet->IsModal();
   });
@@ -99,6 +103,7 @@ TEST_F(DriverInfoCommand, HelpMenuShowsTheSheetForTheWindowsConnection) {
   ASSERT_TRUE(kvtest::WaitFor([&] { return !dialogs.titles.empty(); }, 60000));
   Settle();
   EXPECT_EQ(dialogs.titles, std::vector<std::string>{"ODBC Driver Information"});
+  EXPECT_EQ(pages, 8u);
   EXPECT_TRUE(closed) << "Escape closes the sheet";
   EXPECT_TRUE(boxes.empty()) << boxes.front().text.utf8_string();
   // The window and its connection are as they were.
