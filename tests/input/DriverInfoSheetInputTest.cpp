@@ -30,6 +30,7 @@
 #include "platform/fs/AtomicFile.h"
 #include "support/FileAccess.h"
 #include "support/TestEnv.h"
+#include "support/UiActions.h"
 
 namespace {
 
@@ -45,7 +46,7 @@ class SheetDriver : public wxEventFilter {
       if (auto* d = dynamic_cast<CMyPropertySheet*>(event.GetEventObject())) {
         ++shown;
         wxTheApp->CallAfter([this, d] {
-          WaitFor([d] { return d->IsShownOnScreen(); });
+          kvtest::WaitFor([d] { return d->IsShownOnScreen(); });
           m_act(*d);
         });
       }
@@ -53,15 +54,6 @@ class SheetDriver : public wxEventFilter {
     return Event_Skip;
   }
   int shown = 0;
-
-  // Pumps events until the condition holds or three seconds pass.
-  static bool WaitFor(const std::function<bool()>& condition) {
-    for (int i = 0; i < 300 && !condition(); ++i) {
-      wxTheApp->Yield(true);
-      wxMilliSleep(10);
-    }
-    return condition();
-  }
 
  private:
   std::function<void(CMyPropertySheet&)> m_act;
@@ -78,34 +70,6 @@ struct Connection {
 std::string SqliteConnect() {
   static std::string path = kvtest::MakeTempDir("drvsheet") + "/info.db";
   return kvtest::SqliteConnectString(path);
-}
-
-// Lets the display deliver what the simulator sent.
-void Pump(int milliseconds = 200) {
-  for (int i = 0; i < milliseconds / 10; ++i) {
-    wxTheApp->Yield(true);
-    wxMilliSleep(10);
-  }
-}
-
-// Moves the pointer to a point of the window and clicks there, then lets the click arrive.
-void ClickAt(wxWindow* window, wxPoint offset) {
-  wxUIActionSimulator sim;
-  sim.MouseMove(window->GetScreenPosition() + offset);
-  Pump(50);
-  sim.MouseClick();
-  Pump();
-}
-void Click(wxWindow* window) { ClickAt(window, wxPoint(window->GetSize().x / 2, window->GetSize().y / 2)); }
-
-// Gives the sheet the keyboard and presses a key (with modifiers) in it.
-void Press(CMyPropertySheet& sheet, int key, int modifiers = wxMOD_NONE) {
-  sheet.Raise();
-  wxUIActionSimulator sim;
-  sim.MouseMove(sheet.GetScreenPosition() + wxPoint(sheet.GetSize().x / 2, 10));
-  Pump(100);
-  sim.Char(key, modifiers);
-  Pump();
 }
 
 template <class Page>
@@ -158,7 +122,7 @@ TEST_F(DriverInfoSheetGui, EightPagesInOrderAndEscapeClosesIt) {
     if (auto* status = dynamic_cast<wxStaticText*>(sheet.FindWindow(103))) notice = status->GetLabel().utf8_string();
     EXPECT_EQ(sheet.m_btnSaveAs->GetLabel(), "Save &As...");
     EXPECT_EQ(sheet.m_btnClose->GetLabel(), "Close");
-    Press(sheet, WXK_ESCAPE);
+    kvtest::PressKey(&sheet, WXK_ESCAPE);
     closedByEscape = !sheet.IsModal() || !sheet.IsShown();
     if (!closedByEscape) sheet.EndModal(wxID_CANCEL);
   });
@@ -181,9 +145,9 @@ TEST_F(DriverInfoSheetGui, SaveAsClickedWritesTheHeadlessReportAndCloseEndsTheSh
   });
   bool stayedOpen = false, closed = false;
   SheetDriver driver([&](CMyPropertySheet& sheet) {
-    Click(sheet.m_btnSaveAs);
+    kvtest::ClickWindow(sheet.m_btnSaveAs);
     stayedOpen = sheet.IsShown();
-    Click(sheet.m_btnClose);
+    kvtest::ClickWindow(sheet.m_btnClose);
     closed = !sheet.IsShown();
     if (!closed) sheet.EndModal(wxID_CANCEL);
   });
@@ -218,7 +182,7 @@ TEST_F(DriverInfoSheetGui, AltAIntoAReadOnlyFolderShowsTheCauseAndKeepsTheOldFil
   {
     kvtest::ScopedFilePermissionsEnforced enforced;
     SheetDriver driver([&](CMyPropertySheet& sheet) {
-      Press(sheet, 'a', wxMOD_ALT);
+      kvtest::PressKey(&sheet, 'a', wxMOD_ALT);
       stayedOpen = sheet.IsShown();
       sheet.EndModal(wxID_CANCEL);
     });
@@ -246,16 +210,17 @@ TEST_F(DriverInfoSheetGui, FunctionsSortByTheClickedHeaderAndTheLinkOpens) {
     auto* functions = PageOf<CFunctions>(sheet);
     ASSERT_NE(functions, nullptr);
     sheet.GetBookCtrl()->SetSelection(1);
-    SheetDriver::WaitFor([&] { return functions->IsShownOnScreen(); });
+    kvtest::WaitFor([&] { return functions->IsShownOnScreen(); });
     api = ListTexts(functions->m_listApi, 0);
     initial = ListTexts(functions->m_listScalar, 0);
     wxListCtrl* list = functions->m_listScalar;
     int nameWidth = list->GetColumnWidth(0);
-    ClickAt(list, wxPoint(nameWidth + 20, 8));  // the "Category" header
+    kvtest::ClickPoint(list, wxPoint(nameWidth + 20, 8));  // the "Category" header
     afterFirst = ListTexts(list, 1);
-    ClickAt(list, wxPoint(nameWidth + 20, 8));
+    kvtest::PumpFor(600);  // a second click, not a double click
+    kvtest::ClickPoint(list, wxPoint(nameWidth + 20, 8));
     afterSecond = ListTexts(list, 1);
-    Click(functions->m_wndScalarLink);
+    kvtest::ClickWindow(functions->m_wndScalarLink);
     sheet.EndModal(wxID_CANCEL);
   });
   DriverInfoSheetOptions options;
@@ -282,14 +247,14 @@ TEST_F(DriverInfoSheetGui, PagesShowTheDriversAnswersAndBoxesOnlyShowThem) {
       dbmsName = name->GetLabel().utf8_string();
     auto* dataTypes = PageOf<CDataTypes>(sheet);
     sheet.GetBookCtrl()->SetSelection(3);
-    SheetDriver::WaitFor([&] { return dataTypes->IsShownOnScreen(); });
+    kvtest::WaitFor([&] { return dataTypes->IsShownOnScreen(); });
     for (unsigned i = 0; i < dataTypes->m_listTypes->GetCount(); ++i)
       types.push_back(dataTypes->m_listTypes->GetString(i).utf8_string());
     // Click the second type: its details follow.
     wxListBox* list = dataTypes->m_listTypes;
     int rowHeight = list->GetCharHeight() + 8;
     firstType = static_cast<wxTextCtrl*>(dataTypes->m_editSqlType)->GetValue().utf8_string();
-    ClickAt(list, wxPoint(20, rowHeight + rowHeight / 2));
+    kvtest::ClickPoint(list, wxPoint(20, rowHeight + rowHeight / 2));
     if (list->GetSelection() != wxNOT_FOUND) selectedType = list->GetString(list->GetSelection()).utf8_string();
     sqlType = static_cast<wxTextCtrl*>(dataTypes->m_editSqlType)->GetValue().utf8_string();
 
@@ -299,10 +264,10 @@ TEST_F(DriverInfoSheetGui, PagesShowTheDriversAnswersAndBoxesOnlyShowThem) {
 
     auto* misc2 = PageOf<CMisc2>(sheet);
     sheet.GetBookCtrl()->SetSelection(7);
-    SheetDriver::WaitFor([&] { return misc2->IsShownOnScreen(); });
+    kvtest::WaitFor([&] { return misc2->IsShownOnScreen(); });
     auto* next = dynamic_cast<wxCheckBox*>(misc2->FindWindow(1076));
     checkBefore = next->GetValue();
-    Click(next);
+    kvtest::ClickWindow(next);
     checkAfter = next->GetValue();
     sheet.EndModal(wxID_CANCEL);
   });
