@@ -60,9 +60,8 @@ wxSizer* CInfoPage::MakeTextRows(std::initializer_list<int> ids, int columns) {
     if (!text) continue;
     grid->Add(new wxStaticText(this, wxID_ANY, wxString::FromUTF8(text->label)), 0,
               wxALIGN_RIGHT | wxALIGN_CENTER_VERTICAL);
-    auto* value = new wxStaticText(this, id, wxString(), wxDefaultPosition, wxDefaultSize, wxST_NO_AUTORESIZE);
-    value->SetMinSize(wxSize(120, -1));
-    grid->Add(value, 1, wxEXPAND | wxALIGN_CENTER_VERTICAL);
+    auto* value = new wxStaticText(this, id, wxString());
+    grid->Add(value, 1, wxALIGN_CENTER_VERTICAL);
     m_values[id] = value;
   }
   return grid;
@@ -82,6 +81,8 @@ wxSizer* CInfoPage::MakeCheckGroup(const char* group, int columns) {
     m_checks[check.id] = ctrl;
   }
   box->Add(grid, 0, wxALL, 4);
+  // The frame's title is not measured by the sizer: keep the frame at least as wide.
+  box->SetMinSize(wxSize(box->GetStaticBox()->GetTextExtent(wxString::FromUTF8(group)).x + 24, -1));
   return box;
 }
 
@@ -100,10 +101,12 @@ void CInfoPage::FillSortedListBox(wxListBox* list, std::vector<std::string> item
 
 namespace {
 
-wxBoxSizer* Columns(wxWindow* page, wxSizer* left, wxSizer* right) {
+// Two columns side by side; `even` shares the width between them, else the right one keeps its
+// own width.
+wxBoxSizer* Columns(wxWindow* page, wxSizer* left, wxSizer* right, bool even = false) {
   auto* row = new wxBoxSizer(wxHORIZONTAL);
   row->Add(left, 1, wxEXPAND | wxALL, 8);
-  if (right) row->Add(right, 0, wxEXPAND | wxALL, 8);
+  if (right) row->Add(right, even ? 1 : 0, wxEXPAND | wxALL, 8);
   page->SetSizer(row);
   return row;
 }
@@ -120,7 +123,7 @@ CDriverInfo::CDriverInfo(wxWindow* parent, DriverInfoSource& source)
     : CInfoPage(parent, source, std::make_unique<drvinfo::DriverInfoData>(), "Driver Information") {
   Columns(this,
           MakeTextRows({1000, 1001, 1002, 121, 1003, 1004, 1005, 1006, 1007, 1011, 1012}),
-          MakeTextRows({1013, 1014, 1015, 1018, 1019, 1020, 1021, 1022, 1027, 1028}));
+          MakeTextRows({1013, 1014, 1015, 1018, 1019, 1020, 1021, 1022, 1027, 1028}), true);
 }
 
 CSupportedSQL::CSupportedSQL(wxWindow* parent, DriverInfoSource& source)
@@ -145,7 +148,7 @@ CMisc2::CMisc2(wxWindow* parent, DriverInfoSource& source)
     : CInfoPage(parent, source, std::make_unique<drvinfo::Misc2Data>(), "Misc. 2") {
   wxSizer* left = Stack({MakeTextRows({1031, 1032, 1034, 1035, 1033, 1036}), MakeCheckGroup("Fetch Direction:", 4),
                          MakeCheckGroup("GetData Extensions:", 4)});
-  auto* right = new wxFlexGridSizer(2, 4, 4);
+  auto* right = new wxFlexGridSizer(3, 4, 8);
   for (const char* group : {"Positioned Operations:", "Scroll Concurrency:", "Scroll Options:", "Schema Usage:",
                             "Catalog Usage:"})
     right->Add(MakeCheckGroup(group), 0, wxEXPAND);
