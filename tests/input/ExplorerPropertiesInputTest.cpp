@@ -1,8 +1,8 @@
 // The user's way to the explorer's definitions and the schema property sheet, with real input
 // on a private display: a click on a table and Alt+Enter, the tree's context menu and its
 // items' mnemonics, Edit > Properties from the keyboard, Ctrl+PageDown through the pages,
-// Ctrl+C in a page's list and Esc to close; Definition of a PostgreSQL view from its context
-// menu running in text.
+// Ctrl+C and a header click in a page's list, and Esc to close; Definition of a PostgreSQL
+// view from its context menu running in text.
 #include "support/ExplorerWindowFixture.h"
 
 #include "support/UiActions.h"
@@ -115,6 +115,12 @@ TEST_F(ExplorerPropertiesInput, KeysAndMenusOpenTheSheetOnItsPages) {
     wxTheClipboard->Close();
   }
   EXPECT_EQ(copied, "FK column name \t\"" + child + "\".\"pid\"");
+
+  // A click on the "Property" header sorts the rows; the first click after a load descends.
+  ClickPoint(rel->m_list, wxPoint(20, 6));
+  ASSERT_TRUE(WaitFor([&] { return rel->m_list->GetItemText(0).utf8_string() == "Update rule "; }))
+      << rel->m_list->GetItemText(0).utf8_string();
+  EXPECT_EQ(rel->m_list->GetItemText(5).utf8_string(), "Delete rule ");
 
   // Esc closes the sheet; the main frame takes input again.
   Press(WXK_ESCAPE);
