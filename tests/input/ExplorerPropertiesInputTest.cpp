@@ -80,6 +80,7 @@ TEST_F(ExplorerPropertiesInput, KeysAndMenusOpenTheSheetOnItsPages) {
   Exec(db, "create table " + parent + " (id integer primary key, name text)");
   Exec(db, "create table " + child + " (id integer primary key, pid integer references " + parent + " (id))");
   Exec(db, "create index " + prefix + "_pid on " + child + " (pid)");
+  Exec(db, "create index " + prefix + "_zid on " + child + " (id, pid)");
   cleanup = {"drop table " + child, "drop table " + parent};
   ASSERT_TRUE(NewLaidOutWindow()) << ::testing::PrintToString(boxes);
   const wxTreeItemId table = Select({"Tables", child});
@@ -132,7 +133,14 @@ TEST_F(ExplorerPropertiesInput, KeysAndMenusOpenTheSheetOnItsPages) {
   ASSERT_TRUE(ChooseFromContextMenu(view, ReadyPoint(table), "i"));
   ASSERT_TRUE(WaitFor([&] { return SheetShown(); }));
   EXPECT_EQ(Sheet()->CurrentPage(), SchemaPage::Indexes);
-  EXPECT_EQ(Sheet()->m_pageIndexes->m_comboName->GetValue().utf8_string(), prefix + "_pid");
+  CIndexesKeysPage* idx = Sheet()->m_pageIndexes;
+  EXPECT_EQ(idx->m_comboName->GetValue().utf8_string(), prefix + "_pid");
+  // Typing in the name box picks the next index whose name starts so.
+  idx->m_comboName->SetFocus();
+  Pump();
+  kvtest::Type((prefix + "_z").c_str());
+  ASSERT_TRUE(WaitFor([&] { return idx->m_comboName->GetSelection() == 1; }));
+  EXPECT_EQ(Row(idx->m_list, 1), (std::vector<std::string>{"pid", "Asc"}));
   Press(WXK_ESCAPE);
   ASSERT_TRUE(WaitFor([&] { return !SheetShown(); }));
 
