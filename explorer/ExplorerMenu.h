@@ -45,6 +45,10 @@ inline constexpr int kFileSaveAll = 32858;
 inline constexpr int kFindNext = 57640;
 inline constexpr int kFindPrevious = 33061;
 inline constexpr int kStopFindInFiles = 33015;
+inline constexpr int kFont = 32806;
+inline constexpr int kFilePrint = 57607;
+inline constexpr int kFilePrintDirect = 57608;
+inline constexpr int kFilePrintPreview = 57609;
 }  // namespace explorercmd
 
 // One item of a popup: a command, a separator (id 0, no text) or a submenu.

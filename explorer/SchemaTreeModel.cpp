@@ -72,8 +72,10 @@ std::vector<SchemaNode*> SchemaTreeModel::Commit(SchemaNode* node, SchemaFillRes
       return ToLowerAscii(a.label) < ToLowerAscii(b.label);
     });
   }
+  int position = 0;
   for (auto& entry : fill.entries) {
     auto child = std::make_unique<SchemaNode>();
+    child->position = position++;
     child->kind = entry.kind;
     child->label = std::move(entry.label);
     child->bHasChildren = entry.bHasChildren;
@@ -113,6 +115,40 @@ void SchemaTreeModel::ClearItemData() {
   m_aliasesSynonyms.clear();
   m_temporaryTables.clear();
   m_procedures.clear();
+}
+
+void SchemaTreeModel::ClearObjectsOfFolder(int folderKind) {
+  const int objectKind = ObjectKindOfFolder(UnsortedFolderKind(folderKind));
+  if (objectKind != 0) ListOfObjectKind(objectKind).clear();
+}
+
+namespace {
+
+// The name a node sorts by: the object's or column's name, else its text.
+const std::string& SortName(const SchemaNode& n) {
+  if (n.pObject != nullptr) return n.pObject->m_strName;
+  if (n.pColumn != nullptr) return n.pColumn->m_strName;
+  return n.label;
+}
+
+}  // namespace
+
+bool SchemaTreeModel::Precedes(const SchemaNode& a, const SchemaNode& b, ChildOrder order) {
+  switch (order) {
+    case ChildOrder::Text:
+      return ToLowerAscii(a.label) < ToLowerAscii(b.label);
+    case ChildOrder::NameDescending:
+      return ToLowerAscii(SortName(b)) < ToLowerAscii(SortName(a));
+    case ChildOrder::Fill:
+      return a.position < b.position;
+  }
+  return false;
+}
+
+void SchemaTreeModel::SortChildren(SchemaNode* node, ChildOrder order) {
+  if (node == nullptr) return;
+  std::stable_sort(node->children.begin(), node->children.end(),
+                   [order](const auto& a, const auto& b) { return Precedes(*a, *b, order); });
 }
 
 std::string DumpSchemaTree(const SchemaNode* node, int depth) {

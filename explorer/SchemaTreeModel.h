@@ -19,6 +19,7 @@ struct SchemaNode {
   std::string label;
   bool bHasChildren = false;  // shows an expand button before it is filled
   bool bFilled = false;       // was filled once; opening it again reads nothing
+  int position = 0;           // place among its siblings as the fill gave them (catalog order)
   CSchemaObjectItem* pObject = nullptr;
   CSchemaColumnItem* pColumn = nullptr;
   SchemaNode* parent = nullptr;
@@ -69,6 +70,14 @@ class SchemaTreeModel {
 
   // The saved orders, the column list and the six object lists.
   void ClearItemData();
+  // The object list of one folder (before the folder is filled again).
+  void ClearObjectsOfFolder(int folderKind);
+
+  // Orders a node's children: by text ignoring case (the order of a fill), by name descending
+  // ignoring case, or back in the order the fill gave them.
+  enum class ChildOrder { Text, NameDescending, Fill };
+  static bool Precedes(const SchemaNode& a, const SchemaNode& b, ChildOrder order);
+  static void SortChildren(SchemaNode* node, ChildOrder order);
 
   // Item data lists, per folder, in the order of filling.
   std::list<CSchemaObjectItem> m_tables, m_views, m_systemTables, m_aliasesSynonyms, m_temporaryTables,

@@ -377,3 +377,8 @@ void CMainFrame::OnClose(wxCloseEvent& event) {
   SaveWindowPlacement(this);
   event.Skip();
 }
+
+std::map<std::string, std::string>* CMainFrame::StateValues() {
+  CKorvaneApp* app = KorvaneApp();
+  return app != nullptr ? &app->m_stateValues : nullptr;
+}

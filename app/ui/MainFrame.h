@@ -160,6 +160,7 @@ class CMainFrame : public wxAuiMDIParentFrame, public IQueryWindowShell, public 
   void RememberFileConnection(IQueryWindow* window, const wxString& path) override;
   bool IsAliveAndEnabled() const override;
   void PostCloseOnce() override;
+  std::map<std::string, std::string>* StateValues() override;
   bool DisplayDisconnectPrompt() const override { return m_bDisplayDisconnectPrompt != 0; }
   void SetDisplayDisconnectPrompt(bool on) override { m_bDisplayDisconnectPrompt = on; }
   bool NextConnectNoPrompt() const override { return m_bNextConnectNoPrompt; }

@@ -47,6 +47,9 @@ CSchemaView::CSchemaView(wxWindow* parent, ISchemaViewHost* frame)
     : CKVTreeView(parent, wxID_ANY, ViewStyle()), m_pFrame(frame) {
   m_bDisableDragDrop = true;
   m_bIncludeColNamesInSql = kv::GetProfileInt(kExplorerSection, "Include Col Names in SQL", 1) != 0;
+  m_bIncludeSchemaInCopy = kv::GetProfileInt(kExplorerSection, "Include Schema and TN when Copy Cols", 1) != 0;
+  m_bExpandAllBeforePrint = kv::GetProfileInt(kExplorerSection, "Expand All", 0) != 0;
+  LiveViews().insert(this);
   AssignImageList(CreateExplorerImageList());
   // The view's handlers run before the base's and call them when they let the base act.
   Unbind(wxEVT_LEFT_DOWN, &CKVTreeView::OnLButtonDown, static_cast<CKVTreeView*>(this));
@@ -58,6 +61,7 @@ CSchemaView::CSchemaView(wxWindow* parent, ISchemaViewHost* frame)
   Bind(wxEVT_RIGHT_DOWN, &CSchemaView::OnRightDown, this);
   Bind(wxEVT_CONTEXT_MENU, &CSchemaView::OnContextMenu, this);
   BindCommands();
+  BindExplorerCommands();
   if (const wxFont font = SharedExplorerFont(); font.IsOk()) SetFont(font);
   Bind(wxEVT_TREE_DELETE_ITEM, [this](wxTreeEvent& event) {
     const wxTreeItemId gone = event.GetItem();
@@ -65,11 +69,19 @@ CSchemaView::CSchemaView(wxWindow* parent, ISchemaViewHost* frame)
     // Children still waiting for a parent that is gone are never added.
     for (auto it = m_pending.begin(); it != m_pending.end();)
       it = it->parent == gone ? m_pending.erase(it) : it + 1;
+    // The find cycle holds items: it starts afresh.
+    ResetFindState();
     event.Skip();
   });
 }
 
+std::set<CSchemaView*>& CSchemaView::LiveViews() {
+  static std::set<CSchemaView*> views;
+  return views;
+}
+
 CSchemaView::~CSchemaView() {
+  LiveViews().erase(this);
   // The items go while the model their data points into and the handlers' members still exist.
   m_pending.clear();
   DeleteAllItems();
@@ -117,7 +129,7 @@ wxTreeItemId CSchemaView::AddNode(const wxTreeItemId& parent, SchemaNode* node) 
 }
 
 void CSchemaView::AddChildren(const wxTreeItemId& parent, const std::vector<SchemaNode*>& nodes) {
-  if (nodes.size() <= m_nSliceSize) {
+  if (nodes.size() <= m_nSliceSize || m_bNoSlices) {
     Freeze();
     for (SchemaNode* n : nodes) AddNode(parent, n);
     Thaw();
@@ -166,6 +178,11 @@ void CSchemaView::OnItemExpanding(wxTreeEvent& event) {
     std::vector<SchemaNode*> folders;
     for (auto& c : node->children) folders.push_back(c.get());
     AddChildren(item, folders);
+    // Each folder takes the filters stored for this connection and shows whether it filters.
+    m_filters.clear();
+    wxTreeItemIdValue cookie;
+    for (wxTreeItemId f = GetFirstChild(item, cookie); f.IsOk(); f = GetNextChild(item, cookie))
+      UpdateFolderCaption(f, true);
     event.Skip();
     return;
   }
@@ -175,15 +192,16 @@ void CSchemaView::OnItemExpanding(wxTreeEvent& event) {
     return;
   }
   wxBusyCursor wait;
-  m_pFrame->SetMainStatusText("Please wait...");
+  const bool quiet = m_bRefreshing || m_bSearchRunning || m_bExpandingAll;
+  if (!quiet) m_pFrame->SetMainStatusText("Please wait...");
   const bool ok = ExpandItem(item, node->kind, false);
-  m_pFrame->SetMainStatusText("");
+  if (!quiet) m_pFrame->SetMainStatusText("");
   if (!ok) {
     event.Veto();
     return;
   }
   // A long label filled in may have scrolled the tree sideways: its start stays in view.
-  ScrollFullyLeft();
+  if (!quiet) ScrollFullyLeft();
   event.Skip();
 }
 
@@ -202,7 +220,12 @@ bool CSchemaView::ExpandItem(const wxTreeItemId& item, int kind, bool mark) {
     KvMessageBox(wxString::FromUTF8(warning), wxOK | wxICON_STOP, this);
     return false;
   }
-  SchemaCatalogReader reader(*db, m_pFrame->GetExplorerConnectionInfo(), m_types);
+  // Folders show only the objects their filters pass.
+  const FolderFilter filter = IsFolderKind(kind) ? FilterOfFolder(kind) : FolderFilter();
+  SchemaFolderFilter passes;
+  if (filter.Filters())
+    passes = [&filter](int, const std::string& name, const std::string& schema) { return filter.Passes(name, schema); };
+  SchemaCatalogReader reader(*db, m_pFrame->GetExplorerConnectionInfo(), m_types, passes);
   SchemaFillResult fill = reader.Read(kind, node->pObject);
   m_nCatalogCalls += reader.CatalogCalls();
   if (!fill.bOk) {
@@ -237,6 +260,7 @@ void CSchemaView::OnMouseDown(wxMouseEvent& event) {
     CKVTreeView::OnLButtonDown(event);
     return;
   }
+  ResetFindState();
   SetFocus();
   if (GetItemParent(item) == m_hSelectionParent && IsColumnKind(KindOf(item)))
     CKVTreeView::OnLButtonDown(event);
@@ -279,6 +303,8 @@ void CSchemaView::InsertExceptionItem(const wxTreeItemId& parent) {
 
 void CSchemaView::OnKey(wxKeyEvent& event) {
   const int key = event.GetKeyCode();
+  // Any key but F3 (Find Next) starts the find cycle afresh.
+  if (key != WXK_F3) ResetFindState();
   // Plain Enter is the default action; Alt+Enter belongs to the Properties command.
   if ((key == WXK_RETURN || key == WXK_NUMPAD_ENTER) && !event.AltDown() && !event.ControlDown()) {
     DoDefaultAction(GetCaret(), true);
@@ -478,6 +504,7 @@ void CSchemaView::SaveObjectRowsAs(int format) {
 void CSchemaView::OnRightDown(wxMouseEvent& event) {
   int hit = 0;
   const wxTreeItemId item = HitTest(event.GetPosition(), hit);
+  if (!(hit & wxTREE_HITTEST_ONITEMBUTTON)) ResetFindState();
   if (GetSelectedCount() < 2) {
     if (item.IsOk() && !(hit & wxTREE_HITTEST_ONITEMBUTTON)) SelectAlone(item);
   } else if (item.IsOk() && !IsSelected(item)) {
@@ -497,7 +524,7 @@ ExplorerMenuState CSchemaView::MenuState() const {
   state.bFindInFiles = m_pFrame->IsFindInFilesRunning();
   state.nSelected = GetSelectedCount();
   state.bExpandedOnce = node->bFilled;
-  state.bFolderHasFilter = IsFolderKind(node->kind) && m_hasFolderFilter && m_hasFolderFilter(UnsortedFolderKind(node->kind));
+  state.bFolderHasFilter = IsFolderKind(node->kind) && FolderHasFilter(node->kind);
   state.bHasSQLProcedures = info.m_bHasSQLProcedures;
   state.bDbmsDb2 = info.m_bDbmsDb2;
   state.bDbmsInformix = info.m_bDbmsInformix;

@@ -3,7 +3,9 @@
 // catalog as its nodes are opened. Enter or a double click on a table or view writes a SELECT
 // of its rows into the editor and runs it; on a column, of the selected columns. A
 // multi-selection is allowed only among the columns of one object.
+#include "explorer/ExplorerFind.h"
 #include "explorer/ExplorerMenu.h"
+#include "explorer/ObjectFilters.h"
 #include "explorer/SchemaCatalog.h"
 #include "explorer/SchemaTreeModel.h"
 #include "explorer/ui/KVTreeView.h"
@@ -11,7 +13,10 @@
 
 #include <wx/menu.h>
 
+#include <chrono>
 #include <deque>
+#include <map>
+#include <set>
 #include <functional>
 #include <string>
 #include <vector>
@@ -50,8 +55,52 @@ class CSchemaView : public CKVTreeView {
   wxMenu* BuildContextMenu();
   // The state the context menu's rules read, for the caret node.
   ExplorerMenuState MenuState() const;
-  // Whether a folder kind has a stored filter with strings (set by the filter code).
-  std::function<bool(int folderKind)> m_hasFolderFilter;
+
+  // --- folder filters (kept per folder and connection, and in the program's state values)
+  // The folder's text with or without " (filtered)", from the view's filters; with reload the
+  // stored filters of the connection are taken into the view first.
+  void UpdateFolderCaption(const wxTreeItemId& folder, bool reload);
+  // The stored values of a folder's name and schema filters (empty when none).
+  void GetFolderFilters(int folderKind, std::string& nameValue, std::string& schemaValue) const;
+  bool FolderHasFilter(int folderKind) const;
+  void StoreFolderFilters(int folderKind, const FilterSetting& name, const FilterSetting& schema);
+  // Filter > Settings... and Remove of the selected folder; the folder is filled again.
+  void OnFilterSettings();
+  void OnFilterRemove();
+  bool ApplyFolderFilter();
+  std::map<std::string, std::string> m_filters;
+
+  // --- copy, refresh, sorting, font
+  std::string CopyText() const;
+  bool CanCopy() const;
+  void OnEditCopy();
+  bool CanRefresh() const;
+  // Refreshes the root or a folder, keeping open what was open and sorted what was sorted.
+  bool RefreshSelectedItem();
+  bool RefillKeepingExpanded(const wxTreeItemId& item);
+  bool SortFolder(wxTreeItemId folder, bool ascending);
+  void SortColumns(wxTreeItemId object, bool ascending, bool view);
+  void RestoreOriginalColumnOrder();
+  void OnRestoreOriginalOrder();
+  void OnFont();
+  bool m_bIncludeSchemaInCopy = true;
+  bool m_bRefreshing = false;
+  bool m_bRestoringOrder = false;
+
+  // --- Expand All, Collapse All
+  bool ExpandAll();
+  void ExpandOrCollapseAll(bool expand);
+  bool m_bExpandingAll = false;
+  bool m_bExpandAllBeforePrint = false;
+
+  // --- find
+  void OnFind();
+  void OnFindNext();
+  bool CanFind() const;
+  bool CanFindNext() const;
+  void FindNext();
+  void ResetFindState();
+  bool m_bSearchRunning = false;
 
   // Commands (the program's numbers) go to the view and on up the window tree; a command is
   // offered when a handler on that route enables it.
@@ -115,7 +164,30 @@ class CSchemaView : public CKVTreeView {
   void OnRightDown(wxMouseEvent& event);
   void OnContextMenu(wxContextMenuEvent& event);
   void BindCommands();
+  void BindExplorerCommands();
   void ScrollFullyLeft();
+  int OnCompareItems(const wxTreeItemId& a, const wxTreeItemId& b) override;
+  // Orders a node's children in the model and in the tree alike.
+  void SortChildNodes(const wxTreeItemId& item, SchemaTreeModel::ChildOrder order);
+  void SetNodeKind(const wxTreeItemId& item, int kind);
+  void SetNodeText(const wxTreeItemId& item, const std::string& text);
+  std::string ConnectionCaption() const;
+  FolderFilter FilterOfFolder(int folderKind) const;
+  bool ExpandAllBelow(const wxTreeItemId& first);
+  bool FillForSearch(const wxTreeItemId& item);
+
+  SchemaTreeModel::ChildOrder m_sortOrder = SchemaTreeModel::ChildOrder::Text;
+  // Fills add every child at once (refresh, sorting, find and Expand All walk them at once).
+  bool m_bNoSlices = false;
+  ExplorerFinder m_finder;
+  bool m_bFindStateReset = true;
+  bool m_bShowF3Hint = false;
+  std::chrono::steady_clock::time_point m_lastPump;
+  class CSearchProgressDlg* m_pSearchProgressDlg = nullptr;
+  friend class SchemaFindTree;
+
+  // Every explorer of the program (they share one font).
+  static std::set<CSchemaView*>& LiveViews();
 
   std::deque<PendingInsert> m_pending;
   int m_nCatalogCalls = 0;

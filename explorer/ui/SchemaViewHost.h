@@ -4,6 +4,7 @@
 #include "connection/KVDatabase.h"
 #include "explorer/ExplorerConnectionInfo.h"
 
+#include <map>
 #include <string>
 
 class wxStyledTextCtrl;
@@ -57,6 +58,15 @@ class ISchemaViewHost {
   // The main frame, which holds the program's one schema property sheet; null when there is
   // none (no sheet can be shown).
   virtual ISchemaSheetHolder* GetSchemaSheetHolder() { return nullptr; }
+  // The program's state values (carried by its state file from run to run), where the folder
+  // filters of every connection are kept; null keeps them in the explorer only.
+  virtual std::map<std::string, std::string>* GetStateValues() { return nullptr; }
+  // Settings of the finds of the program: reports of searches that found nothing in a message
+  // box (else a beep and the status bar), and the find dialog prefilled from the selection.
+  virtual bool DisplayInfoMessages() const { return true; }
+  virtual bool PopulateFindWhat() const { return true; }
+  // The query window's document title (the header of printed pages).
+  virtual std::string GetDocumentTitle() const { return {}; }
 
  protected:
   ~ISchemaViewHost() = default;

@@ -159,6 +159,9 @@ class ChildFrameExplorerHost : public ISchemaViewHost {
     if (std::shared_ptr<QueryRunData> data = f.RunData()) data->m_queryContext.bAdoxDefinition = true;
   }
   ISchemaSheetHolder* GetSchemaSheetHolder() override { return dynamic_cast<ISchemaSheetHolder*>(f.Shell()); }
+  std::map<std::string, std::string>* GetStateValues() override {
+    return f.Shell() != nullptr ? f.Shell()->StateValues() : nullptr;
+  }
 
   CSchemaView* m_pView = nullptr;
 

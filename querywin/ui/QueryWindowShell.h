@@ -5,6 +5,7 @@
 #include <wx/string.h>
 
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -80,6 +81,9 @@ class IQueryWindowShell {
   virtual void FillDriverMenu(wxMenu* menu, bool forOpen);
   virtual void OnGoToLineDialogLastWindowClosed() {}
 
+  // The program's state values, carried by its state file from run to run (the object
+  // explorer's folder filters live there); null when there are none.
+  virtual std::map<std::string, std::string>* StateValues() { return nullptr; }
   // The setting "Display Disconnect Prompt": the question before a change of connection.
   virtual bool DisplayDisconnectPrompt() const { return true; }
   virtual void SetDisplayDisconnectPrompt(bool on) { (void)on; }

@@ -8,6 +8,7 @@
 #include <wx/eventfilter.h>
 #include <wx/grid.h>
 #include <wx/menu.h>
+#include <wx/settings.h>
 #include <wx/treectrl.h>
 #include <wx/timer.h>
 #include <wx/toplevel.h>
@@ -84,11 +85,13 @@ inline std::chrono::steady_clock::time_point& LastClick() {
   return last;
 }
 
-// Clicks stay single: the next one waits out the toolkit's double-click time.
+// Clicks stay single: the next one waits out the toolkit's double-click time (a list that
+// scrolled in between can bring its next row right under the pointer).
 inline void WaitOutDoubleClick() {
-  const auto since = std::chrono::steady_clock::now() - LastClick();
-  if (since < std::chrono::milliseconds(450))
-    PumpFor(static_cast<int>(450 - std::chrono::duration_cast<std::chrono::milliseconds>(since).count()));
+  const int dclick = std::max(450, wxSystemSettings::GetMetric(wxSYS_DCLICK_MSEC) + 50);
+  const auto since = std::chrono::duration_cast<std::chrono::milliseconds>(
+                         std::chrono::steady_clock::now() - LastClick()).count();
+  if (since < dclick) PumpFor(static_cast<int>(dclick - since));
 }
 
 // Moves the mouse to a point of a window (client coordinates) and clicks there.

@@ -3,6 +3,7 @@
 
 #include <climits>
 
+#include "explorer/CopyNames.h"
 #include "explorer/Quoting.h"
 #include "explorer/RowSql.h"
 
@@ -201,6 +202,33 @@ TEST(ExplorerRowSql, BinaryLiteralsInTheDbmsFamilysForm) {
   EXPECT_EQ(affixes(BinaryLiteralsForDbms(InfoFor(Family::MySql), mssql)), "0x| 0x| 0x|");
   EXPECT_EQ(affixes(BinaryLiteralsForDbms(InfoFor(Family::SqlServer), mssql)), "0x| 0x| 0x|");
   EXPECT_EQ(affixes(BinaryLiteralsForDbms(InfoFor(Family::Generic), quotes)), "'|' '|' '|'");
+}
+
+TEST(ExplorerRowSql, CopyTextsOfObjectsColumnsProceduresAndParameters) {
+  ExplorerConnectionInfo mssql = InfoFor(Family::SqlServer);
+  EXPECT_EQ(CopyTextOfObject(mssql, CSchemaObjectItem("Orders", "TABLE", "", "dbo", "", kKindTable)), "[dbo].[Orders]");
+  EXPECT_EQ(CopyTextOfObject(mssql, CSchemaObjectItem("Orders", "TABLE", "", "", "", kKindTable)), "[Orders]");
+  ExplorerConnectionInfo pg = InfoFor(Family::PostgreSql);
+  const CSchemaObjectItem child("ch\"ild", "TABLE", "", "public", "", kKindTable);
+  EXPECT_EQ(CopyTextOfObject(pg, child), "\"public\".\"ch\"\"ild\"");
+  EXPECT_EQ(CopyTextOfColumns(pg, child, {"cid", "Pid", "x[1]"}, true),
+            "\"public\".\"ch\"\"ild\".\"cid\", \"public\".\"ch\"\"ild\".\"Pid\", \"public\".\"ch\"\"ild\".\"x[1]\"");
+  EXPECT_EQ(CopyTextOfColumns(pg, child, {"cid", "Pid"}, false), "\"cid\", \"Pid\"");
+  ExplorerConnectionInfo text = InfoFor(Family::Generic);
+  text.m_bDbmsText = true;
+  EXPECT_EQ(CopyTextOfColumns(text, child, {"a"}, true), "\"a\"");
+  // With quoting off only what needs quotes gets them.
+  pg.m_strQuotePrefix = pg.m_strQuoteSuffix = "";
+  pg.m_strIdentifierQuoteChar = "\"";
+  EXPECT_EQ(CopyTextOfColumns(pg, CSchemaObjectItem("t", "TABLE", "", "public", "", kKindTable), {"cid", "Pid"}, true),
+            "public.t.cid, public.t.\"Pid\"");
+
+  ExplorerConnectionInfo sybase = InfoFor(Family::Sybase);
+  EXPECT_EQ(CopyTextOfProcedure(sybase, CSchemaObjectItem("sp_who;1", "Procedure", "", "dbo", "", kKindProcedure)),
+            "sp_who");
+  EXPECT_EQ(CopyTextOfProcedure(pg, CSchemaObjectItem("f;1", "Function", "", "", "", kKindProcedure)), "f;1");
+  EXPECT_EQ(CopyTextOfParameter("a (SQL_PARAM_INPUT) [int4 INPUT]"), "a (SQL_PARAM_INPUT)");
+  EXPECT_EQ(CopyTextOfParameter("plain"), "plain");
 }
 
 TEST(ExplorerRowSql, TransactSqlRowCountWrapper) {
