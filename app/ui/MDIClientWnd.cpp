@@ -10,7 +10,9 @@
 
 #include "app/ui/MainFrame.h"
 #include "app/ui/MenuParts.h"
+#include "common/ui/CommandState.h"
 #include "resources/CommandIds.h"
+#include "resources/KeyTable.h"
 
 namespace {
 
@@ -103,38 +105,56 @@ void CMDIClientWnd::OnKeyDown(wxKeyEvent& event) {
   event.Skip();
 }
 
+namespace {
+// A label with the keys of its command after a tab.
+wxString Keyed(const char* text, int command) {
+  wxString label = wxString::FromUTF8(text);
+  if (const char* keys = kvid::KeysOfCommand(command); *keys) label += "\t" + wxString::FromUTF8(keys);
+  return label;
+}
+}  // namespace
+
 wxMenu* CMDIClientWnd::BuildContextMenu(bool active) {
   auto* menuPtr = new wxMenu;
   wxMenu& menu = *menuPtr;
   auto* fileNew = new wxMenu;
   if (active) {
-    fileNew->Append(kvid::kNewQueryWithCurrentConnection, "&Query with Current Connection");
-    fileNew->Append(kvid::kNewQueryWithChangedConnection, "Query with Chan&ged Connection...");
+    fileNew->Append(kvid::kNewQueryWithCurrentConnection,
+        Keyed("&Query with Current Connection", kvid::kNewQueryWithCurrentConnection));
+    fileNew->Append(kvid::kNewQueryWithChangedConnection,
+        Keyed("Query with Chan&ged Connection...", kvid::kNewQueryWithChangedConnection));
     fileNew->AppendSeparator();
   }
   auto* newWithConnection = new wxMenu;
-  newWithConnection->Append(kvid::kNewQueryDataSources, "&Data Sources...");
+  newWithConnection->Append(kvid::kNewQueryDataSources,
+      Keyed("&Data Sources...", kvid::kNewQueryDataSources));
   newWithConnection->AppendSubMenu(NewDriverSubmenu(), "\"DSN-less\" Lo&gins");
-  newWithConnection->Append(kvid::kNewQueryConnectionString, "Connection &String...");
+  newWithConnection->Append(kvid::kNewQueryConnectionString,
+      Keyed("Connection &String...", kvid::kNewQueryConnectionString));
   fileNew->AppendSubMenu(newWithConnection, "Query with New &Connection");
-  fileNew->Append(kvid::kNewQueryDisconnected, "Query &Disconnected");
+  fileNew->Append(kvid::kNewQueryDisconnected, Keyed("Query &Disconnected", kvid::kNewQueryDisconnected));
   menu.AppendSubMenu(fileNew, "&New");
 
   auto* fileOpen = new wxMenu;
   if (active) {
-    fileOpen->Append(kvid::kFileOpen, "&File...");
-    fileOpen->Append(kvid::kFileOpenWithCurrentConnection, "File with &Current Connection...");
-    fileOpen->Append(kvid::kFileOpenWithChangedConnection, "File with Chan&ged Connection...");
+    fileOpen->Append(kvid::kFileOpen, Keyed("&File...", kvid::kFileOpen));
+    fileOpen->Append(kvid::kFileOpenWithCurrentConnection,
+        Keyed("File with &Current Connection...", kvid::kFileOpenWithCurrentConnection));
+    fileOpen->Append(kvid::kFileOpenWithChangedConnection,
+        Keyed("File with Chan&ged Connection...", kvid::kFileOpenWithChangedConnection));
     fileOpen->AppendSeparator();
   }
-  fileOpen->Append(kvid::kFilesWithConnection, "Files &with Connection...");
+  fileOpen->Append(kvid::kFilesWithConnection,
+      Keyed("Files &with Connection...", kvid::kFilesWithConnection));
   fileOpen->AppendSeparator();
   auto* openWithConnection = new wxMenu;
-  openWithConnection->Append(kvid::kFileOpenWithDataSources, "&Data Sources...");
+  openWithConnection->Append(kvid::kFileOpenWithDataSources,
+      Keyed("&Data Sources...", kvid::kFileOpenWithDataSources));
   openWithConnection->AppendSubMenu(NewDriverSubmenu(), "\"DSN-less\" Lo&gins");
-  openWithConnection->Append(kvid::kFileOpenWithConnectionString, "Connection &String...");
+  openWithConnection->Append(kvid::kFileOpenWithConnectionString,
+      Keyed("Connection &String...", kvid::kFileOpenWithConnectionString));
   fileOpen->AppendSubMenu(openWithConnection, "File with &New Connection");
-  fileOpen->Append(kvid::kFileOpenDisconnected, "File &Disconnected...");
+  fileOpen->Append(kvid::kFileOpenDisconnected, Keyed("File &Disconnected...", kvid::kFileOpenDisconnected));
   menu.AppendSubMenu(fileOpen, "&Open");
   menu.AppendSeparator();
   menu.AppendSubMenu(NewRecentSubmenu(kvid::kRecentDataSourceFirst), "Recent &Data Sources");
@@ -144,7 +164,9 @@ wxMenu* CMDIClientWnd::BuildContextMenu(bool active) {
 
 void CMDIClientWnd::ShowContextMenu(const wxPoint& clientPoint) {
   std::unique_ptr<wxMenu> menu(BuildContextMenu(m_pFrame->GetActiveChild() != nullptr));
-  int chosen = GetPopupMenuSelectionFromUser(*menu, clientPoint);
+  // What no handler enables stands greyed.
+  kvcmd::GreyUnofferedItems(*menu, m_pFrame);
+  int chosen = kvcmd::ShowPopupMenu(this, *menu, clientPoint);
   if (chosen == wxID_NONE) return;
   // The frame's own handlers carry the command out, as from the menu bar.
   wxCommandEvent cmd(wxEVT_MENU, chosen);

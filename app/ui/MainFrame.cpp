@@ -85,10 +85,10 @@ bool CMainFrame::ProcessEvent(wxEvent& event) {
   if (type != wxEVT_MENU && type != wxEVT_UPDATE_UI) return wxAuiMDIParentFrame::ProcessEvent(event);
   // On its way back up from the active query window: its route ends there.
   if (m_pLastEvt == &event) return false;
-  // From a window inside the frame (a toolbar, a pane): that window started the route. The menu
-  // bar's own clicks come through the menu bar window and start the route here.
-  if (event.GetPropagatedFrom() != nullptr && event.GetPropagatedFrom() != GetMenuBar())
-    return wxEvtHandler::ProcessEvent(event);
+  // From a window inside the frame (a toolbar, a pane): that window started the route. The
+  // menu bar's items come up from the menu bar window: their route starts here.
+  const bool menuBar = kvcmd::IsMenuBarEvent(event);
+  if (event.GetPropagatedFrom() != nullptr && !menuBar) return wxEvtHandler::ProcessEvent(event);
   bool handled = false;
   if (IQueryWindow* active = GetActiveQueryWindow()) {
     if (CChildFrame* frame = active->GetChildFrame()) {
@@ -103,7 +103,7 @@ bool CMainFrame::ProcessEvent(wxEvent& event) {
     }
   }
   if (!handled) handled = wxEvtHandler::ProcessEvent(event);
-  if (type == wxEVT_UPDATE_UI && kvcmd::IsMenuBarEvent(event)) {
+  if (type == wxEVT_UPDATE_UI && menuBar) {
     // An item stands greyed unless a handler enabled it; submenus stay open to the user.
     auto& update = static_cast<wxUpdateUIEvent&>(event);
     wxMenuBar* bar = GetMenuBar();

@@ -53,7 +53,15 @@ bool IsMenuBarEvent(const wxEvent& event) {
 
 namespace {
 int g_idleUpdates = 0;
+PopupMenuAnswerer g_popupAnswerer;
 }  // namespace
+
+int ShowPopupMenu(wxWindow* owner, wxMenu& menu, const wxPoint& pos) {
+  if (g_popupAnswerer) return g_popupAnswerer(owner, menu);
+  return owner->GetPopupMenuSelectionFromUser(menu, pos);
+}
+
+void SetPopupMenuAnswerer(PopupMenuAnswerer answerer) { g_popupAnswerer = std::move(answerer); }
 
 IdleUpdateScope::IdleUpdateScope() { ++g_idleUpdates; }
 IdleUpdateScope::~IdleUpdateScope() { --g_idleUpdates; }

@@ -3,6 +3,7 @@
 // enables stands greyed. The route and the rules of the program's commands are described at the
 // top of querywin/ui/CommandRouting.cpp.
 #include <wx/event.h>
+#include <wx/gdicmn.h>
 
 #include <functional>
 
@@ -42,6 +43,12 @@ void GreyUnofferedItems(wxMenu& menu, wxWindow* owner, const std::function<int(i
 
 // The event came from a menu of a menu bar (not from a popup menu).
 bool IsMenuBarEvent(const wxEvent& event);
+
+// Shows a popup menu of `owner` at `pos` (its client coordinates) and returns the id of the
+// chosen item, wxID_NONE when none was chosen. Tests answer in place of the user.
+int ShowPopupMenu(wxWindow* owner, wxMenu& menu, const wxPoint& pos = wxDefaultPosition);
+using PopupMenuAnswerer = std::function<int(wxWindow* owner, wxMenu& menu)>;
+void SetPopupMenuAnswerer(PopupMenuAnswerer answerer);
 
 // Enable rules asked while the program is idle (the toolbar's) must be cheap: no clipboard
 // query, no driver call. While an IdleUpdateScope lives, IsIdleUpdate() is true.

@@ -587,7 +587,12 @@ void CSchemaView::OnContextMenu(wxContextMenuEvent& event) {
     point = ScreenToClient(point);
   }
   std::unique_ptr<wxMenu> menu(BuildContextMenu());
-  if (menu) PopupMenu(menu.get(), point);
+  if (!menu) return;
+  const int chosen = kvcmd::ShowPopupMenu(this, *menu, point);
+  if (chosen == wxID_NONE) return;
+  wxCommandEvent command(wxEVT_MENU, chosen);
+  command.SetEventObject(this);
+  ProcessWindowEvent(command);
 }
 
 void CSchemaView::BindCommands() {

@@ -15,7 +15,9 @@
 #include "querywin/ui/CFStatusBar.h"
 #include "querywin/ui/CatalogComboBox.h"
 #include "querywin/ui/CommandMenu.h"
+#include "querywin/ui/ChildToolBar.h"
 #include "querywin/ui/CommandRouting.h"
+#include "querywin/WindowItems.h"
 #include "querywin/ui/HideableSplitterWnd.h"
 #include "querywin/ui/KorvaneDoc.h"
 #include "querywin/ui/QryView.h"
@@ -140,9 +142,9 @@ CChildFrame::~CChildFrame() {
 }
 
 void CChildFrame::CreateBars() {
-  // Toolbar with the window's commands; six of them have drop-down menus.
-  m_wndToolBar = new wxToolBar(this, wxID_ANY, wxDefaultPosition, wxDefaultSize,
-                               wxTB_HORIZONTAL | wxTB_FLAT | wxTB_NODIVIDER);
+  // Toolbar with the window's commands; six of them have drop-down menus. Its groups wrap onto
+  // further rows when the window is too narrow for one.
+  m_wndToolBar = new CChildToolBar(this);
   const wxSize sz(16, 16);
   auto art = [&](const wxArtID& id) { return wxArtProvider::GetBitmap(id, wxART_TOOLBAR, sz); };
   struct Tool {
@@ -200,7 +202,9 @@ void CChildFrame::CreateBars() {
       m_wndToolBar->AddSeparator();
       continue;
     }
-    m_wndToolBar->AddTool(t.id, wxEmptyString, art(t.art), t.tip,
+    // The tip's name (without its keys) names the button wherever the toolkit shows a text.
+    const wxString tip = wxString::FromUTF8(t.tip);
+    m_wndToolBar->AddTool(t.id, tip.BeforeFirst('(').Trim(), art(t.art), tip,
                           t.dropdown ? wxITEM_DROPDOWN : wxITEM_NORMAL);
   }
   m_wndToolBar->Realize();
@@ -211,7 +215,9 @@ void CChildFrame::CreateBars() {
     e.Skip(false);
   });
   m_wndToolBar->Bind(wxEVT_UPDATE_UI, [this](wxUpdateUIEvent& e) {
-    if (e.GetId() == m_wndToolBar->GetId()) {
+    // The bar's own windows are brought up to date by wx itself.
+    auto* source = wxDynamicCast(e.GetEventObject(), wxWindow);
+    if (source && source->GetId() == e.GetId()) {
       e.Skip();
       return;
     }
@@ -224,6 +230,19 @@ void CChildFrame::CreateBars() {
     // Answered here, whatever the handlers on the route left in the event.
     e.Skip(false);
   });
+  // Quick Windows is there while the window is (its menu lists the windows). Its button runs
+  // Arrange All once that is built, and opens the menu until then.
+  m_wndToolBar->Bind(wxEVT_UPDATE_UI, [](wxUpdateUIEvent& e) { e.Enable(true); }, qwid::kQuickWindows);
+  m_wndToolBar->Bind(wxEVT_TOOL, [this](wxCommandEvent& e) {
+    if (kvcmd::QueryCommand(this, qwid::kArrangeAll).enabled) {
+      e.Skip();
+      return;
+    }
+    auto* group = m_wndToolBar->GroupOf(qwid::kQuickWindows);
+    CommandMenu menu;
+    BuildToolDropDown(qwid::kQuickWindows, menu);
+    menu.Popup(group, DropDownPosition(group));
+  }, qwid::kQuickWindows);
 
   // The catalog bar: a "Catalog:" label and the catalog combo box on a row of its own.
   m_wndReBar = new wxPanel(this, wxID_ANY);
@@ -348,79 +367,110 @@ void CChildFrame::ForEachEditor(const std::function<void(CQryView*)>& fn) {
   }
 }
 
-void CChildFrame::OnToolDropDown(wxCommandEvent& event) {
-  CommandMenu menu;
-  switch (event.GetId()) {
+wxPoint CChildFrame::DropDownPosition(wxWindow* bar) const {
+  // Below the button that was clicked: at the pointer's x, under the bar's lower edge.
+  if (!bar) return wxDefaultPosition;
+  const wxPoint pointer = bar->ScreenToClient(wxGetMousePosition());
+  return wxPoint(std::max(0, pointer.x), bar->GetClientSize().y + 1);
+}
+
+bool CChildFrame::BuildToolDropDown(int tool, CommandMenu& menu) {
+  auto keyed = [](const char* text, int command) { return kvcmd::LabelWithKeys(text, command); };
+  switch (tool) {
     case qwid::kFileSave:
-      menu.Append(qwid::kFileSave, "&Save\tCtrl+S");
+      menu.Append(qwid::kFileSave, keyed("&Save", qwid::kFileSave));
       menu.Append(qwid::kFileSaveAs, "Save &As...");
-      menu.Append(qwid::kFileSaveAll, "Save Al&l\tCtrl+Shift+S");
-      break;
+      menu.Append(qwid::kFileSaveAll, keyed("Save Al&l", qwid::kFileSaveAll));
+      return true;
     case qwid::kReconnect:
-      menu.Append(qwid::kReconnect, "&Reconnect\tF9", !m_bExecuting);
-      menu.Append(qwid::kDisconnect, "&Disconnect\tF11", IsConnected() && !m_bExecuting);
-      menu.Append(qwid::kReconnectAll, "R&econnect All\tCtrl+Shift+F9");
-      menu.Append(qwid::kDisconnectAll, "D&isconnect All\tCtrl+Shift+F11");
+      menu.Append(qwid::kReconnect, keyed("&Reconnect", qwid::kReconnect), !m_bExecuting);
+      menu.Append(qwid::kDisconnect, keyed("&Disconnect", qwid::kDisconnect), IsConnected() && !m_bExecuting);
+      menu.Append(qwid::kReconnectAll, keyed("R&econnect All", qwid::kReconnectAll));
+      menu.Append(qwid::kDisconnectAll, keyed("D&isconnect All", qwid::kDisconnectAll));
       menu.Append(qwid::kChangeConnection, "&Change Connection...", !m_bExecuting);
-      break;
+      return true;
     case qwid::kExecuteAndSaveAs:
-      menu.Append(qwid::kExportFiles, "&Export Files...\tCtrl+F5");
+      menu.Append(qwid::kExportFiles, keyed("&Export Files...", qwid::kExecuteAndSaveAs));
       menu.Append(qwid::kHtmlFiles, "&HTML Files...");
-      break;
+      return true;
     case qwid::kQuickWindows: {
-      menu.Append(qwid::kWindowList, "&Windows...");
-      if (m_pMainFrame && !m_pMainFrame->QueryWindows().empty()) {
-        menu.AppendSeparator();
-        int n = 0;
-        for (IQueryWindow* w : m_pMainFrame->QueryWindows()) {
-          ++n;
-          menu.Append(kvid::kWindowItemFirst + n - 1, wxString::Format("&%d %s", n, w->GetDocumentTitle()));
-          if (n >= 512) break;
-        }
+      CommandMenu& arrange = menu.AppendSubMenu("&Arrange");
+      arrange.Append(qwid::kArrangeAll, keyed("&All", qwid::kArrangeAll));
+      arrange.Append(qwid::kArrangeRunningQueries, "&Running Queries");
+      arrange.Append(qwid::kArrangeCanceledQueries, "&Canceled Queries");
+      arrange.Append(qwid::kArrangePendingTransactions, "&Pending Transactions");
+      arrange.Append(qwid::kArrangeFindInFilesResults, "\"&Find in Files\" Results");
+      arrange.Append(qwid::kArrangeConnected, "Connec&ted");
+      arrange.Append(qwid::kArrangeDisconnected, "&Disconnected");
+      arrange.Append(kvid::kWindowArrangeIcons, "&Icons");
+      menu.AppendSeparator();
+      // One item per query window, the active one checked; past the last id, the window list.
+      if (!m_pMainFrame) return true;
+      int n = 0;
+      for (IQueryWindow* w : m_pMainFrame->QueryWindows()) {
+        const int id = kvid::kWindowItemFirst + n;
+        if (id > kvid::kWindowItemLabelLast) break;
+        ++n;
+        CChildFrame* f = w->GetChildFrame();
+        const std::string label = kv::WindowItemLabel(n, f && f->m_bCancelPending, f && f->m_bExecuting,
+                                                      w->GetDocumentTitle().utf8_string());
+        menu.AppendCheck(id, wxString::FromUTF8(label), true, f == this);
       }
-      break;
+      if (static_cast<int>(m_pMainFrame->QueryWindows().size()) > n || n == 511)
+        menu.Append(kvid::kWindowList, "&More...");
+      return true;
     }
     case qwid::kQueryWithCurrentConnection:
     case qwid::kFileOpen: {
       // The new-query and open menus, with the installed drivers in their "DSN-less" parts.
-      const bool open = event.GetId() == qwid::kFileOpen;
-      wxMenu popup;
-      auto* withNew = new wxMenu;
-      withNew->Append(open ? kvid::kFileOpenWithDataSources : kvid::kNewQueryDataSources, "&Data Sources...");
-      auto* drivers = new wxMenu;
+      const bool open = tool == qwid::kFileOpen;
+      if (open) {
+        menu.Append(kvid::kFileOpen, keyed("&File...", kvid::kFileOpen));
+        menu.Append(kvid::kFileOpenWithCurrentConnection, "File with &Current Connection...");
+        menu.Append(kvid::kFileOpenWithChangedConnection, "File with Chan&ged Connection...");
+        menu.AppendSeparator();
+        menu.Append(kvid::kFilesWithConnection, keyed("Files &with Connection...", kvid::kFilesWithConnection));
+        menu.AppendSeparator();
+      } else {
+        menu.Append(kvid::kNewQueryWithCurrentConnection,
+                    keyed("&Query with Current Connection", kvid::kNewQueryWithCurrentConnection));
+        menu.Append(kvid::kNewQueryWithChangedConnection,
+                    keyed("Query with Chan&ged Connection...", kvid::kNewQueryWithChangedConnection));
+        menu.AppendSeparator();
+      }
+      CommandMenu& withNew = menu.AppendSubMenu(open ? "File with &New Connection" : "Query with New &Connection");
+      withNew.Append(open ? kvid::kFileOpenWithDataSources : kvid::kNewQueryDataSources,
+                     open ? wxString("&Data Sources...") : keyed("&Data Sources...", kvid::kNewQueryDataSources));
+      wxMenu* drivers = withNew.AppendRawSubMenu("\"DSN-less\" Lo&gins");
       if (m_pMainFrame)
         m_pMainFrame->FillDriverMenu(drivers, open);
       else
         drivers->Append(kvid::kDsnLessLoginsEmpty, "(Empty)")->Enable(false);
-      withNew->AppendSubMenu(drivers, "\"DSN-less\" Lo&gins");
-      withNew->Append(open ? kvid::kFileOpenWithConnectionString : kvid::kNewQueryConnectionString,
-                      "Connection &String...");
-      if (open) {
-        popup.Append(kvid::kFileOpen, "&File...\tCtrl+O");
-        popup.Append(kvid::kFileOpenWithCurrentConnection, "File with &Current Connection...");
-        popup.Append(kvid::kFileOpenWithChangedConnection, "File with Chan&ged Connection...");
-        popup.AppendSeparator();
-        popup.Append(kvid::kFilesWithConnection, "Files &with Connection...\tCtrl+Shift+O");
-        popup.AppendSeparator();
-        popup.AppendSubMenu(withNew, "File with &New Connection");
-        popup.Append(kvid::kFileOpenDisconnected, "File &Disconnected...");
-      } else {
-        popup.Append(kvid::kNewQueryWithCurrentConnection, "&Query with Current Connection\tCtrl+N");
-        popup.Append(kvid::kNewQueryWithChangedConnection, "Query with Chan&ged Connection...\tCtrl+Shift+N");
-        popup.AppendSeparator();
-        popup.AppendSubMenu(withNew, "Query with New &Connection");
-        popup.Append(kvid::kNewQueryDisconnected, "Query &Disconnected\tCtrl+Shift+D");
-      }
-      kvcmd::GreyUnofferedItems(popup, this);
-      m_wndToolBar->PopupMenu(&popup, m_wndToolBar->ScreenToClient(wxGetMousePosition()));
-      return;
+      withNew.Append(open ? kvid::kFileOpenWithConnectionString : kvid::kNewQueryConnectionString,
+                     open ? wxString("Connection &String...")
+                          : keyed("Connection &String...", kvid::kNewQueryConnectionString));
+      if (open)
+        menu.Append(kvid::kFileOpenDisconnected, "File &Disconnected...");
+      else
+        menu.Append(kvid::kNewQueryDisconnected, keyed("Query &Disconnected", kvid::kNewQueryDisconnected));
+      return true;
     }
     default:
-      event.Skip();
-      return;
+      return false;
   }
-  // The menu opens below the arrow that was clicked.
-  menu.Popup(m_wndToolBar, m_wndToolBar->ScreenToClient(wxGetMousePosition()));
+}
+
+void CChildFrame::OnToolDropDown(wxCommandEvent& event) {
+  CommandMenu menu;
+  if (!BuildToolDropDown(event.GetId(), menu)) {
+    event.Skip();
+    return;
+  }
+  // The menu opens below the arrow that was clicked; its commands go to the toolbar, which
+  // routes them like its buttons'.
+  auto* bar = wxDynamicCast(event.GetEventObject(), wxWindow);
+  if (!bar) bar = m_wndToolBar->GroupOf(event.GetId());
+  menu.Popup(bar, DropDownPosition(bar));
 }
 
 void CChildFrame::OnDocumentCommand(wxCommandEvent& event) {

@@ -18,6 +18,7 @@
 #include "exec/ExecBlocks.h"
 #include "querywin/ChildFrameRecord.h"
 #include "querywin/QuerySession.h"
+#include "querywin/ui/ChildToolBar.h"
 #include "querywin/ui/QueryWindowShell.h"
 
 class CCatalogComboBox;
@@ -109,6 +110,8 @@ class CChildFrame : public wxAuiMDIChildFrame,
   void OnObjectExplorer();
   void OnOutput();
   bool CanShowOutput();
+  // The run left grids, messages or text to show.
+  bool HasOutput() const;
   void OnResultsInText();
   void OnFocusCatalog();
   void CheckDocumentChangedOnDisk();
@@ -190,7 +193,7 @@ class CChildFrame : public wxAuiMDIChildFrame,
   wxWindow* m_pSchemaView = nullptr;  // object explorer pane
   wxWindow* m_pResultView = nullptr;  // result pane
   CCFStatusBar* m_pStatusBar = nullptr;
-  wxToolBar* m_wndToolBar = nullptr;
+  CChildToolBar* m_wndToolBar = nullptr;
   wxPanel* m_wndReBar = nullptr;  // the catalog bar
   CCatalogComboBox* m_wndCatalogCombo = nullptr;
   CHideableSplitterWnd* m_wndSplitterOuter = nullptr;
@@ -205,6 +208,9 @@ class CChildFrame : public wxAuiMDIChildFrame,
   void BuildResultTextMenu(CommandMenu& menu, bool keyboard, int position);
   // The commands of the lower pane (copy, save, export, find); null before the panes exist.
   CResultView* ResultView() const { return m_resultView.get(); }
+  // The drop-down menu of a toolbar button (New, Open, Save, Reconnect, Execute and Save As,
+  // Quick Windows); false for a button without one.
+  bool BuildToolDropDown(int tool, CommandMenu& menu);
 
  private:
   bool OnCreateClient();
@@ -219,6 +225,7 @@ class CChildFrame : public wxAuiMDIChildFrame,
   void OnIdle(wxIdleEvent& event);
   void OnActivate(wxActivateEvent& event);
   void OnToolDropDown(wxCommandEvent& event);
+  wxPoint DropDownPosition(wxWindow* bar) const;
   void OnPaneCommand(wxCommandEvent& event);
   void OnUpdatePaneCommand(wxUpdateUIEvent& event);
   void OnDocumentCommand(wxCommandEvent& event);

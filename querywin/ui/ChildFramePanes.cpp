@@ -1,4 +1,7 @@
 // Panes, focus, keyboard and view toggles of the query window.
+#include <sql.h>
+#include <sqlext.h>
+
 #include <wx/aui/aui.h>
 #include <wx/filename.h>
 #include <wx/stdpaths.h>
@@ -6,11 +9,14 @@
 #include <wx/toolbar.h>
 
 #include "common/ui/TaskDialog.h"
+#include "exec/QueryRunData.h"
+#include "results/ui/ResultPanes.h"
 #include "platform/shell/ShellLaunch.h"
 #include "querywin/Profile.h"
 #include "querywin/SqlFile.h"
 #include "querywin/ui/CFStatusBar.h"
 #include "querywin/ui/CatalogComboBox.h"
+#include "querywin/ui/ChildToolBar.h"
 #include "querywin/ui/CommandRouting.h"
 #include "querywin/ui/ChildFrame.h"
 #include "querywin/ui/HideableSplitterWnd.h"
@@ -198,14 +204,22 @@ void CChildFrame::ShowAsDisconnected() {
   UpdateStatusPanes();
 }
 
+bool CChildFrame::HasOutput() const {
+  // The run's grids, messages and text, read where the run keeps them (under its lock).
+  ResultPanes* panes = Panes();
+  if (panes && panes->GridCount() > 0) return true;
+  std::shared_ptr<QueryRunData> data = RunData();
+  if (!data) return false;
+  QueryRunData::Guard guard(data->m_lock);
+  return !data->m_strMessages.empty() || !data->m_strTextResults.empty();
+}
+
 bool CChildFrame::CanShowOutput() {
   try {
-    if (m_bPrintPreview || m_bExecuting || m_bFindInFilesRunning) return false;
-    // The workers append to the messages while a run is active.
-    const bool locked = m_bExecuting && SafeLock(m_lock);
-    const bool messages = !m_strMessages.empty();
-    if (locked) SafeUnlock(m_lock);
-    return m_nGridCount > 0 || messages || !m_strTextResults.empty();
+    std::shared_ptr<QueryRunData> data = RunData();
+    if (m_bPrintPreview || m_bExecuting || m_bFindInFilesRunning || (data && data->m_bExecuting.load()))
+      return false;
+    return HasOutput();
   } catch (...) {
     return false;
   }
@@ -222,7 +236,7 @@ void CChildFrame::OnOutput() {
     } else {
       m_wndSplitterOuter->ShowRow();
       Refresh();
-      if (m_nGridCount > 0 || !m_strTextResults.empty() || !m_strMessages.empty()) ActivateResultPane();
+      if (HasOutput()) ActivateResultPane();
     }
     m_bOutputVisible = !m_bOutputVisible;
   } catch (...) {

@@ -306,10 +306,10 @@ TEST_F(MainFrameTest, ClientContextMenuOffersOnlyNewConnectionsWithoutAQueryWind
   ASSERT_NE(fileNew, nullptr);
   ASSERT_EQ(fileNew->GetMenuItemCount(), 2u);
   EXPECT_EQ(fileNew->FindItemByPosition(0)->GetItemLabel(), "Query with New &Connection");
-  EXPECT_EQ(fileNew->FindItemByPosition(1)->GetItemLabel(), "Query &Disconnected");
+  EXPECT_EQ(fileNew->FindItemByPosition(1)->GetItemLabel(), "Query &Disconnected\tCtrl+Shift+D");
   wxMenu* fileOpen = menu->FindItemByPosition(1)->GetSubMenu();
   ASSERT_EQ(fileOpen->GetMenuItemCount(), 4u);
-  EXPECT_EQ(fileOpen->FindItemByPosition(0)->GetItemLabel(), "Files &with Connection...");
+  EXPECT_EQ(fileOpen->FindItemByPosition(0)->GetItemLabel(), "Files &with Connection...\tCtrl+Shift+O");
   EXPECT_EQ(fileOpen->FindItemByPosition(2)->GetItemLabel(), "File with &New Connection");
   EXPECT_EQ(fileOpen->FindItemByPosition(3)->GetItemLabel(), "File &Disconnected...");
 

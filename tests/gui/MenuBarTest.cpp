@@ -5,7 +5,7 @@
 #include "support/QueryWindowFixture.h"
 
 #include <wx/menu.h>
-#include <wx/toolbar.h>
+#include "querywin/ui/ChildToolBar.h"
 
 #include <functional>
 

@@ -19,6 +19,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <utility>
 
 namespace kvtest {
 
@@ -97,6 +98,12 @@ inline bool ClickTool(wxToolBar* bar, int id) {
   sim.MouseClick();
   Settle();
   return true;
+}
+
+// The query window's toolbar keeps its buttons in groups, each a toolbar of its own.
+template <class Bar, class = decltype(std::declval<Bar*>()->GroupOf(0))>
+inline bool ClickTool(Bar* bar, int id) {
+  return ClickTool(bar->GroupOf(id), id);
 }
 
 // Presses a key (with wxMOD_* modifiers) in the window, which gets the focus first.
