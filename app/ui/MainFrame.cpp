@@ -115,7 +115,11 @@ bool CMainFrame::ProcessEvent(wxEvent& event) {
 }
 
 bool CMainFrame::Create() {
-  if (!wxAuiMDIParentFrame::Create(nullptr, wxID_ANY, kProductCaption, wxDefaultPosition, wxDefaultSize,
+  // Until a stored place is applied, the frame takes three quarters of its screen, as on a first
+  // start: the size its bars and panes are laid out for.
+  const wxRect screen = wxDisplay(0u).GetGeometry();
+  const wxSize size = screen.IsEmpty() ? wxDefaultSize : wxSize(screen.width * 3 / 4, screen.height * 3 / 4);
+  if (!wxAuiMDIParentFrame::Create(nullptr, wxID_ANY, kProductCaption, wxDefaultPosition, size,
                                    wxDEFAULT_FRAME_STYLE | wxFRAME_NO_WINDOW_MENU))
     return false;
 

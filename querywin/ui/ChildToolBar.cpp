@@ -78,13 +78,20 @@ wxSize CChildToolBar::DoGetBestSize() const {
   return wxSize(width, std::max(m_nHeight, height));
 }
 
+bool CChildToolBar::InformFirstDirection(int direction, int size, int) {
+  if (direction != wxHORIZONTAL || size <= 0) return false;
+  const int before = m_nHeight;
+  WrapButtons(size);
+  if (m_nHeight != before) InvalidateBestSize();
+  return true;
+}
+
 void CChildToolBar::OnSize(wxSizeEvent& event) {
   event.Skip();
-  const int before = m_nHeight;
   const int height = WrapButtons(event.GetSize().x);
-  if (height != before) {
-    // The rows changed: the window lays its bars out again for the new height.
-    SetMinSize(wxSize(-1, height));
+  if (height != event.GetSize().y) {
+    // Sized other than by the window's layout: the window lays its bars out again.
+    InvalidateBestSize();
     CallAfter([this] {
       if (wxWindow* parent = GetParent()) parent->Layout();
     });

@@ -32,6 +32,8 @@ class CChildToolBar : public wxPanel {
 
  protected:
   wxSize DoGetBestSize() const override;
+  // The width the window's layout gives the bar: the rows and their height follow from it.
+  bool InformFirstDirection(int direction, int size, int availableOtherDir) override;
 
  private:
   wxToolBar* NewGroup();
