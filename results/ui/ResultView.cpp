@@ -621,6 +621,7 @@ void CResultView::FindNextInGrid() {
       cells.ColCount() - 1, row, col, m_nFindOriginRow, m_nFindOriginCol, options);
   if (hit.found) {
     grid->SetCurrentCell(static_cast<int>(hit.row), hit.col);
+    grid->SetFocus();
     const int r = static_cast<int>(hit.row), c = hit.col;
     // A cell not wholly in view comes to the top left of the view.
     const wxSize client = grid->GetGridWindow()->GetClientSize();
