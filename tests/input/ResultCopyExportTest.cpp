@@ -24,6 +24,7 @@
 #include "platform/registry/Profile.h"
 #include "platform/spreadsheet/XlsxWorkbook.h"
 #include "querywin/ui/CFStatusBar.h"
+#include "querywin/ui/Prompts.h"
 #include "querywin/ui/QueryWindowIds.h"
 #include "results/GridExport.h"
 #include "results/ui/EditGridFindDlg.h"
@@ -296,4 +297,31 @@ TEST_P(ResultCopyExport, FindInTheGridCyclesThroughItsMatches) {
   });
   ContextMenu(grid, 0, 0, {'f'});
   EXPECT_TRUE(kvtest::WaitFor([&] { return seen && !ModalDialog(); }));
+}
+
+TEST_P(ResultCopyExport, CtrlSSavesTheResultTextWithTabsAsBlanksWhenAsked) {
+  const std::string dir = kvtest::MakeTempDir("text");
+  std::vector<kvui::FileRequest> asked;
+  kvui::SetFileAnswerer([&](const kvui::FileRequest& r) {
+    asked.push_back(r);
+    return wxString::FromUTF8(dir + "/out.txt");
+  });
+  kv::WriteProfileInt("Options\\Results\\Text", "Save Tabs As Spaces", 1);
+  f->m_bResultsInText = true;
+  F5(f, "select 'a' || char(9) || 'b' as t");
+  ASSERT_TRUE(WaitForRun(f));
+  Pump();
+  wxStyledTextCtrl* text = f->Panes()->Text();
+  ASSERT_TRUE(text->IsShown());
+  text->SetFocus();
+  PumpFor(50);
+  Press('S', wxMOD_CONTROL);
+  ASSERT_EQ(1u, asked.size());
+  EXPECT_EQ("Save Text Results As", asked[0].title.utf8_string());
+  std::string expected = text->GetText().utf8_string();
+  std::string spaced;
+  for (char c : expected) spaced += c == '\t' ? std::string(static_cast<std::size_t>(text->GetTabWidth()), ' ') : (c == '\n' ? std::string("\r\n") : std::string(1, c));
+  EXPECT_EQ(spaced, kvtest::ReadFileBytes(dir + "/out.txt"));
+  EXPECT_EQ(dir + "/", kv::GetProfileString("Grid\\Export Options", "InitialDir", ""));
+  kvui::SetFileAnswerer({});
 }
