@@ -1,7 +1,5 @@
 #include "querywin/EditorPrintLayout.h"
 
-#include <utility>
-
 #include "common/StringHelpers.h"
 
 namespace kv::editorprint {
@@ -10,10 +8,6 @@ Margins MarginsFor(bool selectionJob) {
   Margins m;
   m.top = m.bottom = selectionJob ? 720 : 1080;
   return m;
-}
-
-void OrientPaper(int& width, int& height, bool landscape) {
-  if (landscape ? width < height : width > height) std::swap(width, height);
 }
 
 TwipsRect BodyRect(int paperWidth, int paperHeight, const Margins& m) {

@@ -27,10 +27,6 @@ struct Margins {
 // header and footer), half an inch for a selection job, which has neither.
 Margins MarginsFor(bool selectionJob);
 
-// The paper turned to the orientation: landscape never narrower than high, portrait never
-// wider than high.
-void OrientPaper(int& width, int& height, bool landscape);
-
 // Where the page's text goes: the paper less the margins.
 TwipsRect BodyRect(int paperWidth, int paperHeight, const Margins& m);
 // From a quarter of the top margin down to the top margin, between the side margins.

@@ -132,26 +132,25 @@ int ReplaceAllInText(std::string& text, std::string_view find, std::string_view 
   return count;
 }
 
-int ReplaceAllWrapping(int start, int textLength, int findLength, int replaceLength,
-                       const std::function<int(int from, int to)>& search,
-                       const std::function<void(int position)>& replace) {
-  if (findLength <= 0) return 0;
+int ReplaceAllWrapping(int start, int textLength,
+                       const std::function<int(int from, int to, int& end)>& search,
+                       const std::function<int(int start, int end)>& replace) {
   start = std::clamp(start, 0, textLength);
-  const int delta = replaceLength - findLength;
   int count = 0;
   int end = textLength;
-  for (int from = start, hit; from <= end && (hit = search(from, end)) >= 0;) {
-    replace(hit);
+  int matchEnd = 0;
+  for (int from = start, hit; from <= end && (hit = search(from, end, matchEnd)) >= 0;) {
+    const int inserted = replace(hit, matchEnd);
     ++count;
-    end += delta;
-    from = hit + replaceLength;
+    end += inserted - (matchEnd - hit);
+    from = hit + inserted;
   }
   int stop = start;  // where the first pass began, as the text now stands
-  for (int from = 0, hit; from <= stop && (hit = search(from, stop)) >= 0;) {
-    replace(hit);
+  for (int from = 0, hit; from <= stop && (hit = search(from, stop, matchEnd)) >= 0;) {
+    const int inserted = replace(hit, matchEnd);
     ++count;
-    stop += delta;
-    from = hit + replaceLength;
+    stop += inserted - (matchEnd - hit);
+    from = hit + inserted;
   }
   return count;
 }

@@ -59,12 +59,13 @@ class FindSequence {
 
 // Replace All over a whole text: every occurrence from `start` to the end, then from the
 // beginning up to where it began (the text before `start` is searched only up to the place
-// the first pass began, however the replacements moved it). `search(from, to)` answers the
-// first occurrence lying wholly in [from, to), or -1; `replace(position)` replaces the
-// occurrence there. Answers how many were replaced.
-int ReplaceAllWrapping(int start, int textLength, int findLength, int replaceLength,
-                       const std::function<int(int from, int to)>& search,
-                       const std::function<void(int position)>& replace);
+// the first pass began, however the replacements moved it). `search(from, to, end)` answers
+// the first occurrence lying wholly in [from, to) and sets `end` to where it ends, or -1;
+// `replace(start, end)` replaces it and answers the length of what it inserted. Answers how
+// many were replaced.
+int ReplaceAllWrapping(int start, int textLength,
+                       const std::function<int(int from, int to, int& end)>& search,
+                       const std::function<int(int start, int end)>& replace);
 
 // "Finished searching for: " and the text in single quotes, with a line break before the
 // quote when the report is a message box.

@@ -151,6 +151,7 @@ bool CMainFrame::Create() {
   m_pQueryWindowBar = CreateQueryWindowMenuBar();
   UpdateMenuBar();
   BindQueryWindowCommands();
+  BindEditorCommands();
   DragAcceptFiles(true);
 
   Bind(wxEVT_CLOSE_WINDOW, &CMainFrame::OnClose, this);

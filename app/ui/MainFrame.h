@@ -2,8 +2,11 @@
 #include <sql.h>
 #include <sqlext.h>
 
+#include <type_traits>  // before the weak reference, which uses it
+
 #include <wx/aui/aui.h>
 #include <wx/font.h>
+#include <wx/weakref.h>
 
 #include <map>
 #include <string>
@@ -13,6 +16,7 @@
 #include "querywin/FolderMemory.h"
 #include "querywin/ui/QueryWindowShell.h"
 
+class CGoToLineDlg;
 class CKVStatusBar;
 class CMDIClientWnd;
 class wxMenu;
@@ -168,6 +172,16 @@ class CMainFrame : public wxAuiMDIParentFrame, public IQueryWindowShell, public 
   bool ConnectNoPrompt() const override;
   void SetConnectNoPrompt(bool on) override;
   void SetConnectRetryFailed(bool failed) override;
+  TextFindSettings FindSettings() const override;
+  wxString PreferredEditorFace() const override { return m_strClearTypeFace; }
+
+  // --- the editors' commands of the main frame (MainFrameEditor.cpp)
+  // Go to Line (Ctrl+G): the one modeless Go To dialog, made on first use, else brought forward.
+  void OnGoToLine();
+  void OnGoToLineDialogLastWindowClosed() override;
+  // File > Print Setup...: the session's paper, orientation and printer.
+  void OnFilePrintSetup();
+  wxWeakRef<CGoToLineDlg> m_dlgGoToLine;
 
   int m_nUntitledCounter = 0;
 
@@ -187,6 +201,7 @@ class CMainFrame : public wxAuiMDIParentFrame, public IQueryWindowShell, public 
   void OnUpdateSettingsTransfer(wxUpdateUIEvent& event);
   void UpdateKeyIndicators();
   void BindQueryWindowCommands();
+  void BindEditorCommands();
 
   wxRect m_normalRect;
   wxString m_lastIndicators;

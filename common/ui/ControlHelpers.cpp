@@ -325,7 +325,7 @@ void SetOrAppendText(bool append, const std::string& text, wxStyledTextCtrl* edi
 }
 
 int FindRichEditText(wxStyledTextCtrl* edit, const std::string& text, int from, int to,
-                     bool matchCase, bool wholeWord, bool upward) {
+                     bool matchCase, bool wholeWord, bool upward, int* matchEnd) {
   if (edit == nullptr || text.empty()) return -1;
   const int length = edit->GetLength();
   if (to < 0 || to > length) to = length;
@@ -348,19 +348,20 @@ int FindRichEditText(wxStyledTextCtrl* edit, const std::string& text, int from, 
     }
     const int at = edit->SearchInTarget(sought);
     if (at < 0) break;
-    const int matchEnd = edit->GetTargetEnd();
+    const int hitEnd = edit->GetTargetEnd();
     bool whole = true;
     if (wholeWord) {
       const char before = at > 0 ? static_cast<char>(edit->GetCharAt(at - 1)) : '\0';
-      const char after = matchEnd < length ? static_cast<char>(edit->GetCharAt(matchEnd)) : '\0';
+      const char after = hitEnd < length ? static_cast<char>(edit->GetCharAt(hitEnd)) : '\0';
       whole = (at == 0 || IsWordSeparator(before)) && IsWordSeparator(after);
     }
     if (whole) {
       found = at;
+      if (matchEnd) *matchEnd = hitEnd;
       break;
     }
     if (upward) {
-      hi = matchEnd - 1;
+      hi = hitEnd - 1;
       if (hi < lo) break;
     } else {
       lo = at + 1;

@@ -93,9 +93,10 @@ void SelectEditLine(int position, wxStyledTextCtrl* edit, int n);
 // the caret at the end and nothing selected, the caret follows the new end.
 void SetOrAppendText(bool append, const std::string& text, wxStyledTextCtrl* edit);
 // Position of the first match in [from, to) (searching down) or the last one (upward); -1 when
-// there is none. Whole words follow IsWholeWordAt.
+// there is none. Whole words follow IsWholeWordAt. `matchEnd`, when given, receives where the
+// match ends (case-insensitive matches of other scripts may differ in length from `text`).
 int FindRichEditText(wxStyledTextCtrl* edit, const std::string& text, int from, int to,
-                     bool matchCase, bool wholeWord, bool upward);
+                     bool matchCase, bool wholeWord, bool upward, int* matchEnd = nullptr);
 // The line that holds `position`, without its line break.
 std::string GetEditLineText(wxStyledTextCtrl* edit, int position);
 // Extends an empty selection to the word around the caret (or the single character after it

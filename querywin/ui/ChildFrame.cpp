@@ -101,6 +101,7 @@ CChildFrame::CChildFrame(wxAuiMDIParentFrame* parent, IQueryWindowShell* shell)
     Bind(wxEVT_UPDATE_UI, [this](wxUpdateUIEvent& e) { e.Enable(!m_bClosing && !m_bDestroying); }, id);
   }
   CreateExecution();
+  CreatePreviewCommands();
   // The connection side exists from the start, so that Reconnect works on a window that has
   // never been connected (it opens the data-source dialog).
   ConnectState();

@@ -22,6 +22,8 @@
 #include "querywin/ui/QueryWindowShell.h"
 
 class CCatalogComboBox;
+class CPrintPreviewPane;
+class wxPrintPreview;
 class ConnectSession;
 class CConnectionCommands;
 class CKVDatabase;
@@ -118,6 +120,16 @@ class CChildFrame : public wxAuiMDIChildFrame,
   void OnEditorFocus();
   // Escape in a pane: stops Find in Files or cancels the run; true when it acted.
   bool HandleEscape();
+
+  // --- print preview (ChildFramePreview.cpp): one pane at a time is previewed in place of the
+  // window's panes; Print and Save then act on that pane.
+  enum class PreviewPane { None, Editor, Explorer, ResultGrid, ResultText };
+  // Takes the preview and shows it; false (the preview deleted) when it cannot be shown.
+  bool ShowPrintPreview(wxPrintPreview* preview, PreviewPane pane);
+  void ClosePrintPreview();
+  PreviewPane PreviewedPane() const { return m_previewPane; }
+  CPrintPreviewPane* PreviewWindow() const { return m_pPreview; }
+  void CreatePreviewCommands();
 
   // --- closing
   void ShutdownSession(bool disconnectOnly);
@@ -237,6 +249,8 @@ class CChildFrame : public wxAuiMDIChildFrame,
   bool m_bShutDown = false;
   wxSize m_lastPaneArea;
   std::unique_ptr<IQuerySession> m_session;
+  CPrintPreviewPane* m_pPreview = nullptr;
+  PreviewPane m_previewPane = PreviewPane::None;
 
   // The window's connection session lives in its session (made on the first connect).
   class ConnectSide;

@@ -106,6 +106,7 @@ void CChildFrame::ShutdownSession(bool disconnectOnly) {
     try {
       SetMainStatus("Please wait...");
       m_bDestroying = true;
+      ClosePrintPreview();
     } catch (...) {
     }
   }

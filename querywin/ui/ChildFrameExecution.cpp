@@ -15,6 +15,7 @@
 #include "platform/uithread/ui/UiThread.h"
 #include "querywin/ui/ChildFrame.h"
 #include "querywin/ui/ConnectionCommands.h"
+#include "querywin/ui/GoToDlg.h"
 #include "querywin/ui/QryView.h"
 #include "querywin/ui/QueryWindowIds.h"
 #include "querywin/ui/ResultViewFonts.h"
@@ -105,6 +106,8 @@ class CChildFrame::RunSide : public IRunWindow, public IResultPaneOwner {
     f.RefreshPanes();
     f.FocusActivePane();
   }
+  bool IsInPrintPreview() const override { return f.m_bPrintPreview; }
+  void ClosePrintPreview() override { f.ClosePrintPreview(); }
 
   CChildFrame& f;
   std::shared_ptr<ExecWindowHost> host;
@@ -160,6 +163,11 @@ void CChildFrame::CreateExecution() {
   bindGrid(qwid::kFirstGrid, &ResultPanes::OnFirst, &ResultPanes::CanPrevious);
   bindGrid(qwid::kNextGrid, &ResultPanes::OnNext, &ResultPanes::CanNext);
   bindGrid(qwid::kLastGrid, &ResultPanes::OnLast, &ResultPanes::CanNext);
+  Bind(wxEVT_MENU, [this](wxCommandEvent&) { RunGoToGridDialog(*this); }, qwid::kGoToGrid);
+  Bind(wxEVT_UPDATE_UI, [panes](wxUpdateUIEvent& e) {
+    ResultPanes* p = panes();
+    e.Enable(p && p->CanGoTo());
+  }, qwid::kGoToGrid);
   Bind(wxEVT_MENU, [panes](wxCommandEvent&) {
     if (ResultPanes* p = panes()) p->OnMessagesOrResultsGrid();
   }, qwid::kMessagesOrGrid);

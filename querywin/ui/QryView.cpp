@@ -105,6 +105,8 @@ CQryView::CQryView(wxWindow* parent, CChildFrame* frame, CKorvaneDoc* doc)
     Bind(wxEVT_MENU, &CQryView::OnCommand, this, id);
     Bind(wxEVT_UPDATE_UI, &CQryView::OnUpdateCommand, this, id);
   }
+  BindTextCommands();
+  BindPrintCommands();
   m_pQueryDoc = doc;
 }
 
@@ -203,6 +205,7 @@ void CQryView::OnKeyDown(wxKeyEvent& event) {
     // The control's own formatting shortcuts never act.
     if ((key == 'I' && !shift) || (shift && (key == 'L' || key == 'Y'))) return;
   }
+  if (HandleTextCommandKey(event)) return;
   if (!ctrl && !alt && key == WXK_F7) {
     OnWordWrap();
     return;

@@ -7,6 +7,10 @@
 
 #include "querywin/SqlText.h"
 
+namespace kv::textcmd {
+struct Outcome;
+}
+
 class CChildFrame;
 class CKorvaneDoc;
 
@@ -31,11 +35,31 @@ class CQryView : public wxStyledTextCtrl {
   void OnEditorFont();
   void OnEditClearAll();
 
+  // --- text commands (QryViewText.cpp); each acts on a non-empty selection
+  void ChangeSelectionCase(bool upper);
+  void TabifySelection(bool tabify);
+  // Indent (comment false, add true), outdent, "--" comment (comment, add) and its removal.
+  void ModifySelectedLines(bool comment, bool add);
+  void BlockCommentSelection();
+  void UncommentSelection();
+  void OnMatchBrace();
+  bool HasSelection() const;
+
+  // --- printing (QryViewPrint.cpp): the print dialog offers the selection when it holds more
+  // than white space; Print Direct prints at once (the selection, when there is one).
+  void OnFilePrint();
+  void OnFilePrintDirect();
+  void OnFilePrintPreview();
+  bool m_bPrintDirect = false;
+
+  // --- find and replace (QryViewText.cpp)
+  void OnEditFindReplace(bool findOnly);
+  void FindNextOrPrevious(bool previous);
+
   // The font of every editor; created by the first one from the settings.
   static wxFont& SharedFont();
 
   CKorvaneDoc* m_pQueryDoc = nullptr;
-  bool m_bPrinting = false;
   int m_nTabSize = 4;
   CChildFrame* m_pFrame;
 
@@ -46,6 +70,14 @@ class CQryView : public wxStyledTextCtrl {
   void OnFocus(wxFocusEvent& event);
   void OnCommand(wxCommandEvent& event);
   void OnUpdateCommand(wxUpdateUIEvent& event);
+  void BindTextCommands();
+  void BindPrintCommands();
+  void OnTextCommand(wxCommandEvent& event);
+  void OnUpdateTextCommand(wxUpdateUIEvent& event);
+  // Keys of the text commands, find and replace; true when the key was taken.
+  bool HandleTextCommandKey(wxKeyEvent& event);
+  // Makes the outcome's edits (each an undoable step) and selection.
+  void ApplyOutcome(const kv::textcmd::Outcome& outcome, bool longWork);
 
   bool loading_ = false;
 };

@@ -15,6 +15,17 @@ class wxAuiMDIParentFrame;
 class wxStatusBar;
 class IQueryWindow;
 
+// The program's find options and remembered find (the main frame's, read at start-up and kept
+// up to date by the Environment options).
+struct TextFindSettings {
+  bool populateFindWhat = true;
+  bool closeFindDialog = false;
+  bool displayInfoMessages = true;
+  std::string findWhat;  // the newest entry of the find history when the program started
+  bool matchCase = false;
+  bool wholeWord = false;
+};
+
 class IQueryWindowShell {
  public:
   // Query windows still open when the main frame goes away are destroyed first.
@@ -80,6 +91,9 @@ class IQueryWindowShell {
   }
   virtual void FillDriverMenu(wxMenu* menu, bool forOpen);
   virtual void OnGoToLineDialogLastWindowClosed() {}
+  virtual TextFindSettings FindSettings() const { return {}; }
+  // The editors' preferred face (the desktop's fixed-pitch face found at start-up), or empty.
+  virtual wxString PreferredEditorFace() const { return {}; }
 
   // The program's state values, carried by its state file from run to run (the object
   // explorer's folder filters live there); null when there are none.

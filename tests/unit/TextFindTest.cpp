@@ -66,12 +66,16 @@ TEST(ReplaceAllInText, CountsAndKeepsLineEnds) {
 // Replace All over a string the way the editor drives it.
 int ReplaceWrapping(std::string& text, int start, const std::string& find, const std::string& repl) {
   return ReplaceAllWrapping(
-      start, static_cast<int>(text.size()), static_cast<int>(find.size()), static_cast<int>(repl.size()),
-      [&](int from, int to) {
+      start, static_cast<int>(text.size()),
+      [&](int from, int to, int& end) {
         const int at = FindInText(text, find, from, {});
-        return at >= 0 && at + static_cast<int>(find.size()) <= to ? at : -1;
+        end = at + static_cast<int>(find.size());
+        return at >= 0 && end <= to ? at : -1;
       },
-      [&](int at) { text.replace(at, find.size(), repl); });
+      [&](int at, int end) {
+        text.replace(at, end - at, repl);
+        return static_cast<int>(repl.size());
+      });
 }
 
 TEST(ReplaceAllWrapping, RunsToTheEndThenFromTheStartUpToWhereItBegan) {
