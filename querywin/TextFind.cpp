@@ -158,6 +158,7 @@ int ReplaceAllWrapping(int start, int textLength,
 void FindSequence::BeginAt(int position) {
   m_first = false;
   m_wrapped = false;
+  m_downward = true;
   m_origin = position;
 }
 
@@ -168,10 +169,11 @@ void FindSequence::TextChanged(int position, int delta) {
 int FindSequence::Next(int textLength, int selStart, int selEnd, bool downward, int soughtLength,
                        const RangeSearch& search) {
   if (selStart > selEnd) std::swap(selStart, selEnd);
-  if (m_first) {
+  if (m_first || downward != m_downward) {
     m_origin = downward ? selStart : selEnd;
     m_wrapped = false;
     m_first = false;
+    m_downward = downward;
   }
   int hit = -1;
   if (soughtLength > 0) {

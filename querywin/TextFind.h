@@ -34,7 +34,7 @@ using RangeSearch = std::function<int(int from, int to, bool upward)>;
 // where it began (the selection start downward, its end upward); a search runs from the
 // selection to the end of the text (to its start upward), then wraps once to the other end
 // and runs up to where the sequence began. A miss ends the sequence: the next search begins
-// a new one.
+// a new one, as does a search in the other direction.
 class FindSequence {
  public:
   // Starts a new sequence with the next search.
@@ -54,6 +54,7 @@ class FindSequence {
  private:
   bool m_first = true;
   bool m_wrapped = false;
+  bool m_downward = true;
   int m_origin = 0;
 };
 

@@ -22,12 +22,15 @@ TextFindSettings CMainFrame::FindSettings() const {
 
 void CMainFrame::BindEditorCommands() {
   Bind(wxEVT_MENU, [this](wxCommandEvent&) { OnGoToLine(); }, kvid::kGoToLine);
+  Bind(wxEVT_UPDATE_UI, [this](wxUpdateUIEvent& e) { e.Enable(QueryWindowCount() > 0); }, kvid::kGoToLine);
   Bind(wxEVT_MENU, [this](wxCommandEvent&) { OnFilePrintSetup(); }, kvid::kFilePrintSetup);
+  Bind(wxEVT_UPDATE_UI, [](wxUpdateUIEvent& e) { e.Enable(true); }, kvid::kFilePrintSetup);
 }
 
 void CMainFrame::OnGoToLine() {
   if (QueryWindowCount() == 0) return;
-  if (!m_dlgGoToLine) m_dlgGoToLine = new CGoToLineDlg(this);
+  // A dialog closed a moment ago may still wait for its deletion: a new one takes its place.
+  if (!m_dlgGoToLine || m_dlgGoToLine->IsBeingDeleted()) m_dlgGoToLine = new CGoToLineDlg(this);
   m_dlgGoToLine->ShowActive();
 }
 

@@ -36,7 +36,7 @@ void ShowLineCol(CChildFrame& frame, const std::string& text) {
 CGoToLineDlg::CGoToLineDlg(wxAuiMDIParentFrame* mainFrame)
     : wxDialog(mainFrame, wxID_ANY, "Go To"), m_mainFrame(mainFrame) {
   SetName("GoToDialog");
-  m_edit = new wxTextCtrl(this, wxID_ANY, wxEmptyString, wxDefaultPosition, wxSize(120, -1));
+  m_edit = new wxTextCtrl(this, wxID_ANY, wxEmptyString, wxDefaultPosition, wxSize(120, -1), wxTE_PROCESS_ENTER);
   m_edit->SetMaxLength(kMaxDigits);
   m_goTo = new wxButton(this, wxID_ANY, "&Go To");
   m_previous = new wxButton(this, wxID_ANY, "&Previous");
@@ -61,6 +61,8 @@ CGoToLineDlg::CGoToLineDlg(wxAuiMDIParentFrame* mainFrame)
   Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { Destroy(); }, wxID_CANCEL);
   Bind(wxEVT_CLOSE_WINDOW, [this](wxCloseEvent&) { Destroy(); });
   m_edit->Bind(wxEVT_TEXT, [this](wxCommandEvent&) { OnLineChange(); });
+  // Enter in the field is the first button, whichever text it shows.
+  m_edit->Bind(wxEVT_TEXT_ENTER, [this](wxCommandEvent&) { OnGoTo(); });
   Bind(wxEVT_ACTIVATE, &CGoToLineDlg::OnActivate, this);
   OnLineChange();
 }
@@ -70,6 +72,9 @@ void CGoToLineDlg::ShowActive() {
   Show();
   Raise();
   Refresh();
+  // Filled now as well as on activation, which some desktops do not report for a window that
+  // was already active.
+  FillFromTarget();
 }
 
 CGoToLineDlg::Target CGoToLineDlg::FindTarget() const {
@@ -111,7 +116,10 @@ void CGoToLineDlg::OnLineChange() {
 
 void CGoToLineDlg::OnActivate(wxActivateEvent& event) {
   event.Skip();
-  if (!event.GetActive()) return;
+  if (event.GetActive()) FillFromTarget();
+}
+
+void CGoToLineDlg::FillFromTarget() {
   try {
     const Target t = FindTarget();
     std::string text;
@@ -199,8 +207,10 @@ void CGoToLineDlg::GoToRow(const Target& t, int n) {
 CGoToGridDlg::CGoToGridDlg(wxWindow* parent, int currentGrid)
     : wxDialog(parent, wxID_ANY, "Go To Grid"), m_nGrid(currentGrid > 0 ? currentGrid : 1) {
   SetName("GoToGridDialog");
-  m_edit = new wxTextCtrl(this, wxID_ANY, std::to_string(m_nGrid), wxDefaultPosition, wxSize(120, -1));
+  m_edit = new wxTextCtrl(this, wxID_ANY, std::to_string(m_nGrid), wxDefaultPosition, wxSize(120, -1),
+                          wxTE_PROCESS_ENTER);
   m_edit->SetMaxLength(kMaxDigits);
+  m_edit->Bind(wxEVT_TEXT_ENTER, [this](wxCommandEvent& e) { OnOK(e); });
   auto* field = new wxBoxSizer(wxHORIZONTAL);
   field->Add(new wxStaticText(this, wxID_ANY, "&Grid number:"), 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 6);
   field->Add(m_edit, 1);

@@ -42,6 +42,8 @@ class CGoToLineDlg : public wxDialog {
   };
   Target FindTarget() const;
   void OnActivate(wxActivateEvent& event);
+  // The field shows where the target stands; the controls are enabled when there is one.
+  void FillFromTarget();
   void SetField(const std::string& text, bool select);
   void GoToLine(const Target& target, int n);
   void GoToRow(const Target& target, int n);

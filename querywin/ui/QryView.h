@@ -74,7 +74,7 @@ class CQryView : public wxStyledTextCtrl {
   void BindPrintCommands();
   void OnTextCommand(wxCommandEvent& event);
   void OnUpdateTextCommand(wxUpdateUIEvent& event);
-  // Keys of the text commands, find and replace; true when the key was taken.
+  // Tab and Shift+Tab over a selection; true when the key was taken.
   bool HandleTextCommandKey(wxKeyEvent& event);
   // Makes the outcome's edits (each an undoable step) and selection.
   void ApplyOutcome(const kv::textcmd::Outcome& outcome, bool longWork);

@@ -35,10 +35,6 @@ void CQryView::BindTextCommands() {
     Bind(wxEVT_MENU, &CQryView::OnTextCommand, this, id);
     Bind(wxEVT_UPDATE_UI, &CQryView::OnUpdateTextCommand, this, id);
   }
-  // The control's own case and paragraph keys never act: these keys are the commands'.
-  CmdKeyClear('U', wxSTC_KEYMOD_CTRL);
-  CmdKeyClear('U', wxSTC_KEYMOD_CTRL | wxSTC_KEYMOD_SHIFT);
-  CmdKeyClear(']', wxSTC_KEYMOD_CTRL);
 }
 
 void CQryView::OnTextCommand(wxCommandEvent& event) {
@@ -73,47 +69,10 @@ void CQryView::OnUpdateTextCommand(wxUpdateUIEvent& event) {
 }
 
 bool CQryView::HandleTextCommandKey(wxKeyEvent& event) {
-  const int key = event.GetKeyCode();
-  const bool ctrl = event.ControlDown();
-  const bool shift = event.ShiftDown();
-  const bool alt = event.AltDown();
-  if (ctrl && !alt) {
-    switch (key) {
-      case 'F':
-      case 'H':
-        if (shift) break;
-        if (GetLength() > 0) OnEditFindReplace(key == 'F');
-        return true;
-      case 'B':
-        if (!HasSelection()) break;
-        TabifySelection(!shift);
-        return true;
-      case 'U':
-        if (!HasSelection()) break;
-        ChangeSelectionCase(shift);
-        return true;
-      case ']':
-        if (!IsCaretAtBrace(this)) break;
-        OnMatchBrace();
-        return true;
-      case 'K':
-        if (!HasSelection()) break;
-        if (shift) UncommentSelection();
-        else ModifySelectedLines(true, true);
-        return true;
-      case WXK_NUMPAD_MULTIPLY:
-        if (shift || !HasSelection()) break;
-        BlockCommentSelection();
-        return true;
-      default: break;
-    }
-  }
-  if (!ctrl && !alt && key == WXK_F3) {
-    if (GetLength() > 0) FindNextOrPrevious(shift);
-    return true;
-  }
-  if (!ctrl && !alt && key == WXK_TAB && HasSelection()) {
-    ModifySelectedLines(false, !shift);
+  // Tab and Shift+Tab indent and outdent the selected lines; without a selection Tab types a
+  // tab as usual. (The other keys of these commands are the key table's.)
+  if (event.GetKeyCode() == WXK_TAB && !event.ControlDown() && !event.AltDown() && HasSelection()) {
+    ModifySelectedLines(false, !event.ShiftDown());
     return true;
   }
   return false;

@@ -131,6 +131,8 @@ TEST(FindSequence, WrapsOnceAndEndsWhereItBegan) {
   EXPECT_EQ((std::vector<int>{2, 8, 5, -1}), Presses(t, "ab", 4, {false, false, false, false}));
   // From the very start there is nothing to wrap to.
   EXPECT_EQ((std::vector<int>{2, 5, 8, -1}), Presses(t, "ab", 0, {true, true, true, true}));
+  // Turning round starts a new sequence from the selection.
+  EXPECT_EQ((std::vector<int>{5, 8, 5, 2, -1}), Presses(t, "ab", 4, {true, true, false, false, false}));
 }
 
 TEST(Reports, NotFoundAndReplacedTexts) {
