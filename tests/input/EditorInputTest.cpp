@@ -27,7 +27,9 @@
 #include "exec/ui/QueryExecution.h"
 #include "results/ui/MSHFlexGrid.h"
 #include "results/ui/ResultPanes.h"
+#include "support/RealInput.h"
 #include "support/TestEnv.h"
+#include "support/UiActions.h"
 #include "common/ui/MessageBox.h"
 #include "common/ui/Printing.h"
 #include "platform/registry/Profile.h"
@@ -44,26 +46,8 @@
 
 namespace {
 
-// Lets the events of the X server arrive until `done` holds (at most a few seconds).
-bool WaitFor(const std::function<bool()>& done, int ms = 5000) {
-  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-  for (;;) {
-    wxTheApp->ProcessPendingEvents();
-    wxTheApp->Yield(true);
-    if (done()) return true;
-    if (std::chrono::steady_clock::now() > end) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-}
-
-void Settle() {
-  // Input already sent is handled before the next step looks at the result.
-  for (int i = 0; i < 20; ++i) {
-    wxTheApp->ProcessPendingEvents();
-    wxTheApp->Yield(true);
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-}
+using kvtest::Settle;
+using kvtest::WaitFor;
 
 class EditorInputTest : public ::testing::Test {
  protected:
@@ -108,64 +92,17 @@ class EditorInputTest : public ::testing::Test {
     view->SetFocus();
     ASSERT_TRUE(WaitFor([this] { return wxWindow::FindFocus() == view; }));
   }
-  void Key(int key, int modifiers = wxMOD_NONE) {
-    sim.Char(key, modifiers);
-    Settle();
-  }
-  void Type(const char* text) {
-    sim.Text(text);
-    Settle();
-  }
+  void Key(int key, int modifiers = wxMOD_NONE) { kvtest::Press(key, modifiers); }
+  void Type(const char* text) { kvtest::Type(text); }
   void Click(wxWindow* w) {
     ASSERT_TRUE(WaitFor([w] { return w->IsShownOnScreen(); }));
-    const wxRect r = w->GetScreenRect();
-    sim.MouseMove(r.GetLeft() + r.GetWidth() / 2, r.GetTop() + r.GetHeight() / 2);
-    Settle();
-    sim.MouseClick();
-    Settle();
+    kvtest::ClickPoint(w, wxPoint(w->GetClientSize().x / 2, w->GetClientSize().y / 2));
   }
-  // Clicks a toolbar button. The toolkit tells no button's place, so the mouse runs along the
-  // bar until the button says the pointer entered it.
-  void ClickTool(int id) {
-    wxToolBar* bar = window->m_wndToolBar;
-    entered = 0;
-    bar->Bind(wxEVT_TOOL_ENTER, &EditorInputTest::OnToolEnter, this);
-    const wxSize size = bar->GetClientSize();
-    bool found = false;
-    for (int x = 2; x < size.x && !found; x += 4) {
-      sim.MouseMove(bar->ClientToScreen(wxPoint(x, size.y / 2)));
-      WaitFor([this] { return entered != 0; }, 30);
-      if (entered == id) {
-        sim.MouseMove(bar->ClientToScreen(wxPoint(x + 6, size.y / 2)));
-        Settle();
-        sim.MouseClick();
-        Settle();
-        found = true;
-      }
-    }
-    bar->Unbind(wxEVT_TOOL_ENTER, &EditorInputTest::OnToolEnter, this);
-    if (!found) ADD_FAILURE() << "no toolbar button " << id;
-  }
-  void OnToolEnter(wxCommandEvent& e) {
-    entered = e.GetSelection();
-    e.Skip();
-  }
-  int entered = 0;
-
-  // Once a modal dialog of that name has the focus (its own event loop runs meanwhile), types
-  // `text` and Enter into it.
-  void TypeIntoModal(const char* name, const char* text) {
-    auto done = std::make_shared<bool>(false);
-    wxTheApp->Bind(wxEVT_IDLE, [this, name, text, done](wxIdleEvent& e) {
-      e.Skip();
-      if (*done) return;
-      wxWindow* dlg = wxWindow::FindWindowByName(name);
-      wxWindow* focus = wxWindow::FindFocus();
-      if (!dlg || !dlg->IsShown() || !focus || wxGetTopLevelParent(focus) != dlg) {
-        e.RequestMore();
-        return;
-      }
-      *done = true;
+  void ClickTool(int id) { EXPECT_TRUE(kvtest::ClickTool(window->m_wndToolBar, id)) << "toolbar button " << id; }
+  // Once a modal dialog is up, types `text` and Enter into it.
+  static void TypeIntoModal(const char* text) {
+    kvtest::WhenModal([text](wxDialog*) {
+      wxUIActionSimulator sim;
       sim.Text(text);
       sim.Char(WXK_RETURN);
     });
@@ -174,7 +111,6 @@ class EditorInputTest : public ::testing::Test {
   std::string Text() const { return view->GetUtf8Text(); }
   std::string Selected() const { return view->GetUtf8Selection(); }
 
-  wxUIActionSimulator sim;
   CMainFrame* frame = nullptr;
   CChildFrame* window = nullptr;
   CQryView* view = nullptr;
@@ -403,12 +339,12 @@ TEST_F(EditorInputTest, GoToGridAndGridRowsOnARealRun) {
              << " messages " << messages.size() << (messages.empty() ? "" : messages.back());
   ResultPanes* panes = window->Panes();
   // Ctrl+D asks for the number in its own modal dialog; the keys are typed once it is up.
-  TypeIntoModal("GoToGridDialog", "2");
+  TypeIntoModal("2");
   view->SetFocus();
   Key('D', wxMOD_CONTROL);
   EXPECT_TRUE(WaitFor([panes] { return panes->CurrentGrid() == 2; }));
   // The toolbar button.
-  TypeIntoModal("GoToGridDialog", "1");
+  TypeIntoModal("1");
   ClickTool(qwid::kGoToGrid);
   EXPECT_TRUE(WaitFor([panes] { return panes->CurrentGrid() == 1; }));
 
