@@ -91,6 +91,21 @@ int FindInText(std::string_view text, std::string_view sought, int start, FindOp
   return -1;
 }
 
+int FindFromLine(std::string_view text, std::string_view sought, int line, FindOptions options) {
+  size_t start = 0;
+  for (int n = 1; start <= text.size(); ++n) {
+    size_t end = text.find_first_of("\r\n", start);
+    if (end == std::string_view::npos) end = text.size();
+    if (n >= line) {
+      const int at = FindInText(text.substr(start, end - start), sought, 0, options);
+      if (at >= 0) return static_cast<int>(start) + at;
+    }
+    if (end == text.size()) break;
+    start = end + (text.compare(end, 2, "\r\n") == 0 ? 2 : 1);
+  }
+  return -1;
+}
+
 int FindLastInText(std::string_view text, std::string_view sought, int end, FindOptions options) {
   end = std::clamp(end, 0, static_cast<int>(text.size()));
   int last = -1;

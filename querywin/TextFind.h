@@ -19,6 +19,10 @@ struct FindOptions {
 // stands between word separators (IsWholeWordAt); occurrences that are not are passed over.
 int FindInText(std::string_view text, std::string_view sought, int start, FindOptions options);
 
+// The first occurrence on line `line` (counted from 1) or a later one; an occurrence never spans
+// a line end. -1 when there is none.
+int FindFromLine(std::string_view text, std::string_view sought, int line, FindOptions options);
+
 // The last occurrence that lies wholly before `end`; -1 when there is none.
 int FindLastInText(std::string_view text, std::string_view sought, int end, FindOptions options);
 

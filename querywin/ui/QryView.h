@@ -56,6 +56,22 @@ class CQryView : public wxStyledTextCtrl {
   void OnEditFindReplace(bool findOnly);
   void FindNextOrPrevious(bool previous);
 
+  // What a Find in Files run looked for, to show one of its hits in this editor.
+  struct FindInFilesSearch {
+    std::string findWhat;
+    bool matchCase = false;
+    bool wholeWord = false;
+    bool fileNamesOnly = false;
+  };
+  struct FoundHit {
+    bool found = false;
+    int line = 0;  // the line of the hit, from 1
+  };
+  // Selects the hit on `line` (from 1) or the first one after it (the first in the text when the
+  // run listed file names only) and makes the search the one F3 repeats; word wrap goes off so
+  // lines are the file's lines. Nothing is selected when the text holds none.
+  FoundHit GoToLineAndFind(int line, const FindInFilesSearch& search);
+
   // The font of every editor; created by the first one from the settings.
   static wxFont& SharedFont();
 

@@ -6,7 +6,9 @@
 #include <optional>
 
 #include "common/ui/ControlHelpers.h"
+#include "platform/registry/Profile.h"
 #include "querywin/TextCommands.h"
+#include "querywin/TextFind.h"
 #include "querywin/ui/ChildFrame.h"
 #include "querywin/ui/QryView.h"
 #include "querywin/ui/QueryWindowIds.h"
@@ -139,3 +141,46 @@ void CQryView::OnMatchBrace() {
 void CQryView::OnEditFindReplace(bool findOnly) { kvfind::OpenFindReplace(this, m_pFrame, findOnly); }
 
 void CQryView::FindNextOrPrevious(bool previous) { kvfind::FindNextOrPrevious(this, m_pFrame, previous); }
+
+CQryView::FoundHit CQryView::GoToLineAndFind(int line, const FindInFilesSearch& search) {
+  FoundHit result;
+  if (m_pFrame) m_pFrame->SetMainStatus("");
+  int start = -1, end = -1;
+  {
+    wxWindowUpdateLocker noRedraw(this);
+    SetWrapMode(wxSTC_WRAP_NONE);
+    const int length = GetLength();
+    start = FindRichEditText(this, search.findWhat, 0, length, search.matchCase, search.wholeWord, false, &end);
+    if (start >= 0 && !search.fileNamesOnly) {
+      const std::string text = GetUtf8Text();
+      start = kv::textfind::FindFromLine(text, search.findWhat, line, {search.matchCase, search.wholeWord});
+      if (start >= 0) FindRichEditText(this, search.findWhat, start, length, search.matchCase, search.wholeWord, false, &end);
+    }
+  }
+  Refresh();
+  if (start < 0) return result;
+  SetSelection(start, end);
+  EnsureCaretVisible();
+  result.found = true;
+  result.line = LineFromPosition(start) + 1;
+
+  // F3 goes on with this search.
+  kvfind::FindState& state = kvfind::SharedState();
+  state.findWhat = search.findWhat;
+  state.matchCase = search.matchCase;
+  state.wholeWord = search.wholeWord;
+  state.findOnly = true;
+  kvfind::RestartSequence(this);
+  kv::WriteProfileInt("General\\Find", "Match Case", search.matchCase ? 1 : 0);
+  kv::WriteProfileInt("General\\Find", "Match Whole Word Only", search.wholeWord ? 1 : 0);
+  if (CKVFindReplaceDialog* dialog = state.dialog) {
+    if (search.fileNamesOnly) {
+      state.dialogUsed = true;
+      dialog->Close();
+    } else {
+      kvfind::MoveDialogOffSelection(this);
+    }
+  }
+  if (m_pFrame) m_pFrame->ActivateEditorPane();
+  return result;
+}

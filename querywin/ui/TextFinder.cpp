@@ -81,12 +81,6 @@ wxRect MatchScreenRect(wxStyledTextCtrl* text, int start, int end) {
   return r;
 }
 
-void MoveDialogOff(wxStyledTextCtrl* text) {
-  FindState& state = SharedState();
-  if (!state.dialog || !state.dialog->IsShown()) return;
-  state.dialog->MoveOff(MatchScreenRect(text, text->GetSelectionStart(), text->GetSelectionEnd()));
-}
-
 bool SameText(const std::string& a, const std::string& b, bool matchCase) {
   if (matchCase) return a == b;
   return kv::textcmd::ToLowerUtf8(a) == kv::textcmd::ToLowerUtf8(b);
@@ -133,7 +127,7 @@ void ReportReplaced(CChildFrame* frame, int count) {
 
 void FindNext(wxStyledTextCtrl* text, CChildFrame* frame) {
   FindState& state = SharedState();
-  if (FindInControl(text, state.down)) MoveDialogOff(text);
+  if (FindInControl(text, state.down)) MoveDialogOffSelection(text);
   else ReportNotFound(frame, state.findWhat);
 }
 
@@ -164,7 +158,7 @@ void ReplaceAll(wxStyledTextCtrl* text, CChildFrame* frame, bool selectionScope)
     count = kv::textfind::ReplaceAllInText(selected, find, replace, {state.matchCase, state.wholeWord});
     text->ReplaceSelection(wxString::FromUTF8(selected));
     text->SetSelection(start, start + static_cast<int>(selected.size()));
-    MoveDialogOff(text);
+    MoveDialogOffSelection(text);
   } else {
     // Every replacement is one undoable change together; the search runs from where the
     // selection began to the end, then from the start up to there.
@@ -209,6 +203,12 @@ FindState& SharedState() {
 }
 
 void RestartSequence(wxStyledTextCtrl* text) { SequenceOf(text).Restart(); }
+
+void MoveDialogOffSelection(wxStyledTextCtrl* text) {
+  FindState& state = SharedState();
+  if (!state.dialog || !state.dialog->IsShown()) return;
+  state.dialog->MoveOff(MatchScreenRect(text, text->GetSelectionStart(), text->GetSelectionEnd()));
+}
 
 void ReportNotFound(CChildFrame* frame, const std::string& sought) {
   Report(frame, [&sought](bool box) { return kv::textfind::NotFoundMessage(sought, box); });

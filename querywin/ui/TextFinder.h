@@ -46,6 +46,9 @@ void OnDialogAction(CKVFindReplaceDialog& dialog, CKVFindReplaceDialog::Action a
 // on, else a beep and the main status text.
 void ReportNotFound(CChildFrame* frame, const std::string& sought);
 
+// An open dialog that covers the text's selection moves off it.
+void MoveDialogOffSelection(wxStyledTextCtrl* text);
+
 // The search sequence of a text starts afresh with the next search.
 void RestartSequence(wxStyledTextCtrl* text);
 

@@ -325,23 +325,46 @@ TEST_F(EditorTest, CloseFindDialogHidesItAfterFindNextAndCtrlFBringsItBack) {
   EXPECT_EQ("two", dialog->FindWhat().utf8_string());
 }
 
+TEST_F(EditorTest, AFindInFilesHitIsSelectedAndF3GoesOnWithItsSearch) {
+  Load("select id\nfrom t\n-- ID here\nwhere id = 1\n");
+  view->SetWrapMode(wxSTC_WRAP_WORD);
+  CQryView::FindInFilesSearch search{"id", true, true, false};
+  CQryView::FoundHit hit = view->GoToLineAndFind(2, search);
+  EXPECT_TRUE(hit.found);
+  EXPECT_EQ(4, hit.line);  // line 3 has "ID" in another case
+  EXPECT_EQ("id", Selected());
+  EXPECT_EQ(wxSTC_WRAP_NONE, view->GetWrapMode());
+  EXPECT_EQ(1, kv::GetProfileInt("General\\Find", "Match Case", 0));
+  Command(qwid::kEditFindNext);  // wraps to the first line
+  EXPECT_EQ(7, view->GetSelectionStart());
+
+  // A run that listed file names only selects the first occurrence.
+  search.fileNamesOnly = true;
+  hit = view->GoToLineAndFind(4, search);
+  EXPECT_EQ(1, hit.line);
+  // No occurrence: nothing selected.
+  search.findWhat = "zz";
+  view->SetSelection(0, 0);
+  EXPECT_FALSE(view->GoToLineAndFind(1, search).found);
+  EXPECT_EQ("", Selected());
+}
+
 class GoToTest : public EditorTest {
  protected:
   CGoToLineDlg* Open() {
     wxCommandEvent cmd(wxEVT_MENU, kvid::kGoToLine);
     frame->ProcessWindowEvent(cmd);
     Pump();
-    CGoToLineDlg* dlg = frame->m_dlgGoToLine.get();
-    if (dlg) {
-      wxActivateEvent act(wxEVT_ACTIVATE, true);
-      dlg->ProcessWindowEvent(act);
-    }
-    return dlg;
+    // The dialog fills itself when it becomes active; that happens once, here, before the
+    // steps below (which pump no events, so no late activation refills the field).
+    Pump();
+    wxMilliSleep(50);
+    Pump();
+    return frame->m_dlgGoToLine.get();
   }
   void Go(CGoToLineDlg* dlg, const char* field) {
     dlg->LineField()->SetValue(field);
     dlg->OnGoTo();
-    Pump();
   }
   int Line() const { return view->LineFromPosition(view->GetSelectionStart()) + 1; }
 };

@@ -63,15 +63,12 @@ TEST_P(MenuBarTest, TheBarFollowsTheQueryWindowsAndGreysWhatNothingOffers) {
   EXPECT_TRUE(ItemEnabled(frame, qwid::kEditSelectAll));
   EXPECT_TRUE(ItemEnabled(frame, kvid::kNewQueryDataSources));
   EXPECT_TRUE(ItemEnabled(frame, kvid::kWindowClose));
-  EXPECT_FALSE(ItemEnabled(frame, kvid::kGoToLine));
-  EXPECT_FALSE(ItemEnabled(frame, kvid::kFilePrintSetup));
-  EXPECT_FALSE(ItemEnabled(frame, qwid::kEditFind));
+  EXPECT_FALSE(ItemEnabled(frame, qwid::kFindInFiles));
   EXPECT_FALSE(ItemEnabled(frame, qwid::kCurrentConnectionOptions));
   // The toolbar follows the same rule.
   f->m_wndToolBar->UpdateWindowUI(wxUPDATE_UI_RECURSE);
   EXPECT_TRUE(f->m_wndToolBar->GetToolEnabled(qwid::kExecute));
-  EXPECT_FALSE(f->m_wndToolBar->GetToolEnabled(qwid::kEditFind));
-  EXPECT_FALSE(f->m_wndToolBar->GetToolEnabled(qwid::kFilePrintDirect));
+  EXPECT_FALSE(f->m_wndToolBar->GetToolEnabled(qwid::kFindInFiles));
   // The submenus stay open to the user.
   wxMenuItem* connection = nullptr;
   for (wxMenuItem* item : frame->GetMenuBar()->GetMenu(3)->GetMenuItems())

@@ -35,6 +35,12 @@ TEST(FindInText, OptionsTable) {
     SCOPED_TRACE(std::string(c.text) + " / " + c.sought);
     EXPECT_EQ(c.expected, FindInText(c.text, c.sought, c.start, {c.matchCase, c.wholeWord}));
   }
+  // From a line on: "id" stands on lines 2 and 4 (whole word only on line 4).
+  const std::string lines = "id\r\nx idx\ny\r\nz id";
+  EXPECT_EQ(0, FindFromLine(lines, "id", 1, {}));
+  EXPECT_EQ(6, FindFromLine(lines, "id", 2, {}));
+  EXPECT_EQ(15, FindFromLine(lines, "id", 2, {false, true}));
+  EXPECT_EQ(-1, FindFromLine(lines, "id", 5, {}));
   EXPECT_EQ(6, FindLastInText("ab ab ab", "ab", 8, {}));
   EXPECT_EQ(3, FindLastInText("ab ab ab", "ab", 7, {}));
 }
