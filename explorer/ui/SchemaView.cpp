@@ -62,6 +62,7 @@ CSchemaView::CSchemaView(wxWindow* parent, ISchemaViewHost* frame)
   Bind(wxEVT_CONTEXT_MENU, &CSchemaView::OnContextMenu, this);
   BindCommands();
   BindExplorerCommands();
+  BindPrintCommands();
   if (const wxFont font = SharedExplorerFont(); font.IsOk()) SetFont(font);
   Bind(wxEVT_TREE_DELETE_ITEM, [this](wxTreeEvent& event) {
     const wxTreeItemId gone = event.GetItem();

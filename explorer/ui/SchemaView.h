@@ -16,10 +16,14 @@
 #include <chrono>
 #include <deque>
 #include <map>
+#include <memory>
 #include <set>
 #include <functional>
 #include <string>
 #include <vector>
+
+class CSchemaTreePrintout;
+struct TreePrintRow;
 
 class CSchemaView : public CKVTreeView {
  public:
@@ -93,6 +97,16 @@ class CSchemaView : public CKVTreeView {
   bool m_bExpandingAll = false;
   bool m_bExpandAllBeforePrint = false;
 
+  // --- printing: 0 prints at once, 1 with the print dialog, 2 shows the preview (which the
+  // window holds in place of its panes). The tree is expanded first when the option asks.
+  void PrintTree(int mode);
+  void DoPrint();
+  void DoPrintPreview();
+  bool CanPrint() const;
+  // The pages of the tree as it stands now.
+  std::unique_ptr<CSchemaTreePrintout> MakePrintout();
+  bool m_bPrintDirect = false;
+
   // --- find
   void OnFind();
   void OnFindNext();
@@ -165,6 +179,9 @@ class CSchemaView : public CKVTreeView {
   void OnContextMenu(wxContextMenuEvent& event);
   void BindCommands();
   void BindExplorerCommands();
+  void BindPrintCommands();
+  void CollectPrintRows(const wxTreeItemId& item, int depth, std::vector<bool>& continues,
+                        std::vector<TreePrintRow>& rows) const;
   void ScrollFullyLeft();
   int OnCompareItems(const wxTreeItemId& a, const wxTreeItemId& b) override;
   // Orders a node's children in the model and in the tree alike.

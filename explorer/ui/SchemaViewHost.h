@@ -4,6 +4,8 @@
 #include "connection/KVDatabase.h"
 #include "explorer/ExplorerConnectionInfo.h"
 
+#include <wx/print.h>
+
 #include <map>
 #include <string>
 
@@ -67,6 +69,18 @@ class ISchemaViewHost {
   virtual bool PopulateFindWhat() const { return true; }
   // The query window's document title (the header of printed pages).
   virtual std::string GetDocumentTitle() const { return {}; }
+  // Print preview of the tree, shown by the window in place of its panes; the window takes
+  // the preview (and deletes it when it cannot be shown).
+  virtual bool ShowTreePrintPreview(wxPrintPreview* preview) {
+    delete preview;
+    return false;
+  }
+  // Some pane of the window is in print preview; the tree is.
+  virtual bool IsInPrintPreview() const { return false; }
+  virtual bool IsTreeInPrintPreview() const { return false; }
+  virtual void ClosePrintPreview() {}
+  // Brings a minimised window back before printing.
+  virtual void RestoreWindow() {}
 
  protected:
   ~ISchemaViewHost() = default;

@@ -162,6 +162,16 @@ class ChildFrameExplorerHost : public ISchemaViewHost {
   std::map<std::string, std::string>* GetStateValues() override {
     return f.Shell() != nullptr ? f.Shell()->StateValues() : nullptr;
   }
+  std::string GetDocumentTitle() const override { return f.GetDocumentTitle().utf8_string(); }
+  bool ShowTreePrintPreview(wxPrintPreview* preview) override {
+    return f.ShowPrintPreview(preview, CChildFrame::PreviewPane::Explorer);
+  }
+  bool IsInPrintPreview() const override { return f.m_bPrintPreview; }
+  bool IsTreeInPrintPreview() const override { return f.PreviewedPane() == CChildFrame::PreviewPane::Explorer; }
+  void ClosePrintPreview() override { f.ClosePrintPreview(); }
+  void RestoreWindow() override {
+    if (f.IsIconized()) f.Iconize(false);
+  }
 
   CSchemaView* m_pView = nullptr;
 

@@ -5,6 +5,8 @@
 #include <wx/print.h>
 #include <wx/sizer.h>
 
+#include "explorer/ui/SchemaView.h"
+#include "querywin/ui/ChildFrameExplorer.h"
 #include "querywin/ui/ChildFrame.h"
 #include "querywin/ui/HideableSplitterWnd.h"
 #include "querywin/ui/PrintPreviewPane.h"
@@ -52,6 +54,10 @@ void CChildFrame::CreatePreviewCommands() {
     if (m_previewPane == PreviewPane::Editor && m_pQryView) {
       if (event.GetId() == qwid::kFilePrintDirect) m_pQryView->OnFilePrintDirect();
       else m_pQryView->OnFilePrint();
+      return;
+    }
+    if (CSchemaView* tree = GetObjectExplorer(*this); m_previewPane == PreviewPane::Explorer && tree) {
+      tree->PrintTree(event.GetId() == qwid::kFilePrintDirect ? 0 : 1);
       return;
     }
     event.Skip();
