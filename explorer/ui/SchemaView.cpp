@@ -63,6 +63,20 @@ CSchemaView::CSchemaView(wxWindow* parent, ISchemaViewHost* frame)
   BindCommands();
   BindExplorerCommands();
   BindPrintCommands();
+  // The explorer made active closes the texts' find dialog (its F3 would no longer search
+  // what the user looks at); another pane made active clears the explorer's find hints.
+  Bind(wxEVT_SET_FOCUS, [this](wxFocusEvent& event) {
+    event.Skip();
+    if (m_pFrame != nullptr) m_pFrame->CloseTextFindDialog();
+  });
+  Bind(wxEVT_KILL_FOCUS, [this](wxFocusEvent& event) {
+    event.Skip();
+    CallAfter([this] {
+      wxWindow* to = FindFocus();
+      if (to == nullptr || to == this || IsDescendant(to) || m_pFrame == nullptr) return;
+      if (wxGetTopLevelParent(to) == wxGetTopLevelParent(this)) m_pFrame->SetMainStatusText("");
+    });
+  });
   if (const wxFont font = SharedExplorerFont(); font.IsOk()) SetFont(font);
   Bind(wxEVT_TREE_DELETE_ITEM, [this](wxTreeEvent& event) {
     const wxTreeItemId gone = event.GetItem();

@@ -79,6 +79,8 @@ class ISchemaViewHost {
   virtual bool IsInPrintPreview() const { return false; }
   virtual bool IsTreeInPrintPreview() const { return false; }
   virtual void ClosePrintPreview() {}
+  // Closes the find dialog of the editors and result texts when it is open.
+  virtual void CloseTextFindDialog() {}
   // Brings a minimised window back before printing.
   virtual void RestoreWindow() {}
 

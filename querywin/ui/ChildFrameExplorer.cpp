@@ -14,6 +14,7 @@
 #include "explorer/ui/SchemaView.h"
 #include "querywin/ui/ChildFrame.h"
 #include "querywin/ui/QryView.h"
+#include "querywin/ui/TextFinder.h"
 #include "results/ui/ResultPanes.h"
 
 namespace {
@@ -169,6 +170,9 @@ class ChildFrameExplorerHost : public ISchemaViewHost {
   bool IsInPrintPreview() const override { return f.m_bPrintPreview; }
   bool IsTreeInPrintPreview() const override { return f.PreviewedPane() == CChildFrame::PreviewPane::Explorer; }
   void ClosePrintPreview() override { f.ClosePrintPreview(); }
+  void CloseTextFindDialog() override {
+    if (CKVFindReplaceDialog* dialog = kvfind::SharedState().dialog) dialog->Close();
+  }
   void RestoreWindow() override {
     if (f.IsIconized()) f.Iconize(false);
   }

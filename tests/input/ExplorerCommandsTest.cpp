@@ -2,7 +2,8 @@
 // bar and the context menus through the X server: a folder filter set in its dialog, stored in
 // the state file and back after a restart; Copy of columns; Refresh after a DROP keeping open
 // nodes and the sort; F3 cycling through the tree; sorting and restoring columns; Expand All and
-// Collapse All; the explorer font for every explorer.
+// Collapse All; the explorer font for every explorer; the texts' find dialog closed and the
+// explorer's find hint cleared as the user moves between the panes.
 #include "input/ExplorerWindowFixture.h"
 
 #include <wx/choice.h>
@@ -15,6 +16,8 @@
 #include "explorer/ui/ExplorerFont.h"
 #include "explorer/ui/ExplorerFindDlg.h"
 #include "explorer/ui/ObjectFilterDlg.h"
+#include "querywin/ui/KVFindReplaceDialog.h"
+#include "querywin/ui/TextFinder.h"
 
 namespace kvexplorer {
 namespace {
@@ -253,6 +256,31 @@ TEST_P(ExplorerCommands, FontOfTheEditMenuReachesEveryExplorer) {
   EXPECT_NE(kv::GetProfileInt("Options\\Object Explorer\\Font", "Height", 0), 0);
   kv::WriteProfileInt("Options\\Object Explorer\\Font", "Height", 0);
   SetSharedExplorerFont(wxFont());
+}
+
+TEST_P(ExplorerCommands, ExplorerTakenClosesTheTextFindDialogAndLeftClearsItsHint) {
+  auto status = [this] { return frame->GetStatusBar()->GetStatusText(0).utf8_string(); };
+  // Ctrl+F in the editor opens the texts' find dialog; a click in the explorer closes it.
+  f->m_pQryView->SetText("select 1");
+  ClickPoint(f->m_pQryView, wxPoint(40, 20));
+  ASSERT_TRUE(WaitFor([this] { return wxWindow::FindFocus() == f->m_pQryView; }));
+  Press('F', wxMOD_CONTROL);
+  ASSERT_TRUE(WaitFor([] { return kvfind::SharedState().dialog != nullptr && kvfind::SharedState().dialog->IsShown(); }));
+  ClickPoint(v, TreeItemPoint(v, v->GetRootItem()));
+  EXPECT_TRUE(WaitFor([] { return kvfind::SharedState().dialog == nullptr; }));
+
+  // A find in the explorer leaves its F3 hint; a click in the editor takes it away.
+  WhenModal([&](wxDialog* d) {
+    auto* dialog = dynamic_cast<CEditDatabaseObjFindDlg*>(d);
+    ASSERT_NE(dialog, nullptr);
+    dialog->m_comboFind->SetValue(wxString::FromUTF8(prefix + "_d"));
+    kvtest::ClickWindow(dialog->m_btnFindNext);
+  });
+  Press('F', wxMOD_CONTROL);
+  ASSERT_TRUE(WaitFor([&] { return !v->m_bSearchRunning && v->GetCaret() != v->GetRootItem(); }));
+  ASSERT_TRUE(WaitFor([&] { return status() == "Press F3 to find the subsequent occurrence(s)"; })) << status();
+  ClickPoint(f->m_pQryView, wxPoint(40, 20));
+  EXPECT_TRUE(WaitFor([&] { return status().empty(); })) << status();
 }
 
 INSTANTIATE_TEST_SUITE_P(Drivers, ExplorerCommands, ::testing::ValuesIn(kDrivers), CaseName);
