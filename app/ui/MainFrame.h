@@ -162,6 +162,9 @@ class CMainFrame : public wxAuiMDIParentFrame, public IQueryWindowShell, public 
   void OpenFileWithMode(int mode, const wxString& connect = {}) override;
   void ReportOpenError(const wxString& text) override;
   void RememberFileConnection(IQueryWindow* window, const wxString& path) override;
+  // The application's flag of the one Find in Files search.
+  bool IsFindInFilesActive() const override;
+  void SetFindInFilesActive(bool active) override;
   bool IsAliveAndEnabled() const override;
   void PostCloseOnce() override;
   std::map<std::string, std::string>* StateValues() override;

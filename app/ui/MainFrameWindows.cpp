@@ -414,3 +414,15 @@ void CMainFrame::RememberFileConnection(IQueryWindow* window, const wxString& pa
   } catch (...) {
   }
 }
+
+bool CMainFrame::IsFindInFilesActive() const {
+  CKorvaneApp* app = KorvaneApp();
+  return app ? app->m_bFindInFilesActive != 0 : IQueryWindowShell::IsFindInFilesActive();
+}
+
+void CMainFrame::SetFindInFilesActive(bool active) {
+  if (CKorvaneApp* app = KorvaneApp())
+    app->m_bFindInFilesActive = active ? 1 : 0;
+  else
+    IQueryWindowShell::SetFindInFilesActive(active);
+}

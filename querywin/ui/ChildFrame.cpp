@@ -102,6 +102,7 @@ CChildFrame::CChildFrame(wxAuiMDIParentFrame* parent, IQueryWindowShell* shell)
   }
   CreateExecution();
   CreatePreviewCommands();
+  CreateFindInFilesCommands();
   // The connection side exists from the start, so that Reconnect works on a window that has
   // never been connected (it opens the data-source dialog).
   ConnectState();

@@ -152,6 +152,10 @@ class CChildFrame : public wxAuiMDIChildFrame,
   // cannot be opened ends the walk.
   void OpenDroppedFiles(const wxArrayString& files);
   void CancelQueryBatch();
+  // Find in Files: the dialog and the search (one in the whole program), and its stop.
+  void OnFindInFiles();
+  void OnStopFindInFiles();
+  std::string FindInFilesProposal() const;
   void OnRetrieveNativeSql();
   // The window's run: its run data, the lower pane and the run's UI side.
   std::shared_ptr<QueryRunData> RunData() const;
@@ -283,4 +287,7 @@ class CChildFrame : public wxAuiMDIChildFrame,
   void CheckWrap(NavigationCycle& cycle, const char* text);
   void StopExecution();
   std::shared_ptr<RunSide> m_run;
+  class FindInFilesSide;
+  void CreateFindInFilesCommands();
+  std::shared_ptr<FindInFilesSide> m_findInFiles;
 };

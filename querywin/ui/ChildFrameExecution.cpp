@@ -191,7 +191,7 @@ void CChildFrame::StopExecution() {
 }
 
 void CChildFrame::ExecuteQueryBatch(bool parseOnly, bool nativeSql) {
-  if (!m_run || m_run->stopped) return;
+  if (!m_run || m_run->stopped || m_bFindInFilesRunning) return;
   QueryRunData& data = *m_run->data;
   // The window's settings as they are now.
   data.m_strBatchSeparator = m_strBatchSeparator;
@@ -202,6 +202,8 @@ void CChildFrame::ExecuteQueryBatch(bool parseOnly, bool nativeSql) {
   m_run->exec->m_bConnected = IsConnected() && data.m_pDatabase != nullptr;
   if (!m_run->exec->CanExecute()) return;
   ResetErrorBatchNavigation();
+  // The messages of this run name no files.
+  m_bFindInFilesOutput = false;
   // In manual-commit mode the transaction may hold changes from now on.
   if (IsConnected()) ConnectionCommands()->BatchStarted();
   m_run->exec->ExecuteQueryBatch(parseOnly, nativeSql);

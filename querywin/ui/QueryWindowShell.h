@@ -47,6 +47,11 @@ class IQueryWindowShell {
   // The last window deactivated while its number was above 8.
   IQueryWindow* m_pLastOverflowChild = nullptr;
 
+ private:
+  bool m_bFindInFilesActive = false;
+
+ public:
+
   // Files and folders: a file opened or saved in a window is remembered for its connection;
   // the file dialogs start in the folder remembered for it.
   virtual void AddToRecentFiles(const wxString& path) { (void)path; }
@@ -62,6 +67,9 @@ class IQueryWindowShell {
   // dialog, 4 with the given string, 6 disconnected (1 and 5 are the connection code's).
   virtual void OpenFileWithMode(int mode, const wxString& connect = {}) = 0;
   virtual void OnFilesWithConnection() {}
+  // Set while a Find in Files search is confirmed or runs in any window: one at a time.
+  virtual bool IsFindInFilesActive() const { return m_bFindInFilesActive; }
+  virtual void SetFindInFilesActive(bool active) { m_bFindInFilesActive = active; }
   // Fills a "DSN-less" logins submenu with the installed drivers (for new windows, or for
   // opening files); a disabled "(Empty)" item when there is none.
   // Commit All (true) or Rollback All (false): every window with a pending transaction, in list

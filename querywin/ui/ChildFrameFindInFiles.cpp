@@ -1,0 +1,197 @@
+// Find in Files in a query window: the dialog, the search on its own thread, its output in the
+// window's messages (and the hits in its tag list), its progress in the status bar, and its
+// stop. One search runs at a time in the whole program.
+#include <wx/stc/stc.h>
+#include <wx/timer.h>
+#include <wx/app.h>
+#include <wx/utils.h>
+
+#include <chrono>
+#include <memory>
+
+#include "common/ui/MessageBox.h"
+#include "exec/QueryRunData.h"
+#include "exec/ui/QueryExecution.h"
+#include "querywin/FindInFiles.h"
+#include "querywin/ui/ChildFrame.h"
+#include "querywin/ui/FindInFilesDlg.h"
+#include "querywin/ui/QryView.h"
+#include "querywin/ui/QueryWindowIds.h"
+#include "results/ui/ResultPanes.h"
+#include "results/ui/ResultView.h"
+
+namespace {
+std::string OccurrencesText(int n) { return std::to_string(n) + " occurrence(s) have been found"; }
+}  // namespace
+
+class CChildFrame::FindInFilesSide {
+ public:
+  explicit FindInFilesSide(CChildFrame& frame) : f(frame), timer(&frame, wxWindow::NewControlId()) {
+    f.Bind(wxEVT_TIMER, [this](wxTimerEvent&) { Poll(); }, timer.GetId());
+  }
+  ~FindInFilesSide() {
+    timer.Stop();
+    // A window that goes while searching ends its search and frees the program's one search.
+    if (job) {
+      job->RequestStop();
+      job.reset();
+      if (f.m_pMainFrame) f.m_pMainFrame->SetFindInFilesActive(false);
+    }
+  }
+
+  // Starts the search of the confirmed options; false when the window is busy.
+  bool Start(const kv::fif::Options& options) {
+    if (f.m_bExecuting || f.m_bFindInFilesRunning || job) return false;
+    ResultPanes* panes = f.Panes();
+    std::shared_ptr<QueryRunData> data = f.RunData();
+    if (!panes || !data) return false;
+    f.m_bFindInFilesRunning = true;
+    f.m_bFindInFilesOutput = true;
+    f.SetStatusText("Find in files in progress...");
+    // The window's error and tag navigation start over, with this search's options.
+    f.ResetErrorBatchNavigation();
+    f.m_tags.clear();
+    f.m_tagCycle.Reset();
+    f.m_nFindOccurrences = f.m_nFindMatchingFiles = f.m_nFindFilesSearched = 0;
+    f.m_strTagPrefix = options.findWhat;
+    f.m_nTagPrefixState1 = options.matchCase ? 1 : 0;
+    f.m_nTagPrefixState2 = options.wholeWord ? 1 : 0;
+    f.m_bTagPrefixMode = options.fileNamesOnly;
+    panes->ClearResults(false);
+    panes->ClearMessagesShown();
+    data->m_bResultsInText = false;
+    {
+      QueryRunData::Guard guard(data->m_lock);
+      data->m_errorBatches.clear();
+      data->m_nErrorTagCount = 0;
+      data->m_strTextResults.clear();
+      data->m_strMessages = kv::fif::Header(options);
+    }
+    if (!f.m_bOutputVisible) f.OnOutput();
+    panes->SetCaption(OccurrencesText(0));
+    panes->RefreshMessagesText();
+    f.m_bCanceled = false;
+    start = std::chrono::steady_clock::now();
+    ShowExecTime();
+    job = std::make_unique<kv::fif::Job>(options);
+    job->Start();
+    timer.Start(200);
+    return true;
+  }
+
+  void Stop() {
+    if (!job) return;
+    f.m_strStatusText = "Attempting to stop find in files...";
+    f.UpdateStatusPanes();
+    f.m_bCanceled = true;
+    job->RequestStop();
+  }
+
+  // Takes the output written since the last poll; ends the search when it is over.
+  void Poll() {
+    if (!job) return;
+    kv::fif::Job::Pending p = job->Drain();
+    ResultPanes* panes = f.Panes();
+    std::shared_ptr<QueryRunData> data = f.RunData();
+    if (panes && data) {
+      if (!p.text.empty()) {
+        {
+          QueryRunData::Guard guard(data->m_lock);
+          data->m_strMessages += p.text;
+        }
+        panes->RefreshMessagesText();
+      }
+      for (std::string& tag : p.tags) f.m_tags.push_back(std::move(tag));
+      if (!p.status.empty() && !f.m_bCanceled) f.SetStatusText(wxString::FromUTF8(p.status));
+    }
+    f.m_nFindOccurrences = job->Occurrences();
+    f.m_nFindMatchingFiles = job->MatchingFiles();
+    f.m_nFindFilesSearched = job->FilesSearched();
+    ShowExecTime();
+    if (panes) panes->SetCaption(OccurrencesText(f.m_nFindOccurrences));
+    if (p.finished) Finish(p.error);
+  }
+
+  void Finish(const std::string& error) {
+    timer.Stop();
+    const bool stopped = job->StopRequested();
+    job.reset();
+    ResultPanes* panes = f.Panes();
+    std::shared_ptr<QueryRunData> data = f.RunData();
+    if (!error.empty() && panes && data) {
+      const bool gap = panes->TextLineCount() > 10 || f.m_nFindOccurrences > 0;
+      {
+        QueryRunData::Guard guard(data->m_lock);
+        data->m_strMessages += (gap ? "\n" : "") + error;
+      }
+      panes->RefreshMessagesText();
+      f.SetStatusText("Find in files completed with errors");
+    } else {
+      f.SetStatusText(stopped ? "Find in files stopped" : "Find in files completed");
+    }
+    if (panes) panes->SetCaption(OccurrencesText(f.m_nFindOccurrences));
+    ShowExecTime();
+    f.m_bFindInFilesRunning = false;
+    f.m_bCanceled = false;
+    if (f.m_pMainFrame) f.m_pMainFrame->SetFindInFilesActive(false);
+    wxWakeUpIdle();
+  }
+
+  void ShowExecTime() {
+    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+    f.m_strExecTime = QueryExecution::FormatExecTime(static_cast<std::uint32_t>(ms.count()), f.m_bMsAccuracy, &f.m_strExecTimeMs);
+    f.UpdateStatusPanes();
+  }
+
+  CChildFrame& f;
+  wxTimer timer;
+  std::unique_ptr<kv::fif::Job> job;
+  std::chrono::steady_clock::time_point start;
+};
+
+void CChildFrame::CreateFindInFilesCommands() {
+  m_findInFiles = std::make_shared<FindInFilesSide>(*this);
+  Bind(wxEVT_MENU, [this](wxCommandEvent&) { OnFindInFiles(); }, qwid::kFindInFiles);
+  Bind(wxEVT_UPDATE_UI, [this](wxUpdateUIEvent& e) {
+    e.Enable(!m_bExecuting && !m_bFindInFilesRunning && !(m_pMainFrame && m_pMainFrame->IsFindInFilesActive()));
+  }, qwid::kFindInFiles);
+  Bind(wxEVT_MENU, [this](wxCommandEvent&) { OnStopFindInFiles(); }, qwid::kStopFindInFiles);
+  Bind(wxEVT_UPDATE_UI, [this](wxUpdateUIEvent& e) { e.Enable(m_bFindInFilesRunning); }, qwid::kStopFindInFiles);
+}
+
+std::string CChildFrame::FindInFilesProposal() const {
+  // The editor's selection, else the result text's, unless that is the message line the
+  // result view selected itself when it went to a message.
+  std::string text = m_pQryView ? m_pQryView->GetSelectedText().utf8_string() : std::string();
+  if (text.empty()) {
+    if (ResultPanes* panes = Panes(); panes && panes->Text()) {
+      text = panes->Text()->GetSelectedText().utf8_string();
+      if (m_resultView && text == m_resultView->SelectedMessage()) text.clear();
+    }
+  }
+  return text;
+}
+
+void CChildFrame::OnFindInFiles() {
+  if (!m_pMainFrame || m_pMainFrame->IsFindInFilesActive() || m_bExecuting || m_bFindInFilesRunning) return;
+  kv::fif::Options options;
+  {
+    wxBusyCursor wait;
+    CFindInFilesDlg dlg(this, FindInFilesProposal());
+    if (dlg.ShowModal() != wxID_OK) return;
+    options = dlg.m_options;
+  }
+  m_pMainFrame->SetFindInFilesActive(true);
+  ClosePrintPreview();
+  try {
+    if (!m_findInFiles || !m_findInFiles->Start(options)) m_pMainFrame->SetFindInFilesActive(false);
+  } catch (const std::exception& e) {
+    m_bFindInFilesRunning = false;
+    m_pMainFrame->SetFindInFilesActive(false);
+    KvMessageBox(wxString::FromUTF8(e.what()), wxOK | wxICON_STOP, this);
+  }
+}
+
+void CChildFrame::OnStopFindInFiles() {
+  if (m_findInFiles) m_findInFiles->Stop();
+}
