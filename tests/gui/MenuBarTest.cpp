@@ -57,18 +57,20 @@ TEST_P(MenuBarTest, TheBarFollowsTheQueryWindowsAndGreysWhatNothingOffers) {
   f->m_pQryView->SetText("select 1");
   f->ActivateEditorPane();
   Pump();
-  // Built commands are enabled by their handlers; a command nothing handles stands greyed.
+  // Built commands are enabled by their handlers; a command nothing handles stands greyed, and
+  // so does one whose handler does not offer it now (no search runs to stop).
   EXPECT_TRUE(ItemEnabled(frame, qwid::kExecute));
   EXPECT_TRUE(ItemEnabled(frame, qwid::kParse));
   EXPECT_TRUE(ItemEnabled(frame, qwid::kEditSelectAll));
   EXPECT_TRUE(ItemEnabled(frame, kvid::kNewQueryDataSources));
   EXPECT_TRUE(ItemEnabled(frame, kvid::kWindowClose));
-  EXPECT_FALSE(ItemEnabled(frame, qwid::kFindInFiles));
+  EXPECT_TRUE(ItemEnabled(frame, qwid::kFindInFiles));
+  EXPECT_FALSE(ItemEnabled(frame, qwid::kStopFindInFiles));
   EXPECT_FALSE(ItemEnabled(frame, qwid::kCurrentConnectionOptions));
   // The toolbar follows the same rule.
   f->m_wndToolBar->UpdateWindowUI(wxUPDATE_UI_RECURSE);
   EXPECT_TRUE(f->m_wndToolBar->GetToolEnabled(qwid::kExecute));
-  EXPECT_FALSE(f->m_wndToolBar->GetToolEnabled(qwid::kFindInFiles));
+  EXPECT_FALSE(f->m_wndToolBar->GetToolEnabled(qwid::kStopFindInFiles));
   // The submenus stay open to the user.
   wxMenuItem* connection = nullptr;
   for (wxMenuItem* item : frame->GetMenuBar()->GetMenu(3)->GetMenuItems())
