@@ -277,7 +277,9 @@ TEST_P(TextAndSave, TimestampedNamesAndWorkbookPublishing) {
 TEST_P(TextAndSave, CancelDuringASaveLeavesNoFileAndNoSavedLine) {
   const std::string dir = kvtest::MakeTempDir("cancel");
   const std::string path = dir + "/big.csv";
-  const std::string rows = IsPg() ? "select n, repeat('x', 50) from generate_series(1, 3000000) as g(n)"
+  // PostgreSQL's driver reads the whole result before the first row is written: a million rows
+  // keep the write long enough to cancel, yet well inside the query time-out on a loaded machine.
+  const std::string rows = IsPg() ? "select n, repeat('x', 50) from generate_series(1, 1000000) as g(n)"
                                   : "with recursive s(n) as (select 1 union all select n + 1 from s "
                                     "where n < 3000000) select n, 'xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx' from s";
   QueryRunData& d = *w->data;
