@@ -11,6 +11,7 @@
 #include "app/StateFile.h"
 #include "app/WindowPlacement.h"
 #include "app/ui/AboutDlg.h"
+#include "app/ui/ImportFromV5Dlg.h"
 #include "app/ui/MainFrame.h"
 #include "app/ui/WindowPlacementWx.h"
 #include "common/AppLog.h"
@@ -50,7 +51,10 @@ std::string Utf8(const wxString& s) { return s.ToStdString(wxConvUTF8); }
 
 CKorvaneApp* KorvaneApp() { return dynamic_cast<CKorvaneApp*>(wxTheApp); }
 
-CKorvaneApp::CKorvaneApp() = default;
+CKorvaneApp::CKorvaneApp() {
+  // The first start offers the older version's settings through this dialog.
+  m_importV5Settings = [this] { RunV5ImportAtStartup(); };
+}
 
 CKorvaneApp::~CKorvaneApp() {
   StopInstanceServer();
@@ -355,6 +359,35 @@ bool CKorvaneApp::SaveProfileState(wxString& error) {
   bool ok = SaveStateFile(error);
   SaveWindowPlacement(m_pMainFrame);
   return ok;
+}
+
+bool CKorvaneApp::ReloadSettingsAfterImport(wxString& error, bool keepRememberedLists) {
+  error.clear();
+  auto folders = m_folderLocations;
+  auto files = m_filesWithConnection;
+  auto values = m_stateValues;
+  m_folderLocations.clear();
+  m_filesWithConnection.clear();
+  m_stateValues.clear();
+  bool ok = LoadStateFile(error);
+  if (ok) {
+    m_bStateFileLoaded = 1;
+    error.clear();
+  } else {
+    m_stateValues = std::move(values);
+    keepRememberedLists = true;
+    if (error.empty()) error = "An unknown error has occurred.";
+  }
+  if (keepRememberedLists) {
+    m_folderLocations = std::move(folders);
+    m_filesWithConnection = std::move(files);
+  }
+  return ok;
+}
+
+void CKorvaneApp::RunV5ImportAtStartup() {
+  CImportFromV5Dlg dlg(nullptr, true);
+  if (dlg.ShowModal() == wxID_OK && !dlg.m_strMessage.empty()) DoMessageBox(dlg.m_strMessage, wxOK | wxICON_ERROR);
 }
 
 void CKorvaneApp::MigrateFolderLocations() {

@@ -68,6 +68,12 @@ class CKorvaneApp : public wxApp {
   // Before a settings export: the recent lists, the state file and the window placement.
   bool SaveProfileState(wxString& error);
   void WriteAllRecentLists();
+  // After a settings import: the recent lists and the state file read again. With
+  // `keepRememberedLists` the remembered folders and files with connections stay as they were.
+  // False with `error` when the state file could not be read (the old state is kept then).
+  bool ReloadSettingsAfterImport(wxString& error, bool keepRememberedLists);
+  // The version 5.0 import offered at the first start: its dialog in start-up mode.
+  void RunV5ImportAtStartup();
   void MigrateFolderLocations();
 
   // The shell's open command ("[open("path")]"), from a later start or a drop: shows the

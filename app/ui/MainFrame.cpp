@@ -173,6 +173,7 @@ bool CMainFrame::Create() {
     Bind(wxEVT_UPDATE_UI, &CMainFrame::OnUpdateNeedsQueryWindow, this, cmd);
   for (int cmd : {kvid::kWindowNext, kvid::kWindowPrevious})
     Bind(wxEVT_UPDATE_UI, &CMainFrame::OnUpdateNeedsTwoQueryWindows, this, cmd);
+  BindToolsCommands();
 
   m_normalRect = GetRect();
   ShowConnectionCount();

@@ -188,6 +188,14 @@ class CMainFrame : public wxAuiMDIParentFrame, public IQueryWindowShell, public 
 
   int m_nUntitledCounter = 0;
 
+  // --- Tools menu: the system tools and the settings commands (MainFrameTools.cpp)
+  void LaunchTool(int tool);  // a kv::tools::Tool
+  void OnExportSettings();
+  void OnImportSettings();
+  void OnImportV5Settings();
+  // The restart question after an import; true when the user chose to restart now.
+  bool AskRestartAfterImport();
+
  private:
   void ReadGridFont();
   void ProbeClearTypeFont();
@@ -205,6 +213,7 @@ class CMainFrame : public wxAuiMDIParentFrame, public IQueryWindowShell, public 
   void UpdateKeyIndicators();
   void BindQueryWindowCommands();
   void BindEditorCommands();
+  void BindToolsCommands();
 
   wxRect m_normalRect;
   wxString m_lastIndicators;
