@@ -144,7 +144,7 @@ bool CImportFromV5Dlg::ValidateSettingsFileName() {
   wxString folder = path.BeforeLast('/');
   wxString name = path.AfterLast('/');
   std::string message;
-  if (!path.Contains("/") || (!folder.empty() && !kv::CreateFolderPath(Utf8(folder), message)))
+  if (!path.Contains("/") || (!folder.empty() && !CreateFolderPath(Utf8(folder), message)))
     return refuse("The directory path of the settings file name is not valid.", wxICON_ERROR);
   if (name.empty() || name.find_first_of("\\:*?\"<>|") != wxString::npos)
     return refuse("Settings file name is not valid.", wxICON_ERROR);

@@ -150,7 +150,7 @@ bool CExportImportSettingsDlg::ValidateBackupFile() {
   wxString name = path.AfterLast('/');
   if (!path.Contains("/")) path = folder + "/" + name;
   std::string message;
-  if (!folder.empty() && !kv::CreateFolderPath(Utf8(folder), message))
+  if (!folder.empty() && !CreateFolderPath(Utf8(folder), message))
     return refuse("The directory path of the settings file name is not valid.", wxICON_ERROR);
   if (name.empty() || name.find_first_of("\\:*?\"<>|") != wxString::npos)
     return refuse("Settings file name is not valid.", wxICON_ERROR);

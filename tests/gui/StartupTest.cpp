@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <wx/app.h>
+#include <wx/checkbox.h>
+#include <wx/textctrl.h>
 #include <wx/evtloop.h>
 #include <wx/aui/aui.h>
 #include <wx/menu.h>
@@ -14,6 +16,7 @@
 #include <sys/stat.h>
 
 #include "app/SingleInstance.h"
+#include "app/ui/ImportFromV5Dlg.h"
 #include "app/ui/KorvaneApp.h"
 #include "app/ui/MainFrame.h"
 #include "common/ComServer.h"
@@ -26,6 +29,8 @@
 #include "resources/CommandIds.h"
 #include "support/FileAccess.h"
 #include "support/TestEnv.h"
+#include "support/UiActions.h"
+#include "platform/fs/AtomicFile.h"
 
 namespace fs = std::filesystem;
 
@@ -226,6 +231,7 @@ TEST(Startup, OnlyOlderVersionSettingsOfferTheirImportOnce) {
   ASSERT_TRUE(store.SetValue("Software\\Marlowen\\Korvane (using ODBC) 5.0\\General", "FLT",
                              kv::reg::Value::Dword(1)));
   int imports = 0;
+  auto programsOwn = KorvaneApp()->m_importV5Settings;
   KorvaneApp()->m_importV5Settings = [&] { ++imports; };
   std::string instruction, footer;
   CKVTaskDialog::SetTestAnswerer([&](CKVTaskDialog& dlg) {
@@ -245,7 +251,44 @@ TEST(Startup, OnlyOlderVersionSettingsOfferTheirImportOnce) {
   EXPECT_EQ(imports, 1);
   CloseProgram(frame);
   CKVTaskDialog::SetTestAnswerer(nullptr);
-  KorvaneApp()->m_importV5Settings = nullptr;
+  KorvaneApp()->m_importV5Settings = programsOwn;
+}
+
+// The program itself installs the offer: "Import Now" opens the import dialog in its start-up
+// form (nothing of this version to save), and OK brings the old settings in before the start
+// goes on.
+TEST(Startup, TheOfferOpensTheImportOfTheOlderSettings) {
+  ForgetEarlierStarts();
+  auto& store = kv::reg::RegistryStore::CurrentUser();
+  const std::string old = "Software\\Marlowen\\Korvane (using ODBC) 5.0";
+  ASSERT_TRUE(store.SetValue(old + "\\Query", "Tab Size", kv::reg::Value::Dword(5)));
+  ASSERT_TRUE(store.SetValue(old + "\\Configure", "Startup", kv::reg::Value::Dword(3)));
+  const std::string install = kvtest::MakeTempDir("kvodbc50");
+  ASSERT_TRUE(kv::fs::WriteFileAtomically(install + "/KVODBC50.EXE", "", 0644));
+  ASSERT_TRUE(kv::fs::WriteFileAtomically(install + "/ooefs.txt", "Old|state\r\n", 0600));
+  ASSERT_TRUE(KorvaneApp()->m_importV5Settings);
+
+  CKVTaskDialog::SetTestAnswerer([](CKVTaskDialog& dlg) { dlg.ClickButton(TDID_YES); });
+  std::string title;
+  bool saveOffered = true;
+  kvtest::WhenModal([&](wxDialog* d) {
+    title = d->GetTitle().utf8_string();
+    auto* dlg = dynamic_cast<CImportFromV5Dlg*>(d);
+    if (!dlg) return d->EndModal(wxID_CANCEL);
+    saveOffered = dlg->m_saveCurrent->IsEnabled() || dlg->m_fileEdit->IsEnabled();
+    dlg->m_folderEdit->SetValue(install);
+    wxCommandEvent ok(wxEVT_BUTTON, wxID_OK);
+    ok.SetEventObject(d->FindWindow(wxID_OK));
+    d->FindWindow(wxID_OK)->ProcessWindowEvent(ok);
+  });
+  CMainFrame* frame = StartProgram(true);
+  ASSERT_NE(frame, nullptr);
+  EXPECT_EQ(title, "Import KVODBC 5.0 Settings");
+  EXPECT_FALSE(saveOffered);
+  EXPECT_EQ(kv::GetProfileInt("Options\\Editor", "Tab Size", 0), 5);
+  EXPECT_EQ(KorvaneApp()->m_stateValues["Old"], "state");
+  CloseProgram(frame);
+  CKVTaskDialog::SetTestAnswerer(nullptr);
 }
 
 TEST(Startup, StartupItemThreeOrUnknownOpensNoWindowAndItemZeroOpensOne) {

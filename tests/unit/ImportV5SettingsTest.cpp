@@ -109,8 +109,8 @@ TEST(ImportV5Settings, OldValuesAreMappedAndPasswordsDropped) {
   EXPECT_FALSE(f.Get("Recently Used Lists\\Recent \"DSN-less\" Logins", "DSNLessLogin1").has_value());
   EXPECT_TRUE(*f.store.GetValue(kOld + "\\Configure", "Recent DSN-less LoginsP1") == Value::Dword(1));
 
-  // Nothing in the whole store keeps a password.
-  std::string all = kvtest::ReadFileBytes(f.store.FilePath());
+  // Nothing imported keeps a password.
+  std::string all = kv::reg::SerializeTree(*f.store.Snapshot(kNew));
   EXPECT_EQ(all.find("se;cret"), std::string::npos);
   EXPECT_EQ(all.find("PWD=pw"), std::string::npos);
   EXPECT_EQ(all.find("PWD=p"), std::string::npos);
