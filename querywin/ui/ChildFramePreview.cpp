@@ -12,6 +12,7 @@
 #include "querywin/ui/PrintPreviewPane.h"
 #include "querywin/ui/QryView.h"
 #include "querywin/ui/QueryWindowIds.h"
+#include "results/ui/ResultView.h"
 
 bool CChildFrame::ShowPrintPreview(wxPrintPreview* preview, PreviewPane pane) {
   ClosePrintPreview();
@@ -58,6 +59,11 @@ void CChildFrame::CreatePreviewCommands() {
     }
     if (CSchemaView* tree = GetObjectExplorer(*this); m_previewPane == PreviewPane::Explorer && tree) {
       tree->PrintTree(event.GetId() == qwid::kFilePrintDirect ? 0 : 1);
+      return;
+    }
+    // A previewed grid or result text: the result view prints what its pane shows.
+    if ((m_previewPane == PreviewPane::ResultGrid || m_previewPane == PreviewPane::ResultText) && ResultView()) {
+      ResultView()->OnFilePrint(event.GetId() == qwid::kFilePrintDirect);
       return;
     }
     event.Skip();

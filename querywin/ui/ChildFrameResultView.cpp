@@ -5,6 +5,7 @@
 #include <sqlext.h>
 
 #include <wx/filefn.h>
+#include <wx/print.h>
 #include <wx/stc/stc.h>
 #include <wx/utils.h>
 
@@ -18,13 +19,18 @@
 #include "exec/ErrorNavigation.h"
 #include "exec/QueryRunData.h"
 #include "platform/registry/Profile.h"
+#include "common/ui/Printing.h"
+#include "querywin/EditorPrintLayout.h"
 #include "querywin/ui/ChildFrame.h"
+#include "querywin/ui/EditorPrintout.h"
+#include "querywin/ui/KorvaneDoc.h"
 #include "querywin/ui/CommandMenu.h"
 #include "querywin/ui/CommandRouting.h"
 #include "querywin/ui/Prompts.h"
 #include "querywin/ui/QryView.h"
 #include "querywin/ui/QueryWindowIds.h"
 #include "querywin/ui/ResultViewFonts.h"
+#include "querywin/ui/TextFinder.h"
 #include "results/ResultViewRules.h"
 #include "results/ui/MSHFlexGrid.h"
 #include "results/ui/ResultPanes.h"
@@ -129,11 +135,12 @@ class CChildFrame::ResultViewSide : public IResultViewHost {
   }
   void FocusQueryWindow() override { f.FocusActivePane(); }
   void RefreshWindow() override { f.RefreshPanes(); }
-  // The shared find dialog of the result text is not offered yet.
-  void OpenTextFind() override {}
-  void FindInText(bool) override {}
-  bool CanOpenTextFind() override { return false; }
-  bool CanFindInText() override { return false; }
+  // The result text is searched with the editors' shared find dialog, in its find-only form.
+  wxStyledTextCtrl* ResultText() const { return f.Panes() ? f.Panes()->Text() : nullptr; }
+  void OpenTextFind() override { kvfind::OpenFindReplace(ResultText(), &f, true); }
+  void FindInText(bool previous) override { kvfind::FindNextOrPrevious(ResultText(), &f, previous); }
+  bool CanOpenTextFind() override { return ResultText() != nullptr; }
+  bool CanFindInText() override { return kvfind::CanFindNext(ResultText(), &f); }
   void PopupMenu(const std::vector<ResultMenuItem>& items, wxWindow* window, const wxPoint& position) override {
     CommandMenu menu;
     AddItems(menu, items);
@@ -199,6 +206,27 @@ class CChildFrame::ResultViewSide : public IResultViewHost {
   }
   bool IsConnected() const override { return f.IsConnected(); }
 
+  std::string DocumentTitle() const override { return f.GetDocumentTitle().utf8_string(); }
+  bool IsPreviewing() const override { return f.m_bPrintPreview; }
+  void ClosePreview() override { f.ClosePrintPreview(); }
+  bool ShowPreview(wxPrintPreview* preview, bool grid) override {
+    return f.ShowPrintPreview(preview, grid ? PreviewPane::ResultGrid : PreviewPane::ResultText);
+  }
+  // The result text prints as an editor's text does: the document's path (or title) above the
+  // pages, the date and page below them when the editors' face asks for it, or a selection of
+  // text alone when the print dialog chooses it.
+  void PrintText(bool prompt) override {
+    std::unique_ptr<CEditorPrintout> printout(MakeTextPrintout());
+    if (!printout) return;
+    wxStyledTextCtrl* text = ResultText();
+    const int a = text->GetSelectionStart(), b = text->GetSelectionEnd();
+    const bool offerSelection = kv::editorprint::OffersSelection(text->GetTextRange(a, b).utf8_string());
+    const wxPrintDialogData* dialogData = nullptr;
+    printout->SetDialogData(&dialogData);
+    RunPrintJob(text, printout.get(), prompt, &dialogData, offerSelection);
+  }
+  wxPrintout* NewTextPrintout() override { return MakeTextPrintout().release(); }
+
   // The line (from 1) of a Find in Files hit in a window's editor: the window's last Find in
   // Files text from that line on is selected (the first occurrence in the file when the search
   // listed file names only), else the line itself; the editor becomes active.
@@ -223,6 +251,21 @@ class CChildFrame::ResultViewSide : public IResultViewHost {
   }
 
  private:
+  std::unique_ptr<CEditorPrintout> MakeTextPrintout() const {
+    wxStyledTextCtrl* text = ResultText();
+    if (!text) return nullptr;
+    wxString header;
+    bool isTitle = false;
+    if (f.m_pDocument && !f.m_pDocument->GetPathName().empty()) {
+      header = f.m_pDocument->GetPathName();
+    } else {
+      header = f.GetDocumentTitle();
+      isTitle = true;
+    }
+    const wxString face = f.Shell() ? f.Shell()->PreferredEditorFace() : wxString();
+    return std::make_unique<CEditorPrintout>(text, text->GetSelectionStart(), text->GetSelectionEnd(), header,
+                                             isTitle, kv::editorprint::WantsFooter(face.utf8_string()));
+  }
   static void AddItems(CommandMenu& menu, const std::vector<ResultMenuItem>& items) {
     for (const ResultMenuItem& item : items) {
       if (!item.children.empty())

@@ -3,6 +3,7 @@
 #include <wx/app.h>
 #include <wx/dcclient.h>
 #include <wx/display.h>
+#include <wx/print.h>
 #include <wx/progdlg.h>
 #include <wx/stc/stc.h>
 #include <wx/utils.h>
@@ -18,6 +19,7 @@
 #include "common/ResourceGuard.h"
 #include "common/StringHelpers.h"
 #include "common/ui/MessageBox.h"
+#include "common/ui/Printing.h"
 #include "common/ui/WarningBeep.h"
 #include "exec/ErrorNavigation.h"
 #include "exec/ExcelPublisher.h"
@@ -31,6 +33,7 @@
 #include "results/MessageNavigation.h"
 #include "results/ResultViewRules.h"
 #include "results/ui/EditGridFindDlg.h"
+#include "results/ui/GridPrintout.h"
 #include "results/ui/MSHFlexGrid.h"
 #include "results/ui/ResultClipboard.h"
 #include "results/ui/ResultPanes.h"
@@ -296,6 +299,16 @@ void CResultView::Bindings() {
   gridCommand(resultcmd::kCopyHtml, [this] { CopyGridAsHtml(); });
   gridCommand(resultcmd::kExportSelection, [this] { ExportSelection(1); });
   gridCommand(resultcmd::kExportSelectionHtml, [this] { ExportSelection(2); });
+  // Printing what the pane shows: the grid or the text.
+  Bind(wxEVT_MENU, [this](wxCommandEvent&) { OnFilePrint(false); }, resultcmd::kFilePrint);
+  Bind(wxEVT_MENU, [this](wxCommandEvent&) { OnFilePrint(true); }, resultcmd::kFilePrintDirect);
+  Bind(wxEVT_MENU, [this](wxCommandEvent&) { OnFilePrintPreview(); }, resultcmd::kFilePrintPreview);
+  for (int id : {resultcmd::kFilePrint, resultcmd::kFilePrintDirect})
+    Bind(wxEVT_UPDATE_UI, [this](wxUpdateUIEvent& e) { e.Enable(CanPrint()); }, id);
+  Bind(wxEVT_UPDATE_UI, [this](wxUpdateUIEvent& e) {
+    e.Enable(CanPrint() || m_host.IsPreviewing());
+    e.Check(m_host.IsPreviewing());
+  }, resultcmd::kFilePrintPreview);
   Bind(wxEVT_CHAR_HOOK, &CResultView::OnCharHook, this);
   // A right-click on the grid, or the menu key while it has the focus.
   auto rightClick = [this](wxGridEvent& event) {
@@ -640,6 +653,68 @@ void CResultView::FindNextInGrid() {
   ResetGridFind();
   m_host.SetMainStatusText("");
   ReportNotFound(GridFindReportText(options.text));
+}
+
+// --- printing
+
+bool CResultView::CanPrint() const {
+  if (CMSHFlexGrid* grid = ShownGrid()) return !IsFilling(grid);
+  return Text() && !m_host.IsExecuting() && !m_host.IsFindInFilesRunning();
+}
+
+wxPrintout* CResultView::NewGridPrintout(CMSHFlexGrid* grid) {
+  // The pages show each column at its width in the grid: sized to their texts first, so that
+  // no printed value is cut (measured over the first rows, as a capture of the screen would).
+  if (kv::GetProfileInt("Options\\Results\\Grid", "Size Cols to Fit", 1) != 0)
+    ShowErrorIfAny(SizeColumnsToFit(2, 1771));
+  std::string runText;
+  if (std::shared_ptr<QueryRunData> data = m_host.RunData()) {
+    QueryRunData::Guard guard(data->m_lock);
+    runText = data->m_strRunText;
+  }
+  return new CGridPrintout(grid, m_host.DocumentTitle(), runText);
+}
+
+void CResultView::OnFilePrint(bool direct) {
+  if (!CanPrint() || !MemoryOk()) return;
+  CMSHFlexGrid* grid = ShownGrid();
+  try {
+    wxBusyCursor wait;
+    m_host.SetMainStatusText(kPleaseWait);
+    m_host.ClosePreview();
+    if (grid) {
+      std::unique_ptr<wxPrintout> printout(NewGridPrintout(grid));
+      RunPrintJob(m_view, printout.get(), !direct);
+      if (ShownGrid() == grid) grid->SetFocus();
+    } else {
+      m_host.PrintText(!direct);
+      if (wxStyledTextCtrl* text = Text(); text && text->IsShown()) text->SetFocus();
+    }
+  } catch (const std::exception& e) {
+    ShowError(e.what());
+  } catch (...) {
+    ShowError({});
+  }
+  m_host.SetMainStatusText("");
+}
+
+void CResultView::OnFilePrintPreview() {
+  // Print Preview while a preview is open ends it.
+  if (m_host.IsPreviewing()) {
+    m_host.ClosePreview();
+    return;
+  }
+  if (!CanPrint() || !MemoryOk()) return;
+  try {
+    wxBusyCursor wait;
+    m_host.SetMainStatusText(kPleaseWait);
+    CMSHFlexGrid* grid = ShownGrid();
+    wxPrintout* printout = grid ? NewGridPrintout(grid) : m_host.NewTextPrintout();
+    wxPrintDialogData data(SharedPageSetupData().GetPrintData());
+    m_host.ShowPreview(new wxPrintPreview(printout, nullptr, &data), grid != nullptr);
+  } catch (...) {
+  }
+  m_host.SetMainStatusText("");
 }
 
 // --- the grid context menu

@@ -29,6 +29,8 @@
 class CMSHFlexGrid;
 class QueryRunData;
 class ResultPanes;
+class wxPrintPreview;
+class wxPrintout;
 class wxStyledTextCtrl;
 
 // An item of a popup menu the view asks its window to show (a separator has command 0 and no
@@ -93,6 +95,18 @@ class IResultViewHost {
   // its attributes changed, 2 disconnected.
   virtual void OpenFoundFileInNewWindow(int how, const std::string& path, int line) = 0;
   virtual bool IsConnected() const = 0;
+
+  // --- printing
+  // The title of the window's document (grid pages carry it with the run's SQL).
+  virtual std::string DocumentTitle() const = 0;
+  // The window's print preview, shown in place of its panes (it takes `preview`).
+  virtual bool IsPreviewing() const = 0;
+  virtual void ClosePreview() = 0;
+  virtual bool ShowPreview(wxPrintPreview* preview, bool grid) = 0;
+  // The result text printed (with the print dialog when `prompt`), and its printout for a
+  // preview: the pages of the window's texts, with the document's path or title above them.
+  virtual void PrintText(bool prompt) = 0;
+  virtual wxPrintout* NewTextPrintout() = 0;
 };
 
 // The grid find settings every query window shares: the last confirmed text and options serve
@@ -153,6 +167,11 @@ class CResultView : public wxEvtHandler {
   // becomes the first one in view.
   void AutoSizeColumn(int col, bool noScroll, std::int64_t lastRow = -1);
 
+  // --- printing: the shown grid as pages of its cells, or the text.
+  void OnFilePrint(bool direct);
+  void OnFilePrintPreview();
+  bool CanPrint() const;
+
   // --- messages navigation
   // A double-click in the text: a Find in Files line opens its file at its line; an error
   // selects its batch in the editor. False when it did neither (the word stays selected).
@@ -195,6 +214,8 @@ class CResultView : public wxEvtHandler {
   void SetClipboard(const std::string& html, const std::string& text);
   void SaveText();
   bool IsFilling(CMSHFlexGrid* grid) const;
+  // The shown grid's pages, its columns first sized to fit when the grid settings ask for it.
+  wxPrintout* NewGridPrintout(CMSHFlexGrid* grid);
   void OnGridClick(bool ctrlOrShift);
   void OnGridDoubleClick(const wxPoint& point);
 
