@@ -228,26 +228,21 @@ class CChildFrame::ResultViewSide : public IResultViewHost {
   wxPrintout* NewTextPrintout() override { return MakeTextPrintout().release(); }
 
   // The line (from 1) of a Find in Files hit in a window's editor: the window's last Find in
-  // Files text from that line on is selected (the first occurrence in the file when the search
-  // listed file names only), else the line itself; the editor becomes active.
+  // Files search goes on from that line (from the top when the search listed file names only)
+  // and its hit is selected; F3 then finds the next one. When the text holds no hit the window
+  // forgets its Find in Files text. The editor becomes active either way.
   static void ShowFoundLine(CChildFrame& w, int line) {
     CQryView* editor = w.m_pQryView;
     if (!editor) return;
-    const int from = w.m_bTagPrefixMode ? 0 : editor->PositionFromLine(std::max(line - 1, 0));
-    int at = -1;
-    const wxString sought = wxString::FromUTF8(w.m_strTagPrefix);
-    if (!sought.empty()) {
-      const int flags = (w.m_nTagPrefixState1 ? wxSTC_FIND_MATCHCASE : 0) | (w.m_nTagPrefixState2 ? wxSTC_FIND_WHOLEWORD : 0);
-      at = editor->FindText(from, editor->GetLength(), sought, flags);
+    CQryView::FindInFilesSearch search;
+    search.findWhat = w.m_strTagPrefix;
+    search.matchCase = w.m_nTagPrefixState1 != 0;
+    search.wholeWord = w.m_nTagPrefixState2 != 0;
+    search.fileNamesOnly = w.m_bTagPrefixMode;
+    if (search.findWhat.empty() || !editor->GoToLineAndFind(line, search).found) {
+      w.m_strTagPrefix.clear();
+      w.ActivateEditorPane();
     }
-    if (at >= 0) {
-      editor->SetSelection(at, at + static_cast<int>(sought.utf8_string().size()));
-    } else {
-      const int l = std::max(line - 1, 0);
-      editor->SetSelection(editor->PositionFromLine(l), editor->GetLineEndPosition(l));
-    }
-    editor->EnsureCaretVisible();
-    w.ActivateEditorPane();
   }
 
  private:

@@ -81,8 +81,13 @@ TEST_P(GridPrintout, EveryRowOfAFiveThousandRowGridIsOnAPage) {
   EXPECT_EQ(5001u, printed.size());  // the header row and every data row
   EXPECT_EQ(5000, *printed.rbegin());
 
-  // Wider than a page: each band prints in strips.
+  // Wider than a page: each band prints in strips; one and a half printable widths make two.
   grid->SetColWidthPx(2, 1500);
+  CGridPrintout probe(grid, "Query1", "");
+  PrintAllPages(probe, [](int, wxMemoryDC&) {});
+  const GridPrintLayout& measured = probe.Layout();
+  ASSERT_GT(measured.strips, 1);
+  grid->SetColWidthPx(2, 1500 + measured.printableWidth * 3 / 2 - measured.imageWidth);
   CGridPrintout wide(grid, "Query1", "");
   const int widePages = PrintAllPages(wide, [](int, wxMemoryDC&) {});
   EXPECT_EQ(2, wide.Layout().strips);

@@ -42,6 +42,7 @@ class ResultFindPrint : public kvtest::QueryWindowFixture {
  protected:
   void SetUp() override {
     kvtest::QueryWindowFixture::SetUp();
+    if (IsSkipped()) return;
     frame->SetSize(0, 0, 1590, 1000);  // wide enough for every toolbar button
     f = NewConnectedWindow();
     ASSERT_NE(f, nullptr);

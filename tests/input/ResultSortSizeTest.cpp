@@ -30,6 +30,7 @@ class ResultSortSize : public kvtest::QueryWindowFixture {
  protected:
   void SetUp() override {
     kvtest::QueryWindowFixture::SetUp();
+    if (IsSkipped()) return;
     f = NewConnectedWindow();
     ASSERT_NE(f, nullptr);
   }
