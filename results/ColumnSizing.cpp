@@ -30,8 +30,10 @@ ColumnFit FitColumn(const GridCells& cells, int col, std::int64_t lastRow, std::
     const int n = std::max(digits, 3) + (highDpi ? 1 : 0);
     take(MeasureWithCharWidths(widths, std::string(static_cast<std::size_t>(n), 'X'), n));
   } else if (cells.IsValid()) {
+    // The header's name with room for a sort mark after it.
     const std::string name = cells.Header(col);
-    if (take(MeasureWithCharWidths(widths, name, HeaderMeasureChars(CountChars(name), 1 << 30, highDpi)))) {
+    const std::string measured = name + "xx";
+    if (take(MeasureWithCharWidths(widths, measured, HeaderMeasureChars(CountChars(name), 1 << 30, highDpi)))) {
       const std::int64_t last = lastRow < 0 ? cells.DataRows() : std::min(lastRow, cells.DataRows());
       for (std::int64_t r = 1; r <= last; ++r) {
         std::string_view text = cells.Value(r, col);
