@@ -33,6 +33,7 @@
 #include "results/ui/ResultView.h"
 #include "results/ui/ResultViewIds.h"
 #include "support/QueryWindowFixture.h"
+#include "support/RealInput.h"
 #include "support/UiActions.h"
 
 namespace {
@@ -124,6 +125,12 @@ TEST_P(ResultCopyExport, CopiesOfASelectionReachTheXClipboardByteForByte) {
   EXPECT_EQ("k\t<b>&\r\n\tz", ReadClipboard("UTF8_STRING"));
   kvtest::PutTextOnClipboard("none");
   ContextMenu(grid, 1, 1, {'c'});
+  EXPECT_EQ("k\t<b>&\r\n\tz", ReadClipboard("UTF8_STRING"));
+  // The toolbar's Copy button.
+  kvtest::PutTextOnClipboard("none");
+  grid->SetFocus();
+  PumpFor(50);
+  ASSERT_TRUE(kvtest::ClickTool(f->m_wndToolBar, qwid::kEditCopy));
   EXPECT_EQ("k\t<b>&\r\n\tz", ReadClipboard("UTF8_STRING"));
 
   ContextMenu(grid, 1, 1, {'u'});  // "Copy Col&umn Name(s) and Data"

@@ -137,6 +137,13 @@ TEST_P(ResultFindPrint, F3CyclesThroughTheResultTextAndReportsTheEnd) {
   EXPECT_EQ(text, kvfind::SharedState().dialog->Target());
   kvfind::SharedState().dialog->Close();
   ASSERT_TRUE(WaitFor([] { return kvfind::SharedState().dialog == nullptr; }));
+  // And the toolbar's Find button.
+  Focus(text);
+  EXPECT_TRUE(kvtest::ClickTool(f->m_wndToolBar, qwid::kEditFind));
+  ASSERT_TRUE(WaitFor([] { return kvfind::SharedState().dialog && kvfind::SharedState().dialog->IsShown(); }));
+  EXPECT_EQ(text, kvfind::SharedState().dialog->Target());
+  kvfind::SharedState().dialog->Close();
+  ASSERT_TRUE(WaitFor([] { return kvfind::SharedState().dialog == nullptr; }));
 
   // With a grid shown, Find Previous is not offered.
   f->m_bResultsInText = false;
