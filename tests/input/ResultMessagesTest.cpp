@@ -12,6 +12,7 @@
 #include <string>
 
 #include "querywin/ui/CFStatusBar.h"
+#include "common/ui/CommandState.h"
 #include "querywin/ui/QueryWindowIds.h"
 #include "results/ui/ResultPanes.h"
 #include "support/QueryWindowFixture.h"
@@ -27,6 +28,7 @@ class ResultMessages : public kvtest::QueryWindowFixture {
  protected:
   void SetUp() override {
     kvtest::QueryWindowFixture::SetUp();
+    if (IsSkipped()) return;
     f = NewConnectedWindow();
     ASSERT_NE(f, nullptr);
   }
@@ -136,4 +138,38 @@ TEST_P(ResultMessages, AFindInFilesLineOpensItsFileAtTheLine) {
   EXPECT_EQ(path, other->GetDocumentPath().utf8_string());
   EXPECT_EQ(2, other->m_pQryView->LineFromPosition(other->m_pQryView->GetSelectionStart()));
   EXPECT_EQ("needle", other->m_pQryView->GetSelectedText().utf8_string());
+}
+
+// F8 while a run goes on shows its messages so far again, the selection kept.
+class ResultMessagesPg : public ResultMessages {};
+
+INSTANTIATE_TEST_SUITE_P(Server, ResultMessagesPg, testing::Values("PostgreSQL"));
+
+TEST_P(ResultMessagesPg, F8RefreshesTheMessagesOfARunningRun) {
+  f->m_bStopOnError = false;
+  f->m_strBatchSeparator = "GO";
+  F5(f, "select * from kv_missing_table\nGO\nselect pg_sleep(30) as s");
+  ASSERT_TRUE(kvtest::WaitFor([&] { return f->RunData()->MessagesCopy().find("kv_missing_table") != std::string::npos; }, 20000));
+  ASSERT_TRUE(f->RunData()->m_bExecuting.load());
+  f->Panes()->ShowMessagesPane();
+  Pump();
+  wxStyledTextCtrl* text = f->Panes()->Text();
+  ASSERT_TRUE(text->IsShown());
+  text->SetFocus();
+  ASSERT_TRUE(kvtest::WaitFor([text] { return wxWindow::FindFocus() == text; }));
+  // What a refresh must bring back.
+  const bool readOnly = text->GetReadOnly();
+  text->SetReadOnly(false);
+  text->SetText("stale");
+  text->SetReadOnly(readOnly);
+  text->SetSelection(1, 3);
+  Press(WXK_F8);
+  EXPECT_TRUE(kvtest::WaitFor([text] { return text->GetText().Find("kv_missing_table") != wxNOT_FOUND; }));
+  EXPECT_EQ(1, text->GetSelectionStart());
+  EXPECT_EQ(3, text->GetSelectionEnd());
+  // Esc ends the run; with nothing running F8 is not offered.
+  Press(WXK_ESCAPE);
+  ASSERT_TRUE(WaitForRun(f));
+  Pump();
+  EXPECT_FALSE(kvcmd::QueryCommand(text, qwid::kRefresh).enabled);
 }
