@@ -118,8 +118,7 @@ TEST_P(ResultCopyExport, CopiesOfASelectionReachTheXClipboardByteForByte) {
   Press('C', wxMOD_CONTROL);
   EXPECT_EQ("k\t<b>&\r\n\tz", ReadClipboard("UTF8_STRING"));
   kvtest::PutTextOnClipboard("none");
-  Press('e', wxMOD_ALT);
-  PumpFor(200);
+  ASSERT_TRUE(kvtest::OpenMenuByKey(frame, 'e'));
   Press('c');
   PumpFor(200);
   EXPECT_EQ("k\t<b>&\r\n\tz", ReadClipboard("UTF8_STRING"));

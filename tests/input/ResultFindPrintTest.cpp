@@ -49,9 +49,10 @@ class ResultFindPrint : public kvtest::QueryWindowFixture {
   }
   void TearDown() override {
     if (kvfind::SharedState().dialog) kvfind::SharedState().dialog->Destroy();
-    kvfind::SharedState() = {};
     SetPrintJobAnswerer({});
     kvtest::QueryWindowFixture::TearDown();
+    // After the dialog has gone (its going writes its texts back).
+    kvfind::SharedState() = {};
   }
   void Run(const std::string& sql) {
     F5(f, sql);
@@ -130,7 +131,7 @@ TEST_P(ResultFindPrint, F3CyclesThroughTheResultTextAndReportsTheEnd) {
   frame->Raise();
   Focus(text);
   // ("&Font..." shares the F of that menu: F selects "&Find...", Enter chooses it.)
-  Press('E', wxMOD_ALT);
+  ASSERT_TRUE(kvtest::OpenMenuByKey(frame, 'E'));
   Press('F');
   Press(WXK_RETURN);
   ASSERT_TRUE(WaitFor([] { return kvfind::SharedState().dialog && kvfind::SharedState().dialog->IsShown(); }));
@@ -180,7 +181,7 @@ TEST_P(ResultFindPrint, AFiveThousandRowGridPrintsAndPreviewsEveryRow) {
 
   // File > Print Preview: the grid's pages in the window's place.
   Focus(grid);
-  Press('F', wxMOD_ALT);
+  ASSERT_TRUE(kvtest::OpenMenuByKey(frame, 'F'));
   Press('V');
   ASSERT_TRUE(WaitFor([this] { return f->PreviewWindow() != nullptr; }));
   EXPECT_EQ(CChildFrame::PreviewPane::ResultGrid, f->PreviewedPane());
@@ -219,14 +220,14 @@ TEST_P(ResultFindPrint, AFiveThousandRowGridPrintsAndPreviewsEveryRow) {
 
   // Print Preview again opens it, and once more (checked in the menu) closes it.
   Focus(grid);
-  Press('F', wxMOD_ALT);
+  ASSERT_TRUE(kvtest::OpenMenuByKey(frame, 'F'));
   Press('V');
   ASSERT_TRUE(WaitFor([this] { return f->PreviewWindow() != nullptr; }));
   wxUpdateUIEvent state(qwid::kFilePrintPreview);
   state.SetEventObject(grid);
   grid->ProcessWindowEvent(state);
   EXPECT_TRUE(state.GetChecked());
-  Press('F', wxMOD_ALT);
+  ASSERT_TRUE(kvtest::OpenMenuByKey(frame, 'F'));
   Press('V');
   ASSERT_TRUE(WaitFor([this] { return f->PreviewWindow() == nullptr && !f->m_bPrintPreview; }));
 }
@@ -262,7 +263,7 @@ TEST_P(ResultFindPrint, TheResultTextPrintsWithItsHeaderAndPreviews) {
   EXPECT_EQ(f->GetDocumentTitle(), headers[0]);
   EXPECT_EQ(text, wxWindow::FindFocus());
 
-  Press('F', wxMOD_ALT);
+  ASSERT_TRUE(kvtest::OpenMenuByKey(frame, 'F'));
   Press('V');
   ASSERT_TRUE(WaitFor([this] { return f->PreviewWindow() != nullptr; }));
   EXPECT_EQ(CChildFrame::PreviewPane::ResultText, f->PreviewedPane());

@@ -191,6 +191,22 @@ inline void Press(int key, int modifiers = 0) {
   PumpFor(40);
 }
 
+// Opens a menu of the top-level window's menu bar by its Alt key and waits until it is open, so
+// that the next key reaches the menu and not the window.
+inline bool OpenMenuByKey(wxWindow* top, int key) {
+  bool opened = false;
+  auto onOpen = [&opened](wxMenuEvent& e) {
+    opened = true;
+    e.Skip();
+  };
+  top->Bind(wxEVT_MENU_OPEN, onOpen);
+  Press(key, wxMOD_ALT);
+  const bool open = WaitFor([&opened] { return opened; });
+  top->Unbind(wxEVT_MENU_OPEN, onOpen);
+  PumpFor(40);
+  return open;
+}
+
 // Types a text with the keyboard.
 inline void Type(const char* text) {
   wxUIActionSimulator sim;
