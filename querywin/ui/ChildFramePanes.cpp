@@ -25,6 +25,7 @@
 #include "querywin/ui/Prompts.h"
 #include "querywin/ui/QryView.h"
 #include "querywin/ui/QueryWindowIds.h"
+#include "results/ui/ResultView.h"
 
 namespace {
 bool Contains(wxWindow* pane, wxWindow* w) {
@@ -35,12 +36,14 @@ bool Contains(wxWindow* pane, wxWindow* w) {
 void CChildFrame::OnChildFocus(wxChildFocusEvent& event) {
   event.Skip();
   wxWindow* w = wxWindow::FindFocus();
+  const int before = m_nActivePane;
   if (Contains(m_pSchemaView, w))
     m_nActivePane = 0;
   else if (Contains(m_pQryView, w))
     m_nActivePane = 1;
   else if (Contains(m_pResultView, w))
     m_nActivePane = 2;
+  if (before == 2 && m_nActivePane != 2 && m_resultView) m_resultView->OnViewDeactivated();
 }
 
 void CChildFrame::ActivateObjectExplorerPane() {

@@ -141,6 +141,10 @@ class CChildFrame::ResultViewSide : public IResultViewHost {
   void FindInText(bool previous) override { kvfind::FindNextOrPrevious(ResultText(), &f, previous); }
   bool CanOpenTextFind() override { return ResultText() != nullptr; }
   bool CanFindInText() override { return kvfind::CanFindNext(ResultText(), &f); }
+  void CloseTextFind() override {
+    CKVFindReplaceDialog* dialog = kvfind::SharedState().dialog;
+    if (dialog && ResultText() && dialog->Target() == ResultText()) dialog->Close();
+  }
   void PopupMenu(const std::vector<ResultMenuItem>& items, wxWindow* window, const wxPoint& position) override {
     CommandMenu menu;
     AddItems(menu, items);

@@ -607,6 +607,12 @@ void CResultView::OnFindPrevious() {
   if (!ShownGrid()) m_host.FindInText(true);
 }
 
+void CResultView::OnViewDeactivated() {
+  m_host.SetMainStatusText("");
+  // A find dialog left over the result text would search a text that a grid now covers.
+  if (ShownGrid()) m_host.CloseTextFind();
+}
+
 void CResultView::ResetGridFind() {
   if (m_bGridFindReset) return;
   m_nFindOriginRow = -1;

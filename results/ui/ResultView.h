@@ -69,6 +69,8 @@ class IResultViewHost {
   virtual void FindInText(bool previous) = 0;
   virtual bool CanOpenTextFind() = 0;
   virtual bool CanFindInText() = 0;
+  // Closes the find dialog when it searches this window's result text.
+  virtual void CloseTextFind() = 0;
   // Shows a popup menu over `window` at `position` (its client coordinates); the chosen item
   // comes back as a menu command through the window.
   virtual void PopupMenu(const std::vector<ResultMenuItem>& items, wxWindow* window,
@@ -151,6 +153,8 @@ class CResultView : public wxEvtHandler {
   void FindNextInGrid();
   // Forgets the grid find cycle and clears the status prompt.
   void ResetGridFind();
+  // Another pane of the window became active.
+  void OnViewDeactivated();
 
   // --- sort: the whole column (the current one) or the selected rows (by the selection's first
   // column); a header click sorts its column, turning the direction round on a marked column.

@@ -146,13 +146,20 @@ TEST_P(ResultFindPrint, F3CyclesThroughTheResultTextAndReportsTheEnd) {
   kvfind::SharedState().dialog->Close();
   ASSERT_TRUE(WaitFor([] { return kvfind::SharedState().dialog == nullptr; }));
 
-  // With a grid shown, Find Previous is not offered.
+  // With a grid shown, Find Previous is not offered; a find dialog left over the text it covers
+  // closes once another pane becomes active.
+  Focus(text);
+  Press('F', wxMOD_CONTROL);
+  ASSERT_TRUE(WaitFor([] { return kvfind::SharedState().dialog && kvfind::SharedState().dialog->IsShown(); }));
   f->m_bResultsInText = false;
   Run("select 'zq' as c");
   CMSHFlexGrid* grid = f->Panes()->ActiveGrid();
   ASSERT_NE(grid, nullptr);
   Focus(grid);
   EXPECT_FALSE(kvcmd::QueryCommand(grid, qwid::kEditFindPrevious).enabled);
+  EXPECT_NE(nullptr, kvfind::SharedState().dialog);
+  kvtest::ClickWindow(f->m_pQryView);
+  EXPECT_TRUE(WaitFor([] { return kvfind::SharedState().dialog == nullptr; }));
 }
 
 TEST_P(ResultFindPrint, AFiveThousandRowGridPrintsAndPreviewsEveryRow) {
