@@ -212,6 +212,8 @@ bool CImportFromV5Dlg::OnOK() {
     if (CKorvaneApp* app = KorvaneApp()) {
       app->ReloadSettingsAfterImport(error, true);
       if (!error.empty()) {
+        if (m_bSettingsSaved) ::wxRemoveFile(m_strSettingsFile);
+        m_bSettingsSaved = false;
         Ask(error, wxOK | wxICON_ERROR);
         return false;
       }
