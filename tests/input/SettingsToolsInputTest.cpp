@@ -89,12 +89,14 @@ class SettingsToolsInput : public ::testing::Test {
     app->m_bRestartAfterImport = false;
   }
 
-  // Alt+T with the focus in the editor, then the mnemonics typed into the open menus.
+  // Alt+T with the focus in the editor, then the mnemonics and arrows (>) and Return (\r)
+  // typed into the open menus.
   void ChooseFromTools(const std::string& keys) {
     kvtest::PressKey(window->m_pQryView, 't', wxMOD_ALT);
     for (char c : keys) {
       kvtest::PumpFor(80);
       if (c == '>') kvtest::Press(WXK_RIGHT);
+      else if (c == '\r') kvtest::Press(WXK_RETURN);
       else kvtest::Press(c);
     }
   }
@@ -243,26 +245,33 @@ TEST_F(SettingsToolsInput, ImportOfVersion5SettingsThroughTheToolsMenu) {
   EXPECT_EQ(kv::GetProfileInt("Settings", "IE Save Current Settings", -1), 0);
 }
 
-// The system tools from the Tools menu: with none installed, each names what to install.
+// The system tools from the Tools menu: with none installed, each names what to install. An item
+// whose mnemonic a later item shares is selected by it and chosen with Return; the command
+// prompt, second of its pair, is chosen by its command.
 TEST_F(SettingsToolsInput, ToolsMenuNamesTheMissingTool) {
-  ChooseFromTools("e");
-  ASSERT_TRUE(kvtest::WaitFor([&] { return !boxes.empty(); }, 10000));
-  ChooseFromTools("r");
-  ASSERT_TRUE(kvtest::WaitFor([&] { return boxes.size() >= 2; }, 10000));
-  EXPECT_NE(BoxTexts()[0].find("Install the package \"systemd\""), std::string::npos) << BoxTexts()[0];
-  EXPECT_NE(BoxTexts()[1].find("Install the package \"remmina\""), std::string::npos) << BoxTexts()[1];
-  EXPECT_TRUE(boxes[0].style & wxICON_ERROR);
-  // The others go the same way (their mnemonics are shared with other items of the menu).
-  for (int id : {kvid::kToolOdbcAdministrator, kvid::kToolTaskScheduler, kvid::kToolSystemInformation,
-                 kvid::kToolCommandPrompt}) {
-    wxCommandEvent e(wxEVT_MENU, id);
-    e.SetEventObject(frame);
-    frame->ProcessWindowEvent(e);
+  struct Case {
+    const char* keys;
+    const char* package;
+  } cases[] = {
+      {"e", "\"systemd\""}, {"r", "\"remmina\""}, {"o\r", "\"iodbc\""},
+      {"k\r", "\"cron\""}, {"s\r", "\"hardinfo\""}, {"", "\"xterm\""},
+  };
+  for (const Case& c : cases) {
+    boxes.clear();
+    if (*c.keys) {
+      ChooseFromTools(c.keys);
+    } else {
+      wxCommandEvent e(wxEVT_MENU, kvid::kToolCommandPrompt);
+      e.SetEventObject(frame);
+      frame->ProcessWindowEvent(e);
+    }
+    ASSERT_TRUE(kvtest::WaitFor([&] { return !boxes.empty(); }, 10000)) << c.keys;
+    Settle();
+    ASSERT_EQ(boxes.size(), 1u) << c.keys;
+    EXPECT_NE(BoxTexts()[0].find("Install the package " + std::string(c.package)), std::string::npos)
+        << c.keys << ": " << BoxTexts()[0];
+    EXPECT_TRUE(boxes[0].style & wxICON_ERROR);
   }
-  ASSERT_EQ(boxes.size(), 6u);
-  for (auto [i, package] : std::vector<std::pair<size_t, const char*>>{
-           {2, "\"iodbc\""}, {3, "\"cron\""}, {4, "\"hardinfo\""}, {5, "\"xterm\""}})
-    EXPECT_NE(BoxTexts()[i].find(package), std::string::npos) << BoxTexts()[i];
 }
 
 // The connection-string dialog's Tools submenu runs the main frame's launcher: the dialog opened
