@@ -104,7 +104,10 @@ bool CKorvaneApp::InitInstance(const wxArrayString& args) {
   kv::SetProfileName(kProductCaption);
 
   SetStateFilePaths();
-  if (onlyV5) OfferV5SettingsImport();
+  // An unattended run (options on the command line) must never wait on a question.
+  bool unattended = false;
+  for (const wxString& arg : args) unattended = unattended || arg.StartsWith("-");
+  if (onlyV5 && !unattended) OfferV5SettingsImport();
 
   wxString error;
   m_bStateFileLoaded = LoadStateFile(error) ? 1 : 0;
