@@ -152,6 +152,7 @@ bool CMainFrame::Create() {
   UpdateMenuBar();
   BindQueryWindowCommands();
   BindEditorCommands();
+  BindFilesWithConnection();
   DragAcceptFiles(true);
 
   Bind(wxEVT_CLOSE_WINDOW, &CMainFrame::OnClose, this);

@@ -150,7 +150,7 @@ class CMainFrame : public wxAuiMDIParentFrame, public IQueryWindowShell, public 
   static wxString FullConnectString(IQueryWindow* window);
   // The connection-string dialog for a new query window (opening the file when given); the
   // window it created, or null.
-  IQueryWindow* ShowConnectionStringDialog(const wxString& path);
+  IQueryWindow* ShowConnectionStringDialog(const wxString& path, const wxString& connect = {});
   void OnCloseWindow();
   void RemoveQueryWindow(IQueryWindow* window) override;
   int GetChildFrameNumber(IQueryWindow* window, wxString* title) override;
@@ -164,6 +164,8 @@ class CMainFrame : public wxAuiMDIParentFrame, public IQueryWindowShell, public 
   void RememberFileConnection(IQueryWindow* window, const wxString& path) override;
   // The application's flag of the one Find in Files search.
   bool IsFindInFilesActive() const override;
+  // The "Open Files with Connection" dialog, modal.
+  void OnFilesWithConnection() override;
   void SetFindInFilesActive(bool active) override;
   bool IsAliveAndEnabled() const override;
   void PostCloseOnce() override;
@@ -214,6 +216,7 @@ class CMainFrame : public wxAuiMDIParentFrame, public IQueryWindowShell, public 
   void BindQueryWindowCommands();
   void BindEditorCommands();
   void BindToolsCommands();
+  void BindFilesWithConnection();
 
   wxRect m_normalRect;
   wxString m_lastIndicators;

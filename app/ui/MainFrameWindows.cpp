@@ -364,7 +364,7 @@ void CMainFrame::PostCloseOnce() {
   CallAfter([this] { Close(); });
 }
 
-IQueryWindow* CMainFrame::ShowConnectionStringDialog(const wxString& path) {
+IQueryWindow* CMainFrame::ShowConnectionStringDialog(const wxString& path, const wxString& connect) {
   struct Host : IConnectionStringDlgHost {
     CMainFrame* frame = nullptr;
     IQueryWindow* window = nullptr;
@@ -377,7 +377,7 @@ IQueryWindow* CMainFrame::ShowConnectionStringDialog(const wxString& path) {
   } host;
   host.frame = this;
   wxBusyCursor wait;
-  CConnectConnectionStringDlg dlg(this, host, path.utf8_string(), false);
+  CConnectConnectionStringDlg dlg(this, host, path.utf8_string(), false, connect.utf8_string());
   return dlg.ShowModal() == wxID_OK ? host.window : nullptr;
 }
 

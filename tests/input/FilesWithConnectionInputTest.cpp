@@ -1,0 +1,257 @@
+// Open Files with Connection in the running program: Ctrl+Shift+O (and File > Open > Files with
+// Connection) lists the remembered files with an existing, a missing and a too large file; the
+// filter narrows the list, Open All opens the existing file connected to SQLite and asks about
+// the others, the Delete key removes an entry for good (through the state file), and the item
+// menu offers what the selected row allows.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <wx/button.h>
+#include <wx/combobox.h>
+#include <wx/listctrl.h>
+#include <wx/menu.h>
+#include <wx/stattext.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "app/StateFile.h"
+#include "app/ui/KorvaneApp.h"
+#include "querywin/FilesWithConnection.h"
+#include "querywin/ui/CFStatusBar.h"
+#include "querywin/ui/ChildFrameConnection.h"
+#include "querywin/ui/FilesWithConnectionDlg.h"
+#include "querywin/ui/QryView.h"
+#include "querywin/ui/QueryWindowIds.h"
+#include "support/ConnectTestHost.h"
+#include "support/QueryWindowFixture.h"
+#include "support/UiActions.h"
+
+namespace {
+
+using kvtest::Press;
+using kvtest::PumpFor;
+
+class FilesWithConnectionInput : public kvtest::QueryWindowFixture {
+ protected:
+  void SetUp() override {
+    kvtest::QueryWindowFixture::SetUp();
+    frame->SetSize(1400, 900);
+    f = NewConnectedWindow();
+    ASSERT_NE(f, nullptr);
+    // Windows opened from the dialog connect through the program's own connection code.
+    InstallQueryWindowConnector();
+    SetConnectPrompts(std::make_shared<kvtest::ScriptedPrompts>());
+    dir = kvtest::MakeTempDir("fwc");
+    existing = dir + "/existing.sql";
+    missing = dir + "/missing.sql";
+    large = dir + "/large.sql";
+    std::ofstream(existing) << "select 42 as answer;\n";
+    std::ofstream(large) << "x";
+    ASSERT_EQ(0, ::truncate(large.c_str(), 0x0FFFFFFF));  // sparse: no disk is used
+    app = KorvaneApp();
+    ASSERT_NE(app, nullptr);
+    saved = app->m_filesWithConnection;
+    // Oldest first: the list shows the existing file first.
+    app->m_filesWithConnection = {kv::fwc::JoinEntry({large, "SQLite - large", connect}),
+                                  kv::fwc::JoinEntry({missing, "SQLite - missing", connect}),
+                                  kv::fwc::JoinEntry({existing, "SQLite - t.db", connect})};
+  }
+  void TearDown() override {
+    SetQueryWindowConnector(nullptr);
+    SetConnectPrompts(nullptr);
+    app->m_filesWithConnection = saved;
+    kvtest::QueryWindowFixture::TearDown();
+  }
+  std::vector<std::string> Rows(CFilesWithConnectionDlg* d) {
+    std::vector<std::string> rows;
+    for (long i = 0; i < d->m_list->GetItemCount(); ++i) rows.push_back(d->m_list->GetItemText(i, 0).utf8_string());
+    return rows;
+  }
+  void ClickButton(wxButton* b) { kvtest::ClickWindow(b); }
+
+  CChildFrame* f = nullptr;
+  CKorvaneApp* app = nullptr;
+  std::list<std::string> saved;
+  std::string dir, existing, missing, large;
+};
+
+}  // namespace
+
+INSTANTIATE_TEST_SUITE_P(Drivers, FilesWithConnectionInput, testing::Values("SQLite"));
+
+TEST_P(FilesWithConnectionInput, FilterOpenAllAndDeleteFromTheRealDialog) {
+  const std::size_t windows = frame->m_childFrames.size();
+  bool checked = false;
+  kvtest::WhenModal([&](wxDialog* d) {
+    auto* dlg = dynamic_cast<CFilesWithConnectionDlg*>(d);
+    if (!dlg) return;
+    EXPECT_EQ((std::vector<std::string>{existing, "[Not found] " + missing, large}), Rows(dlg));
+    // The filter: typed, then Enter.
+    dlg->m_cbFilter->SetFocus();
+    kvtest::Settle();
+    kvtest::Type("existing");
+    Press(WXK_RETURN);
+    kvtest::Settle();
+    EXPECT_EQ(std::vector<std::string>{existing}, Rows(dlg));
+    EXPECT_TRUE(dlg->m_filtered->IsShown());
+    // Emptying the filter brings every file back.
+    dlg->m_cbFilter->SetValue("");
+    kvtest::Settle();
+    EXPECT_EQ(3u, Rows(dlg).size());
+    // Sorting: the first click on a column sorts descending.
+    dlg->OnColumnClick(0);
+    EXPECT_EQ((std::vector<std::string>{"[Not found] " + missing, large, existing}), Rows(dlg));
+    dlg->OnColumnClick(0);
+    EXPECT_EQ((std::vector<std::string>{existing, large, "[Not found] " + missing}), Rows(dlg));
+    // Open All: the too large file asks (No: go on), the missing one too (No: go on); the
+    // dialog stays after going on past the last row.
+    answers = {wxNO, wxNO};
+    messages.clear();
+    ClickButton(dlg->m_openAll);
+    ASSERT_TRUE(kvtest::WaitFor([&] { return frame->m_childFrames.size() == windows + 1 && messages.size() == 2; }));
+    EXPECT_NE(wxNOT_FOUND, messages[0].Find("The file size is too large to open.")) << messages[0];
+    EXPECT_NE(wxNOT_FOUND, messages[1].Find("File not found.")) << messages[1];
+    EXPECT_NE(wxNOT_FOUND, messages[1].Find("New Query?"));
+    EXPECT_TRUE(dlg->IsShown());
+    // The Delete key removes the missing file's entry after the question.
+    dlg->m_list->SetItemState(0, 0, wxLIST_STATE_SELECTED);
+    for (long i = 0; i < dlg->m_list->GetItemCount(); ++i)
+      dlg->m_list->SetItemState(i, Rows(dlg)[static_cast<std::size_t>(i)] == "[Not found] " + missing ? wxLIST_STATE_SELECTED : 0,
+                                wxLIST_STATE_SELECTED);
+    answers = {wxYES};
+    messages.clear();
+    kvtest::PressKey(dlg->m_list, WXK_DELETE);
+    EXPECT_EQ(1u, messages.size());
+    EXPECT_EQ(2u, Rows(dlg).size());
+    checked = true;
+    dlg->EndModal(wxID_CANCEL);
+  });
+  kvtest::PressKey(f->m_pQryView, 'O', wxMOD_CONTROL | wxMOD_SHIFT);
+  ASSERT_TRUE(kvtest::WaitFor([&] { return checked; }));
+  // The new window holds the existing file, connected.
+  CChildFrame* opened = frame->m_childFrames.back()->GetChildFrame();
+  EXPECT_EQ(existing, opened->GetDocumentPath().utf8_string());
+  EXPECT_TRUE(opened->IsConnectionOpen());
+  // The deletion lasts: the state file written now holds the other two.
+  const wxString stateFile = app->m_strStateFile;
+  const int loaded = app->m_bStateFileLoaded;
+  app->m_strStateFile = wxString::FromUTF8(dir + "/ooefs.dat");
+  app->m_bStateFileLoaded = 1;
+  wxString error;
+  const bool written = app->SaveStateFile(error);
+  app->m_strStateFile = stateFile;
+  app->m_bStateFileLoaded = loaded;
+  ASSERT_TRUE(written) << error;
+  kv::StateData data;
+  std::string readError;
+  ASSERT_TRUE(kv::LoadStateFile(dir + "/ooefs.dat", data, readError)) << readError;
+  std::string files;
+  for (const std::string& e : data.filesWithConnection) files += e.substr(0, e.find(kv::fwc::kSeparator)) + ";";
+  EXPECT_EQ(std::string::npos, files.find(missing)) << files;
+  EXPECT_NE(std::string::npos, files.find(existing)) << files;
+  EXPECT_NE(std::string::npos, files.find(large)) << files;
+}
+
+TEST_P(FilesWithConnectionInput, OpeningTheOnlySelectedFileClosesTheDialogFromTheMenuBar) {
+  const std::size_t windows = frame->m_childFrames.size();
+  bool seen = false;
+  kvtest::WhenModal([&](wxDialog* d) {
+    auto* dlg = dynamic_cast<CFilesWithConnectionDlg*>(d);
+    if (!dlg) return;
+    seen = true;
+    // The first row (the existing file) is selected: Enter on the list opens it.
+    dlg->m_list->SetFocus();
+    kvtest::Settle();
+    Press(WXK_RETURN);
+  });
+  // File > Open > Files with Connection... from the menu bar.
+  frame->SetFocus();
+  kvtest::Settle();
+  Press('f', wxMOD_ALT);
+  PumpFor(200);
+  Press('o');
+  PumpFor(200);
+  Press('w');
+  ASSERT_TRUE(kvtest::WaitFor([&] { return seen && kvtest::ModalDialog() == nullptr; }));
+  ASSERT_EQ(windows + 1, frame->m_childFrames.size());
+  EXPECT_EQ(existing, frame->m_childFrames.back()->GetChildFrame()->GetDocumentPath().utf8_string());
+
+  // The query window's toolbar button opens the dialog too; Esc closes it.
+  frame->ActivateChildFrame(f);
+  PumpFor(100);
+  seen = false;
+  kvtest::WhenModal([&](wxDialog* d) {
+    seen = dynamic_cast<CFilesWithConnectionDlg*>(d) != nullptr;
+    Press(WXK_ESCAPE);
+  });
+  ASSERT_TRUE(kvtest::ClickTool(f->m_wndToolBar, qwid::kFilesWithConnection));
+  ASSERT_TRUE(kvtest::WaitFor([&] { return seen && kvtest::ModalDialog() == nullptr; }));
+  EXPECT_EQ(windows + 1, frame->m_childFrames.size());
+}
+
+TEST_P(FilesWithConnectionInput, TheItemMenuFollowsTheSelectionAndADriverLibraryIsAskedFor) {
+  // The dialog over the program's list, with the opening counted instead of done.
+  struct Host : IFilesWithConnectionHost {
+    std::list<std::string>* list = nullptr;
+    std::list<std::string>& RememberedFiles() override { return *list; }
+    bool OpenEntry(const OpenRequest& r, bool&) override {
+      opened.push_back(r.path);
+      return true;
+    }
+    void ForgetFolderLocation(const std::string&, const std::string&) override {}
+    void SetStatusText(const std::string&) override {}
+    std::vector<std::string> InstalledDrivers() override { return {"SQLite3"}; }
+    std::vector<std::string> opened;
+  } host;
+  host.list = &app->m_filesWithConnection;
+  CFilesWithConnectionDlg dlg(frame, host);
+  app->m_filesWithConnection.push_back(kv::fwc::JoinEntry({existing, "Stored library", "DRIVER=/tmp/lib.so;X=1"}));
+  // Rebuild the list with the new entry on top.
+  dlg.OnResetAll();
+  ASSERT_EQ(4, dlg.RowCount());
+  auto enabled = [&](wxMenu* m, int id) {
+    wxMenuItem* item = m->FindItem(id);
+    return item && item->IsEnabled();
+  };
+  auto select = [&](std::vector<long> rows) {
+    for (long i = 0; i < dlg.RowCount(); ++i) dlg.m_list->SetItemState(i, 0, wxLIST_STATE_SELECTED);
+    for (long r : rows) dlg.m_list->SetItemState(r, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
+  };
+  // Row 2 is the missing file.
+  ASSERT_EQ("[Not found] " + missing, dlg.m_list->GetItemText(2).utf8_string());
+  select({2});
+  std::unique_ptr<wxMenu> menu(dlg.MakeItemMenu(false));
+  EXPECT_TRUE(enabled(menu.get(), kvid::WindowId(33127)));
+  EXPECT_FALSE(enabled(menu.get(), kvid::WindowId(33146)));
+  EXPECT_FALSE(enabled(menu.get(), kvid::WindowId(33170)));
+  EXPECT_TRUE(enabled(menu.get(), kvid::WindowId(33173)));
+  select({0, 1});
+  menu.reset(dlg.MakeItemMenu(false));
+  EXPECT_FALSE(enabled(menu.get(), kvid::WindowId(33170)));
+  EXPECT_FALSE(enabled(menu.get(), kvid::WindowId(33173)));
+  EXPECT_TRUE(enabled(menu.get(), kvid::WindowId(33148)));
+  menu.reset(dlg.MakeItemMenu(true));
+  EXPECT_EQ(nullptr, menu->FindItem(kvid::WindowId(33128)));  // the drop-down stops after Open File Location
+
+  // The stored string that loads a library by path is asked for; No opens nothing.
+  select({0});
+  answers = {wxNO};
+  messages.clear();
+  dlg.OpenSelected(false, false, false, false);
+  ASSERT_EQ(1u, messages.size());
+  EXPECT_NE(wxNOT_FOUND, messages[0].Find("/tmp/lib.so"));
+  EXPECT_TRUE(host.opened.empty());
+  // Yes connects with it.
+  answers = {wxYES};
+  dlg.OpenSelected(false, false, false, false);
+  EXPECT_EQ(std::vector<std::string>{existing}, host.opened);
+  // Properties of the existing file: its size and its connection string.
+  select({1});
+  messages.clear();
+  dlg.OnProperties();
+  ASSERT_EQ(1u, messages.size());
+  EXPECT_NE(wxNOT_FOUND, messages[0].Find("Logical size: 21 bytes")) << messages[0];
+}
