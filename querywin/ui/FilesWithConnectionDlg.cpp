@@ -21,6 +21,7 @@
 #include "common/StringHelpers.h"
 #include "common/ui/ControlHelpers.h"
 #include "common/ui/MessageBox.h"
+#include "common/ui/TaskDialog.h"
 #include "platform/registry/Profile.h"
 #include "resources/CommandIds.h"
 
@@ -39,6 +40,9 @@ constexpr int kOpenFileLocation = kvid::WindowId(33170);
 constexpr int kSelectAll = kvid::WindowId(33148);
 constexpr int kDelete = kvid::WindowId(33128);
 constexpr int kProperties = kvid::WindowId(33173);
+// The problem dialog's own buttons: a new query window in place of the file, and going on.
+constexpr int kNewQueryButton = 33171;
+constexpr int kContinueButton = 101;
 
 bool FileExists(const std::string& path, std::uint64_t* size = nullptr, time_t* mtime = nullptr) {
   struct stat st {};
@@ -87,12 +91,15 @@ CFilesWithConnectionDlg::CFilesWithConnectionDlg(wxWindow* parent, IFilesWithCon
   m_lookAtConnectionStrings = new wxCheckBox(box, 1203, "Connection &strings");
   for (wxCheckBox* c : {m_lookAtFileNames, m_lookAtFileContents, m_lookAtConnections, m_lookAtConnectionStrings})
     m_lookAt->Add(c, 0, wxALL, 4);
-  m_matchCase = new wxCheckBox(box, 1007, "&Match case");
-  m_wholeWord = new wxCheckBox(box, 1207, "Match &whole word");
-  m_lookAt->AddStretchSpacer();
-  m_lookAt->Add(m_matchCase, 0, wxALL, 4);
-  m_lookAt->Add(m_wholeWord, 0, wxALL, 4);
-  top->Add(m_lookAt, 0, wxEXPAND | wxLEFT | wxRIGHT, 8);
+  m_options = new wxBoxSizer(wxVERTICAL);
+  m_options->Add(m_lookAt, 0, wxEXPAND);
+  auto* how = new wxBoxSizer(wxHORIZONTAL);
+  m_matchCase = new wxCheckBox(this, 1007, "&Match case");
+  m_wholeWord = new wxCheckBox(this, 1207, "Match &whole word");
+  how->Add(m_matchCase, 0, wxALL, 4);
+  how->Add(m_wholeWord, 0, wxALL, 4);
+  m_options->Add(how, 0, wxEXPAND);
+  top->Add(m_options, 0, wxEXPAND | wxLEFT | wxRIGHT, 8);
 
   m_list = new wxListCtrl(this, 1204, wxDefaultPosition, wxSize(720, 300), wxLC_REPORT);
   m_list->SetName("RememberedFiles");
@@ -364,9 +371,13 @@ void CFilesWithConnectionDlg::OnResetAll() {
 
 void CFilesWithConnectionDlg::OnToggleOptions() {
   m_bOptionsShown = !m_bOptionsShown;
-  GetSizer()->Show(m_lookAt, m_bOptionsShown, true);
+  GetSizer()->Show(m_options, m_bOptionsShown, true);
   m_optionsLabel->Show(m_bOptionsShown);
   m_toggle->SetLabel(m_bOptionsShown ? "&-" : "&+");
+  // The list gives the room the options take; the dialog grows only when it must.
+  const wxSize need = GetSizer()->GetMinSize();
+  const wxSize have = GetClientSize();
+  if (need.x > have.x || need.y > have.y) SetClientSize(wxSize(std::max(need.x, have.x), std::max(need.y, have.y)));
   Layout();
 }
 
@@ -582,27 +593,31 @@ void CFilesWithConnectionDlg::OpenSelected(bool disconnected, bool changedConnec
       SetFocus();
       const std::string problem = tooLarge ? "The file size is too large to open." : "File not found.";
       const std::string caption = variant + " - " + kProduct;
-      std::string text = "'" + path + "'\n" + problem + "\n\n";
-      int answer;  // wxYES: new query, wxNO: continue, else stop
-      if (!disconnected) {
-        std::string newQuery =
-            changedConnection ? std::string(stringDialog ? "New Query with Changed Connection > Connection String...?\n"
-                                                         : "New Query with Changed Connection > (Default)...?\n") +
-                                    "[Open a new query window with changed connection attributes using currently "
-                                    "selected connection attributes.]"
-                              : "New Query?\n[Open a new query window using currently selected connection attributes.]";
-        text += "Connection:\n\n" + entry.caption + "\n\n" + newQuery;
-        answer = KvMessageBox(wxString::FromUTF8(text),
-                              (selectedCount > 1 ? wxYES_NO | wxCANCEL : wxYES_NO) | wxICON_QUESTION, this);
-        if (selectedCount == 1 && answer == wxNO) answer = wxCANCEL;
-      } else if (selectedCount > 1 && left > 0) {
-        text += "Do you want to continue with processing other selected items?";
-        answer = KvMessageBox(wxString::FromUTF8(text), wxYES_NO | wxICON_QUESTION, this) == wxYES ? wxNO : wxCANCEL;
-      } else {
-        KvMessageBox(wxString::FromUTF8(TrimRight(text)), wxOK | wxICON_STOP, this);
-        answer = wxCANCEL;
+      std::string newQuery;
+      if (!disconnected)
+        newQuery = changedConnection
+                       ? std::string(stringDialog ? "New Query with Changed Connection > Connection String...\n"
+                                                  : "New Query with Changed Connection > (Default)...\n") +
+                             "[Open a new query window with changed connection attributes using currently "
+                             "selected connection attributes.]"
+                       : "New Query?\n[Open a new query window using currently selected connection attributes.]";
+      int answer = ShowItemProblemDialog(path, problem, caption, entry, selectedCount, left, newQuery);
+      if (answer == 0) {
+        // No task dialog: a message box asks the same.
+        std::string text = "'" + path + "'\n" + problem + "\n\n";
+        if (!newQuery.empty()) {
+          text += "Connection:\n\n" + entry.caption + "\n\n" + ReplaceAll(newQuery, "...", "...?");
+          answer = KvMessageBox(wxString::FromUTF8(text),
+                                (selectedCount > 1 ? wxYES_NO | wxCANCEL : wxYES_NO) | wxICON_QUESTION, this);
+          if (selectedCount == 1 && answer == wxNO) answer = wxCANCEL;
+        } else if (selectedCount > 1 && left > 0) {
+          text += "Do you want to continue with processing other selected items?";
+          answer = KvMessageBox(wxString::FromUTF8(text), wxYES_NO | wxICON_QUESTION, this) == wxYES ? wxNO : wxCANCEL;
+        } else {
+          KvMessageBox(wxString::FromUTF8(TrimRight(text)), wxOK | wxICON_STOP, this);
+          answer = wxCANCEL;
+        }
       }
-      (void)caption;
       if (answer == wxYES) {
         request.path.clear();
         if (!connecting(request) || !Open(request, openFailed)) {
@@ -626,6 +641,37 @@ void CFilesWithConnectionDlg::OpenSelected(bool disconnected, bool changedConnec
   }
   AfterRowsChanged();
   if (focus && !focus->IsBeingDeleted()) focus->SetFocus();
+}
+
+int CFilesWithConnectionDlg::ShowItemProblemDialog(const std::string& path, const std::string& problem,
+                                                   const std::string& caption, const kv::fwc::Entry& entry,
+                                                   int selectedCount, int left, const std::string& newQuery) {
+  CKVTaskDialog dialog("", "'" + path + "'\n" + problem, caption, TDCBF_CANCEL_BUTTON, "Press Ctrl+C to copy.");
+  dialog.SetMainIcon(TD_ERROR_ICON);
+  dialog.SetDefaultButton(TDID_CANCEL);
+  dialog.SetDialogWidth(300);
+  dialog.SetExpansionArea(entry.caption + " - Connection String\n\n" + entry.connect, "&Hide item properties",
+                          "S&how item properties");
+  dialog.SetVerificationText("&Show item properties by default");
+  const bool showProps = kv::GetProfileInt(kSection, "Show Item Props", 0) != 0;
+  dialog.SetVerificationChecked(showProps);
+  int options = TDF_ALLOW_DIALOG_CANCELLATION | TDF_POSITION_RELATIVE_TO_WINDOW;
+  if (showProps) options |= TDF_EXPANDED_BY_DEFAULT;
+  if (!newQuery.empty() || selectedCount > 1) options |= TDF_USE_COMMAND_LINKS;
+  dialog.SetOptions(options);
+  if (!newQuery.empty()) {
+    std::string text = newQuery;
+    for (const char* cut : {"?", "[", "]"}) text = ReplaceAll(text, cut, "");
+    dialog.AddButton("&" + text, kNewQueryButton);
+  }
+  if (selectedCount > 1) {
+    dialog.AddButton("&Continue\nKeep processing other selected items.", kContinueButton);
+    dialog.EnableButton(kContinueButton, left > 0);
+  }
+  const int chosen = dialog.DoModal(this);
+  if (chosen == 0) return 0;
+  kv::WriteProfileInt(kSection, "Show Item Props", dialog.GetVerificationChecked() ? 1 : 0);
+  return chosen == kNewQueryButton ? wxYES : chosen == kContinueButton ? wxNO : wxCANCEL;
 }
 
 // --- deleting and the item commands

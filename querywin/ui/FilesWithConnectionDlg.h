@@ -20,6 +20,7 @@ class wxListEvent;
 class wxMenu;
 class wxStaticText;
 class wxStaticBoxSizer;
+class wxBoxSizer;
 
 // What the dialog needs of the main window.
 class IFilesWithConnectionHost {
@@ -103,10 +104,15 @@ class CFilesWithConnectionDlg : public wxDialog {
   bool AllowStoredDriver(const kv::fwc::Entry& entry);
   bool Open(const IFilesWithConnectionHost::OpenRequest& request, bool& openFailed);
   void BindCommands();
+  // The question about a file that cannot be opened: wxYES a new query window in its place,
+  // wxNO go on with the next row, wxCANCEL stop; 0 when no task dialog could be shown.
+  int ShowItemProblemDialog(const std::string& path, const std::string& problem, const std::string& caption,
+                            const kv::fwc::Entry& entry, int selectedCount, int left, const std::string& newQuery);
 
   IFilesWithConnectionHost& m_host;
   std::vector<kv::fwc::Row> m_rows;  // in list order
   wxStaticBoxSizer* m_lookAt = nullptr;
+  wxBoxSizer* m_options = nullptr;
   wxWindow* m_optionsLabel = nullptr;
   bool m_bFilling = false;
   std::vector<std::string> m_installedDrivers;

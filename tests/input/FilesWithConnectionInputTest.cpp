@@ -19,6 +19,7 @@
 
 #include "app/StateFile.h"
 #include "app/ui/KorvaneApp.h"
+#include "common/ui/TaskDialog.h"
 #include "querywin/FilesWithConnection.h"
 #include "querywin/ui/CFStatusBar.h"
 #include "querywin/ui/ChildFrameConnection.h"
@@ -44,6 +45,13 @@ class FilesWithConnectionInput : public kvtest::QueryWindowFixture {
     // Windows opened from the dialog connect through the program's own connection code.
     InstallQueryWindowConnector();
     SetConnectPrompts(std::make_shared<kvtest::ScriptedPrompts>());
+    // The question about a file that cannot be opened: the test presses a button.
+    CKVTaskDialog::SetTestAnswerer([this](CKVTaskDialog& d) {
+      const TaskDialogConfig c = d.BuildConfig();
+      problems.push_back(c.windowTitle + " | " + c.mainInstruction);
+      d.ClickButton(problemAnswers.empty() ? TDID_CANCEL : problemAnswers.front());
+      if (!problemAnswers.empty()) problemAnswers.erase(problemAnswers.begin());
+    });
     dir = kvtest::MakeTempDir("fwc");
     existing = dir + "/existing.sql";
     missing = dir + "/missing.sql";
@@ -60,6 +68,7 @@ class FilesWithConnectionInput : public kvtest::QueryWindowFixture {
                                   kv::fwc::JoinEntry({existing, "SQLite - t.db", connect})};
   }
   void TearDown() override {
+    CKVTaskDialog::SetTestAnswerer(nullptr);
     SetQueryWindowConnector(nullptr);
     SetConnectPrompts(nullptr);
     app->m_filesWithConnection = saved;
@@ -76,6 +85,8 @@ class FilesWithConnectionInput : public kvtest::QueryWindowFixture {
   CKorvaneApp* app = nullptr;
   std::list<std::string> saved;
   std::string dir, existing, missing, large;
+  std::vector<std::string> problems;
+  std::vector<int> problemAnswers;
 };
 
 }  // namespace
@@ -108,13 +119,11 @@ TEST_P(FilesWithConnectionInput, FilterOpenAllAndDeleteFromTheRealDialog) {
     EXPECT_EQ((std::vector<std::string>{existing, large, "[Not found] " + missing}), Rows(dlg));
     // Open All: the too large file asks (No: go on), the missing one too (No: go on); the
     // dialog stays after going on past the last row.
-    answers = {wxNO, wxNO};
-    messages.clear();
+    problemAnswers = {101, 101};  // Continue, Continue
     ClickButton(dlg->m_openAll);
-    ASSERT_TRUE(kvtest::WaitFor([&] { return frame->m_childFrames.size() == windows + 1 && messages.size() == 2; }));
-    EXPECT_NE(wxNOT_FOUND, messages[0].Find("The file size is too large to open.")) << messages[0];
-    EXPECT_NE(wxNOT_FOUND, messages[1].Find("File not found.")) << messages[1];
-    EXPECT_NE(wxNOT_FOUND, messages[1].Find("New Query?"));
+    ASSERT_TRUE(kvtest::WaitFor([&] { return frame->m_childFrames.size() == windows + 1 && problems.size() == 2; }));
+    EXPECT_EQ("Open - Korvane (using ODBC) 6.1 | '" + large + "'\nThe file size is too large to open.", problems[0]);
+    EXPECT_EQ("Open - Korvane (using ODBC) 6.1 | '" + missing + "'\nFile not found.", problems[1]);
     EXPECT_TRUE(dlg->IsShown());
     // The Delete key removes the missing file's entry after the question.
     dlg->m_list->SetItemState(0, 0, wxLIST_STATE_SELECTED);
@@ -248,6 +257,14 @@ TEST_P(FilesWithConnectionInput, TheItemMenuFollowsTheSelectionAndADriverLibrary
   answers = {wxYES};
   dlg.OpenSelected(false, false, false, false);
   EXPECT_EQ(std::vector<std::string>{existing}, host.opened);
+  // A missing file offers a new query window on its connection in its place.
+  select({2});
+  host.opened.clear();
+  problems.clear();
+  problemAnswers = {33171};
+  dlg.OpenSelected(false, false, false, false);
+  ASSERT_EQ(1u, problems.size());
+  EXPECT_EQ(std::vector<std::string>{""}, host.opened);
   // Properties of the existing file: its size and its connection string.
   select({1});
   messages.clear();
