@@ -193,3 +193,18 @@ TEST_P(FindInFilesInput, TheDialogRefusesEmptyFieldsAndMissingFolders) {
   EXPECT_EQ(wxString::FromUTF8(dir), again.m_cbLookIn->GetValue());
   EXPECT_TRUE(again.m_matchCase->GetValue());
 }
+
+TEST_P(FindInFilesInput, EditMenuFindInFilesOpensTheDialog) {
+  Write(dir + "/m.sql", "needle\n");
+  FillDialog("*.sql", dir);
+  f->m_pQryView->SetText("");
+  kvtest::FocusForInput(f->m_pQryView);
+  // Edit > Find in Files... from the keyboard: Alt+E, then its mnemonic.
+  Press('e', wxMOD_ALT);
+  PumpFor(200);
+  Press('l');
+  ASSERT_TRUE(kvtest::WaitFor([&] { return frame->IsFindInFilesActive() || f->m_bFindInFilesRunning; }));
+  ASSERT_TRUE(WaitForSearch());
+  PumpFor(300);
+  EXPECT_EQ(std::list<std::string>{dir + "/m.sql (1): "}, f->m_tags);
+}
