@@ -99,7 +99,14 @@ class CChildFrame::FindInFilesSide {
           QueryRunData::Guard guard(data->m_lock);
           data->m_strMessages += p.text;
         }
-        panes->RefreshMessagesText();
+        // Appended, not re-set: the user's selection and scroll stay, and a long output is
+        // not copied into the view again on every poll.
+        if (wxStyledTextCtrl* text = panes->Text()) {
+          const bool readOnly = text->GetReadOnly();
+          text->SetReadOnly(false);
+          text->AppendText(wxString::FromUTF8(p.text));
+          text->SetReadOnly(readOnly);
+        }
       }
       for (std::string& tag : p.tags) f.m_tags.push_back(std::move(tag));
       if (!p.status.empty() && !f.m_bCanceled) f.SetStatusText(wxString::FromUTF8(p.status));

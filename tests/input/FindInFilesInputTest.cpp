@@ -119,7 +119,7 @@ TEST_P(FindInFilesInput, TheToolbarButtonStartsASearchThatEscStops) {
     std::string block;
     for (int i = 0; i < 4000; ++i) block += "select some_column, another_column from some_table; -- filler\n";
     block += "select needle;\n";
-    for (int i = 0; i < 400; ++i) out << block;
+    for (int i = 0; i < 640; ++i) out << block;
   }
   CChildFrame* other = f;
   f = NewConnectedWindow();
