@@ -217,12 +217,19 @@ void CFilesWithConnectionDlg::BindCommands() {
       e.Skip();
     }
   });
-  // Enter on an option box runs Find.
-  for (wxCheckBox* c : {m_lookAtFileNames, m_lookAtFileContents, m_lookAtConnections, m_lookAtConnectionStrings,
-                        m_matchCase, m_wholeWord})
-    c->Bind(wxEVT_KEY_DOWN, [this](wxKeyEvent& e) {
-      if (e.GetKeyCode() == WXK_RETURN || e.GetKeyCode() == WXK_NUMPAD_ENTER)
+  // On an option box Enter runs Find and the arrows walk the boxes, from the options toggle to
+  // the list.
+  const std::vector<wxWindow*> order = {m_toggle, m_lookAtFileNames, m_lookAtFileContents, m_lookAtConnections,
+                                        m_lookAtConnectionStrings, m_matchCase, m_wholeWord, m_list};
+  for (std::size_t i = 1; i + 1 < order.size(); ++i)
+    order[i]->Bind(wxEVT_KEY_DOWN, [this, order, i](wxKeyEvent& e) {
+      const int key = e.GetKeyCode();
+      if (key == WXK_RETURN || key == WXK_NUMPAD_ENTER)
         OnFind();
+      else if ((key == WXK_RIGHT || key == WXK_DOWN) && !e.HasAnyModifiers())
+        order[i + 1]->SetFocus();
+      else if ((key == WXK_LEFT || key == WXK_UP) && !e.HasAnyModifiers())
+        order[i - 1]->SetFocus();
       else
         e.Skip();
     });

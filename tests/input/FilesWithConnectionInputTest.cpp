@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <wx/button.h>
+#include <wx/checkbox.h>
 #include <wx/combobox.h>
 #include <wx/listctrl.h>
 #include <wx/menu.h>
@@ -108,6 +109,13 @@ TEST_P(FilesWithConnectionInput, FilterOpenAllAndDeleteFromTheRealDialog) {
     kvtest::Settle();
     EXPECT_EQ(std::vector<std::string>{existing}, Rows(dlg));
     EXPECT_TRUE(dlg->m_filtered->IsShown());
+    // The options toggle shows the boxes; the arrows walk them and Enter on one runs Find.
+    if (!dlg->m_bOptionsShown) ClickButton(dlg->m_toggle);
+    ASSERT_TRUE(dlg->m_lookAtFileNames->IsShownOnScreen());
+    dlg->m_lookAtFileNames->SetFocus();
+    kvtest::Settle();
+    Press(WXK_DOWN);
+    EXPECT_EQ(dlg->m_lookAtFileContents, wxWindow::FindFocus());
     // Emptying the filter brings every file back.
     dlg->m_cbFilter->SetValue("");
     kvtest::Settle();
