@@ -1,7 +1,10 @@
 // Fills a result grid of a query window with a SQLite result of many rows (1,000,000 unless a
-// count is given) and prints the time the run took, how long the window waited at most between
-// two turns of its event loop meanwhile, and the process's peak memory (VmHWM) before and after.
+// count is given) and prints the time until the first rows stood in the grid on screen, the time
+// the run took, how long the window waited at most between two turns of its event loop
+// meanwhile, and the process's peak memory (VmHWM) before and after.
 // Needs a display (Xvfb will do): bench_gui_grid_fill [rows [extra connection attributes]]
+// The SQLite driver reads a whole result before its first row unless the connection says
+// StepAPI=1: compare `bench_gui_grid_fill 1000000` with `bench_gui_grid_fill 1000000 StepAPI=1`.
 #include <sql.h>
 #include <sqlext.h>
 
@@ -113,10 +116,16 @@ int main(int argc, char** argv) {
     const auto start = std::chrono::steady_clock::now();
     auto last = start;
     double longestTurn = 0;
+    double firstRows = -1;
     exec.ExecuteQueryBatch(false, false);
     while (data->m_bExecuting.load()) {
       wxTheApp->Yield();
       const auto now = std::chrono::steady_clock::now();
+      if (firstRows < 0) {
+        CMSHFlexGrid* shown = panes.Grid(1);
+        if (shown && shown->IsShown() && shown->ShownRows() > 0)
+          firstRows = std::chrono::duration<double>(now - start).count();
+      }
       longestTurn = std::max(longestTurn, std::chrono::duration<double>(now - last).count());
       last = now;
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -138,6 +147,7 @@ int main(int argc, char** argv) {
     std::printf("status:              %s\n", window.status.c_str());
     std::printf("caption:             %s\n", panes.Caption().c_str());
     std::printf("rows filled:         %d\n", grid ? grid->ShownRows() : 0);
+    std::printf("first rows shown in: %.3f s\n", firstRows);
     std::printf("fill time:           %.3f s (%.0f rows/s)\n", seconds,
                 seconds > 0 ? static_cast<double>(rows) / seconds : 0.0);
     std::printf("longest loop turn:   %.3f s\n", longestTurn);

@@ -224,7 +224,14 @@ void CKVTaskDialogModel::RouteDialogConstructed(ITaskDialogWindow* window) {
   if (window == nullptr) throw std::invalid_argument("RouteDialogConstructed: no window");
   m_window = window;
   m_nButtonId = 0;
-  m_nRadioId = m_nDefaultRadioButton;
+  // The radio button the window checks at the start is the choice until the user makes
+  // another: the default one, else the first, unless none is to be checked.
+  m_nRadioId = 0;
+  if (!m_radioButtons.empty() && !(m_nFlags & TDF_NO_DEFAULT_RADIO_BUTTON)) {
+    m_nRadioId = m_radioButtons.front().id;
+    for (const auto& r : m_radioButtons)
+      if (r.id == m_nDefaultRadioButton) m_nRadioId = r.id;
+  }
   if (m_nFlags & TDF_SHOW_PROGRESS_BAR) {
     if (m_nFlags & TDF_SHOW_MARQUEE_PROGRESS_BAR) {
       window->SetProgressMarquee(true);

@@ -89,7 +89,8 @@ int MeasureWithCharWidths(const CharWidths& widths, std::string_view text, int c
   }
   // One character more than the text has: one more character's width.
   if (chars > counted) width += widths.ascii['X'];
-  return width;
+  const int scale = std::max(widths.scale, 1);
+  return (width + scale - 1) / scale + widths.padding;
 }
 
 int ExecWindowHost::MeasureGridText(std::string_view text, int chars) {

@@ -34,12 +34,18 @@ class IExecWindow {
 
 // Widths in pixels of the characters 0..127 of a font, and the width taken for any other.
 struct CharWidths {
+  // Widths in 1/`scale` of a pixel: text is laid out at fractions of a pixel, so whole-pixel
+  // widths summed over a long value fall short of what the grid draws.
   std::array<int, 128> ascii{};
   int other = 8;
+  int scale = 1;
+  // Pixels the grid's cell takes beside its text (margins and the grid line).
+  int padding = 0;
 };
 
 // Width in pixels of the first `chars` characters of a UTF-8 text in a font of these widths,
-// and the width of one "X" more when `chars` asks for more characters than the text has.
+// and the width of one "X" more when `chars` asks for more characters than the text has; with
+// the cell's padding, so that the text shows whole in a cell of that width.
 int MeasureWithCharWidths(const CharWidths& widths, std::string_view text, int chars);
 
 class ExecWindowHost : public IExecHost, public std::enable_shared_from_this<ExecWindowHost> {

@@ -435,7 +435,8 @@ int HeaderMeasureChars(int length, int limit, bool highDpi) {
 }
 
 int WidthTwips(int pixels, int twipsPerPixel) {
-  return static_cast<int>(static_cast<double>(pixels) * 0.95 * static_cast<double>(twipsPerPixel));
+  // The measure is that of the grid's own font with its padding: the whole of it is needed.
+  return pixels * twipsPerPixel;
 }
 
 int CountChars(std::string_view text) {

@@ -47,8 +47,8 @@ void ChildFrameRecord::ResetConnectionState(bool loadOptions, const kv::IProfile
     m_cxExplorerMin = 10;
     m_nPageFileLimit = 92 + (p.GetInt(kGrid, "Check Memory Usage", 1) == 0 ? 1 : 0);
     m_strResourceWarning =
-        "Ignoring pending results and/or unexecuted batches, if any...\r\n\r\n"
         "Pending rows in the current result set are being discarded...\r\n"
+        "Ignoring pending results and/or unexecuted batches, if any...\r\n\r\n"
         "It is recommended that you save your work.";
     m_bCloseAfterRun = false;
     m_bRunAndCloseSummary = false;

@@ -103,7 +103,6 @@ class ChildFrameRecord {
   int m_nRowLimit = 100;
   std::string m_strBatchSeparator;
   bool m_bOneRunSeparator = false;
-  std::string m_strRunText;
   bool m_bFileDatabase = false;
   bool m_bDbmsSqlServer = false, m_bSqlServer7OrLater = false, m_bDbmsVisualFoxPro = false,
        m_bDbmsDb2 = false, m_bDbmsOracle = false, m_bOracle92OrLater = false,
@@ -121,9 +120,6 @@ class ChildFrameRecord {
   int m_nPaneAutoCommit = 1, m_nPaneExecTime = 2, m_nPaneResultInfo = 3, m_nPaneLineCol = 4;
   int m_cxPaneExecTime = 100, m_cxPaneResultInfo = 230, m_cxPaneLineCol = 100;
   std::string m_strLineColText = "Ln 1, Col 1";
-  int m_nGridCount = 0;
-  std::string m_strTextResults;  // guarded by the window's lock
-  std::string m_strMessages;     // guarded by the window's lock
   int m_nQueryTimeout = 0;
   bool m_bResultsInText = false;
   bool m_bExecuteAndSave = false;

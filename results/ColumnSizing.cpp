@@ -8,8 +8,6 @@
 namespace {
 // From this length a value shows a shorter text in the grid, which is what is measured.
 constexpr std::size_t kLongValueChars = 43681;
-// Pixels a grid cell keeps between its borders and its text, both sides together.
-constexpr int kCellMargins = 8;
 }  // namespace
 
 ColumnFit FitColumn(const GridCells& cells, int col, std::int64_t lastRow, std::int64_t rowCount,
@@ -46,8 +44,7 @@ ColumnFit FitColumn(const GridCells& cells, int col, std::int64_t lastRow, std::
       }
     }
   }
-  // The grid draws a text inside margins of its cell: the column gets room for them, so that the
-  // widest text shows whole.
-  fit.widthPx = widest + kCellMargins;
+  // The measure holds the cell's margins (the widths' padding): the widest text shows whole.
+  fit.widthPx = widest;
   return fit;
 }

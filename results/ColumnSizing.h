@@ -2,7 +2,7 @@
 // How wide a result grid's column must be for its widest text: the row numbers as "X"s (at least
 // three), a header as its name with room for a sort mark, a cell as its text (short texts with
 // one character of room more), measured in the grid's font from a table of character widths, up
-// to a limit that ends the measuring. The column gets the widest width and the cell's margins.
+// to a limit that ends the measuring. The column gets the widest, so that each text shows whole.
 #include <cstdint>
 
 #include "exec/ExecWindowHost.h"

@@ -168,6 +168,7 @@ class CMainFrame : public wxAuiMDIParentFrame, public IQueryWindowShell, public 
   void OnFilesWithConnection() override;
   void SetFindInFilesActive(bool active) override;
   bool IsAliveAndEnabled() const override;
+  void SetLowMemory() override;
   void PostCloseOnce() override;
   std::map<std::string, std::string>* StateValues() override;
   bool DisplayDisconnectPrompt() const override { return m_bDisplayDisconnectPrompt != 0; }

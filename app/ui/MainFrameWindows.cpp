@@ -358,6 +358,10 @@ void CMainFrame::ReportOpenError(const wxString& text) {
 
 bool CMainFrame::IsAliveAndEnabled() const { return !IsBeingDeleted() && IsEnabled(); }
 
+void CMainFrame::SetLowMemory() {
+  if (CKorvaneApp* app = KorvaneApp()) app->m_bLowMemory = true;
+}
+
 void CMainFrame::PostCloseOnce() {
   if (m_bClosePosted || IsBeingDeleted()) return;
   m_bClosePosted = true;

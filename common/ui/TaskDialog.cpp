@@ -181,6 +181,7 @@ class TaskDialogWindow : public wxDialog, public ITaskDialogWindow {
     if (sizer) {
       sizer->Clear(true);
       FillText(sizer, sizer == m_expandedSizer ? static_cast<wxWindow*>(m_expandedPanel) : this, text);
+      if (sizer == m_footerSizer) ShowFooter(!text.empty());
       Relayout();
     }
   }
@@ -229,6 +230,12 @@ class TaskDialogWindow : public wxDialog, public ITaskDialogWindow {
   wxGauge* Gauge() const { return m_gauge; }
 
  private:
+  void ShowFooter(bool show) {
+    if (!m_footerArea || !GetSizer()) return;
+    GetSizer()->Show(m_footerLine, show);
+    GetSizer()->Show(m_footerArea, show, true);
+  }
+
   void Relayout() {
     if (GetSizer()) {
       GetSizer()->Layout();
@@ -387,19 +394,23 @@ class TaskDialogWindow : public wxDialog, public ITaskDialogWindow {
     if (expandInFooter && m_expandedPanel) {
       top->Add(m_expandedPanel, 0, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, 12);
     }
-    // The footer's sizer exists only with a footer: one that no layout owns would leak.
-    if (!m_config.footer.empty()) {
+    // The footer area is always laid out, hidden while it has no text, so that a footer set
+    // on the open dialog takes its place below the rest.
+    {
       m_footerSizer = new wxBoxSizer(wxVERTICAL);
-      top->Add(new wxStaticLine(this), 0, wxEXPAND);
-      auto* foot = new wxBoxSizer(wxHORIZONTAL);
+      m_footerLine = new wxStaticLine(this);
+      top->Add(m_footerLine, 0, wxEXPAND);
+      m_footerArea = new wxBoxSizer(wxHORIZONTAL);
       if (m_config.footerIcon != 0) {
-        foot->Add(new wxStaticBitmap(this, wxID_ANY,
-                                     wxArtProvider::GetBitmap(IconArt(m_config.footerIcon), wxART_MENU)),
-                  0, wxRIGHT, 6);
+        m_footerArea->Add(new wxStaticBitmap(this, wxID_ANY,
+                                             wxArtProvider::GetBitmap(IconArt(m_config.footerIcon), wxART_MENU)),
+                          0, wxRIGHT, 6);
       }
       FillText(m_footerSizer, this, m_config.footer);
-      foot->Add(m_footerSizer, 1);
-      top->Add(foot, 0, wxEXPAND | wxALL, 10);
+      m_footerArea->Add(m_footerSizer, 1);
+      top->Add(m_footerArea, 0, wxEXPAND | wxALL, 10);
+      top->Show(m_footerLine, !m_config.footer.empty());
+      top->Show(m_footerArea, !m_config.footer.empty(), true);
     }
     SetSizerAndFit(top);
 
@@ -486,6 +497,8 @@ class TaskDialogWindow : public wxDialog, public ITaskDialogWindow {
   wxBoxSizer* m_contentSizer = nullptr;
   wxBoxSizer* m_expandedSizer = nullptr;
   wxBoxSizer* m_footerSizer = nullptr;
+  wxBoxSizer* m_footerArea = nullptr;
+  wxStaticLine* m_footerLine = nullptr;
   wxButton* m_expando = nullptr;
   wxPanel* m_expandedPanel = nullptr;
   bool m_expanded = false;

@@ -23,7 +23,7 @@ std::mutex g_chooserLock;
 CExportDialogEx::FileChooser g_chooser;
 
 bool DefaultChooser(wxWindow* parent, const std::string& start, int type, std::string& chosen) {
-  const wxString filter = "CSV files (*.csv;*.txt)|*.csv;*.txt|HTML files (*.htm;*.html)|*.htm;*.html";
+  const wxString filter = "Export Files (*.csv;*.txt)|*.csv;*.txt|HTML Files (*.htm;*.html)|*.htm;*.html";
   wxFileDialog dialog(parent, "Save As", wxEmptyString, wxString::FromUTF8(start), filter,
                       wxFD_SAVE);
   dialog.SetFilterIndex(type == 2 ? 1 : 0);
@@ -69,8 +69,8 @@ CExportDialogEx::CExportDialogEx(wxWindow* parent, const std::string& defaultFil
 
   label("Save as &type:");
   m_typeCtrl = new wxChoice(this, wxID_ANY);
-  m_typeCtrl->Append("CSV files (*.csv, *.txt)");
-  m_typeCtrl->Append("HTML files (*.htm, *.html)");
+  m_typeCtrl->Append("Export Files (*.csv;*.txt)");
+  m_typeCtrl->Append("HTML Files (*.htm;*.html)");
   m_typeCtrl->SetSelection(m_nType - 1);
   grid->Add(m_typeCtrl, 1, wxEXPAND);
 

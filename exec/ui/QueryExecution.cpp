@@ -13,6 +13,7 @@
 #include "exec/BatchSplitter.h"
 #include "exec/CancelThread.h"
 #include "exec/ErrorTags.h"
+#include "exec/ExcelPublisher.h"
 #include "exec/GridExecutor.h"
 #include "exec/SaveResults.h"
 #include "exec/SaveRunSteps.h"
@@ -43,7 +44,6 @@ QueryExecution::QueryExecution(std::shared_ptr<QueryRunData> data,
       m_timer(this, kTimerId) {
   Bind(wxEVT_TIMER, &QueryExecution::OnTimer, this, kTimerId);
   m_host->Attach(this);
-  m_panes.SetPageFileLimit(PageFileLimitForRun(true));
 }
 
 QueryExecution::~QueryExecution() {
@@ -58,7 +58,9 @@ bool QueryExecution::CanExecute() const {
 }
 
 bool QueryExecution::CanCancelQuery() const {
-  return m_bConnected && m_data->m_bExecuting.load() && !m_data->m_bCancelPending.load();
+  // Publishing the saved files is not canceled: the files are whole by then.
+  return m_bConnected && m_data->m_bExecuting.load() && !m_data->m_bCancelPending.load() &&
+         !m_bPublishing;
 }
 
 void QueryExecution::SetStatus(const std::string& text) {
@@ -91,8 +93,7 @@ void QueryExecution::ExecuteQueryBatch(bool parseOnly, bool nativeSql) {
       earlyTimer = true;
       m_window.SetMainStatus(kPleaseWait);
     }
-    SetStatus(parseOnly ? "Parsing query batch..."
-                        : nativeSql ? "Retrieving native SQL..." : "Executing query batch...");
+    SetStatus(RunStatusText(parseOnly, nativeSql));
     m_panes.ClearResults(earlyTimer);
     m_bRunCompleted = false;
     m_data->m_bInfoMessages = false;
@@ -109,8 +110,15 @@ void QueryExecution::ExecuteQueryBatch(bool parseOnly, bool nativeSql) {
     m_panes.SetMemoryStopShown(false);
     if (earlyTimer) StartExecTimer(true);
     if (!m_window.IsOutputVisible()) m_window.ShowOutputRow();
-    m_panes.SetCaption(m_data->m_bResultsInText.load() ? "Number of lines of text: 1"
-                                                       : "Results grid #0 of 0; 0 row(s); 0 col(s)");
+    m_panes.SetPageFileLimit(m_window.PageFileLimit());
+    m_panes.SetCaption(m_data->m_bExecuteAndSave.load()  ? "Number of result sets saved: 0"
+                       : m_data->m_bResultsInText.load() ? "Number of lines of text: 1"
+                                                         : "Results grid #0 of 0; 0 row(s); 0 col(s)");
+    {
+      QueryRunData::Guard guard(m_data->m_lock);
+      m_data->m_nResultSetsSaved = 0;
+    }
+    m_bPublishing = false;
     {
       QueryRunData::Guard guard(m_data->m_lock);
       m_data->m_strMessages.clear();
@@ -167,6 +175,20 @@ void QueryExecution::ExecuteQueryBatch(bool parseOnly, bool nativeSql) {
   }
   Guarded([&] { m_window.SetMainStatus(""); });
   if (!fatal.empty()) m_window.ShowStopMessage(fatal);
+}
+
+std::string QueryExecution::RunStatusText(bool parseOnly, bool nativeSql) const {
+  if (parseOnly) return "Parsing query batch...";
+  if (nativeSql) return "Retrieving native SQL...";
+  if (m_data->m_bExecuteAndSave.load()) {
+    // The file named is the one the user will open: the workbook when it is published.
+    const ExportOptions& o = m_data->m_exportOptions;
+    if (o.nFormat == 2 && o.bPublishHtml) return "Executing query batch and publishing '" + o.strPath + "' ...";
+    if (o.nFormat == 1 && o.bPublishExcel)
+      return "Executing query batch and publishing '" + WorkbookPathFor(o.strPath) + "' ...";
+    return "Executing query batch and saving '" + o.strPath + "' ...";
+  }
+  return "Executing query batch...";
 }
 
 bool QueryExecution::StartBatchThread(const std::string& batch, bool parseOnly, bool nativeSql) {
@@ -556,7 +578,7 @@ void QueryExecution::OnTimerTick() {
       QueryRunData::Guard guard(m_data->m_lock);
       if (!q.pGrid || !q.strError.empty()) return;
     }
-    int limit = PageFileLimitForRun(true);
+    const int limit = m_window.PageFileLimit();
     if (PageFileUsageExceeds(GetPageFileUsage(), limit)) {
       QueryRunData::Guard guard(m_data->m_lock);
       q.bMemoryStop = true;

@@ -15,6 +15,7 @@
 #include <memory>
 #include <string>
 
+#include "common/ResourceGuard.h"
 #include "exec/ExecWindowHost.h"
 #include "exec/QueryRunData.h"
 
@@ -75,7 +76,10 @@ class IRunWindow {
   virtual void RefreshDocumentTitle() {}
   virtual void EnableCatalogCombo(bool enable) {}
   virtual void SetLowMemory() {}
+  // The end of a run: a beep when the user asked for one.
   virtual void Beep() {}
+  // The page-file usage in percent above which a fill stops ("Check Memory Usage").
+  virtual int PageFileLimit() const { return PageFileLimitForRun(true); }
   // The run started, a cancel was asked for, or the run ended.
   virtual void RunStateChanged() {}
   // An unattended run keeps its text results for the summary it logs when it ends.
@@ -159,6 +163,8 @@ class QueryExecution : public wxEvtHandler, public IExecWindow {
 
  private:
   void SetStatus(const std::string& text);
+  // Status pane 0 at the start of a run: what the run does, and the file a save run writes.
+  std::string RunStatusText(bool parseOnly, bool nativeSql) const;
   void OnTimer(wxTimerEvent&);
 
   std::shared_ptr<QueryRunData> m_data;

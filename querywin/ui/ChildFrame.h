@@ -114,6 +114,11 @@ class CChildFrame : public wxAuiMDIChildFrame,
   bool CanShowOutput();
   // The run left grids, messages or text to show.
   bool HasOutput() const;
+  // The run's grids (the lower pane owns them).
+  int GridCount() const;
+  // The line/column pane's text for the result row: the current cell of the grid shown, else
+  // the caret in the messages or text.
+  std::string ResultLineColText() const;
   void OnResultsInText();
   void OnFocusCatalog();
   void CheckDocumentChangedOnDisk();
@@ -270,6 +275,7 @@ class CChildFrame : public wxAuiMDIChildFrame,
   void ResultViewWordWrap();
   void ResultViewClearAll(bool ask);
   void ResultViewContents();
+  bool m_bViewContentsOpen = false;
   // Keys, wheel and fonts of the result view.
   void CreateResultViewInput();
   bool ResultGridTab(CMSHFlexGrid& grid, wxKeyEvent& event);

@@ -7,6 +7,7 @@
 #include <wx/stc/stc.h>
 
 #include "common/ui/MessageBox.h"
+#include "common/ui/WarningBeep.h"
 #include "connection/KVDatabase.h"
 #include "connection/RecordsetEx.h"
 #include "exec/ExecWindowHost.h"
@@ -16,6 +17,7 @@
 #include "querywin/ui/ChildFrame.h"
 #include "querywin/ui/ConnectionCommands.h"
 #include "querywin/ui/GoToDlg.h"
+#include "querywin/ui/KorvaneDoc.h"
 #include "querywin/ui/QryView.h"
 #include "querywin/ui/QueryWindowIds.h"
 #include "querywin/ui/ResultViewFonts.h"
@@ -75,6 +77,17 @@ class CChildFrame::RunSide : public IRunWindow, public IResultPaneOwner {
   void ShowOutputRow() override {
     if (!f.m_bOutputVisible) f.OnOutput();
   }
+  void SetLowMemory() override {
+    if (f.m_pMainFrame) f.m_pMainFrame->SetLowMemory();
+  }
+  void Beep() override {
+    if (f.m_bBeep) WarningBeep();
+  }
+  int PageFileLimit() const override { return f.m_nPageFileLimit; }
+  // The title's snippet follows the text of the run.
+  void RefreshDocumentTitle() override {
+    if (f.m_pDocument) f.m_pDocument->SetTitle(static_cast<const wxString*>(nullptr));
+  }
   bool KeepsTextForSummary() const override { return f.m_bRunAndCloseSummary; }
   void OnRunFinished() override {
     // A run that may have run USE or SET: the catalog combo and the quotes follow.
@@ -92,7 +105,6 @@ class CChildFrame::RunSide : public IRunWindow, public IResultPaneOwner {
     f.m_bExecuting = data->m_bExecuting.load();
     f.m_bCancelPending = data->m_bCancelPending.load();
     f.m_bCanceled = data->m_bCanceled.load();
-    f.m_nGridCount = panes->GridCount();
     f.m_strStatusText = exec ? exec->StatusText() : f.m_strStatusText;
   }
 
@@ -131,8 +143,12 @@ void CChildFrame::CreateExecution() {
     if (EnsureConnectedForExec(false)) OnRetrieveNativeSql();
   }, qwid::kRetrieveNativeSql);
   Bind(wxEVT_UPDATE_UI, [this](wxUpdateUIEvent& e) {
-    e.Enable(m_run && !m_run->stopped && m_run->exec->CanExecute() && m_pQryView &&
-             m_pQryView->GetLength() > 0 && !m_bFindInFilesRunning && m_bHasSQLNativeSql);
+    // A disconnected window offers it as it offers Execute: it reconnects first, then asks
+    // the driver.
+    const bool idle = m_run && !m_run->stopped &&
+                      ((m_run->exec->CanExecute() && m_bHasSQLNativeSql) ||
+                       (m_bDisconnected && !m_bExecuting && !m_run->exec->IsSplitting()));
+    e.Enable(idle && m_pQryView && m_pQryView->GetLength() > 0 && !m_bFindInFilesRunning && !m_bPrintPreview);
   }, qwid::kRetrieveNativeSql);
   for (int id : {qwid::kExecute, qwid::kParse}) {
     Bind(wxEVT_UPDATE_UI, [this](wxUpdateUIEvent& e) {
@@ -148,11 +164,8 @@ void CChildFrame::CreateExecution() {
 
   auto panes = [this]() -> ResultPanes* { return m_run && !m_run->stopped ? m_run->panes.get() : nullptr; };
   auto bindGrid = [&](int id, void (ResultPanes::*go)(), bool (ResultPanes::*can)() const) {
-    Bind(wxEVT_MENU, [panes, go, this](wxCommandEvent&) {
-      if (ResultPanes* p = panes()) {
-        (p->*go)();
-        m_nGridCount = p->GridCount();
-      }
+    Bind(wxEVT_MENU, [panes, go](wxCommandEvent&) {
+      if (ResultPanes* p = panes()) (p->*go)();
     }, id);
     Bind(wxEVT_UPDATE_UI, [panes, can](wxUpdateUIEvent& e) {
       ResultPanes* p = panes();

@@ -84,9 +84,9 @@ void CChildFrame::CreateResultViewCommands() {
              (ShownGrid(Panes()) != nullptr || text->GetLength() > 0));
   }, qwid::kEditClearAll);
   Bind(wxEVT_MENU, [this](wxCommandEvent&) { ResultViewContents(); }, qwid::kViewContents);
-  // A double-click on a grid cell shows its whole value.
-  Bind(EVT_GRIDCTRL_DCLICK, [this](GridCtrlMouseEvent& e) {
-    e.Skip();
+  // A double-click on a grid cell shows its whole value. The event ends here: the main frame
+  // hands what reaches it to the active window again.
+  Bind(EVT_GRIDCTRL_DCLICK, [this](GridCtrlMouseEvent&) {
     if (CMSHFlexGrid* grid = ShownGrid(Panes()); grid && grid->GetMouseRow() > 0 && grid->GetMouseCol() > 0)
       CallAfter([this] { ResultViewContents(); });
   });
@@ -124,25 +124,39 @@ void CChildFrame::ResultViewClearAll(bool ask) {
   if (!panes || !data) return;
   if (ask && KvMessageBox(kClearAllQuestion, wxYES_NO | wxICON_QUESTION, this) != wxYES) return;
   wxBusyCursor wait;
-  {
-    QueryRunData::Guard guard(data->m_lock);
-    if (panes->CaptionIsMessages())
-      data->m_strMessages.clear();
-    else
-      data->m_strTextResults.clear();
-    data->m_errorBatches.clear();
-    data->m_nErrorTagCount = 0;
+  SetMainStatus("Please wait...");
+  if (!ShownGrid(panes)) {
+    // The text shown goes; the run's grids, if any, stay and are shown next.
+    {
+      QueryRunData::Guard guard(data->m_lock);
+      if (panes->CaptionIsMessages())
+        data->m_strMessages.clear();
+      else
+        data->m_strTextResults.clear();
+      data->m_errorBatches.clear();
+      data->m_nErrorTagCount = 0;
+    }
+    ResetErrorBatchNavigation();
+    wxStyledTextCtrl* text = panes->Text();
+    text->SetReadOnly(false);
+    text->ClearAll();
+    text->SetReadOnly(true);
+    m_nMessagesSelStart = m_nMessagesSelEnd = 0;
+    if (data->m_queryContext.bFatalGridError.load()) panes->ClearResults(true);
+  } else {
+    panes->ClearResults(true);
   }
-  ResetErrorBatchNavigation();
-  panes->ClearResults(true);
-  m_nGridCount = 0;
-  const bool empty = data->MessagesCopy().empty() && data->TextResultsCopy().empty();
+  // What is left shows: the messages after the grids, a grid after the messages.
+  panes->OnMessagesOrResultsGrid();
+  const bool empty = GridCount() == 0 && data->MessagesCopy().empty() && data->TextResultsCopy().empty();
   if (empty) {
     SetStatusText("");
     m_strExecTime = m_bMsAccuracy ? "Exec time: 00:00:00.000" : "Exec time: 00:00:00";
     panes->SetCaption("Results grid #0 of 0; 0 row(s); 0 col(s)");
     UpdateStatusPanes();
   }
+  // Nothing left to show: the output row goes.
+  if (GridCount() == 0 && panes->Text()->GetLength() == 0 && m_bOutputVisible) OnOutput();
   SetMainStatus("");
 }
 
@@ -152,8 +166,12 @@ void CChildFrame::ResultViewContents() {
   std::shared_ptr<QueryRunData> data = RunData();
   if (!grid || (data && data->m_queryContext.bFatalGridError.load())) return;
   if (grid->GetRowCount() < 2 || grid->Store()->DataRows() == 0) return;
+  // One dialog at a time, however the command arrives.
+  if (m_bViewContentsOpen) return;
+  m_bViewContentsOpen = true;
   CGridViewContentsDlg dialog(this, grid);
   dialog.ShowModal();
+  m_bViewContentsOpen = false;
 }
 
 void CChildFrame::OnExportCharHook(wxKeyEvent& event) {

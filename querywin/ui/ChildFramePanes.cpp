@@ -7,9 +7,11 @@
 #include <wx/stdpaths.h>
 #include <wx/panel.h>
 #include <wx/toolbar.h>
+#include <wx/stc/stc.h>
 
 #include "common/ui/TaskDialog.h"
 #include "exec/QueryRunData.h"
+#include "results/ui/MSHFlexGrid.h"
 #include "results/ui/ResultPanes.h"
 #include "platform/shell/ShellLaunch.h"
 #include "querywin/Profile.h"
@@ -208,13 +210,39 @@ void CChildFrame::ShowAsDisconnected() {
 }
 
 bool CChildFrame::HasOutput() const {
-  // The run's grids, messages and text, read where the run keeps them (under its lock).
+  // The run's grids, messages and text, read where the run keeps them (under its lock), and
+  // the text of a run in text mode, which the view holds once the run has ended.
   ResultPanes* panes = Panes();
   if (panes && panes->GridCount() > 0) return true;
   std::shared_ptr<QueryRunData> data = RunData();
   if (!data) return false;
-  QueryRunData::Guard guard(data->m_lock);
-  return !data->m_strMessages.empty() || !data->m_strTextResults.empty();
+  {
+    QueryRunData::Guard guard(data->m_lock);
+    if (!data->m_strMessages.empty() || !data->m_strTextResults.empty()) return true;
+  }
+  return panes && panes->Text() && panes->Text()->GetLength() > 0;
+}
+
+int CChildFrame::GridCount() const {
+  const ResultPanes* panes = Panes();
+  return panes ? panes->GridCount() : 0;
+}
+
+std::string CChildFrame::ResultLineColText() const {
+  const ResultPanes* panes = Panes();
+  if (!panes) return m_strLineColText;
+  if (CMSHFlexGrid* grid = panes->ActiveGrid(); grid && grid->IsShown()) {
+    // A row the running fill has not reached yet has no place to name.
+    const long row = grid->GetCurrentRow(), col = grid->GetCurrentCol();
+    if (row < grid->GetRowCount()) return wxString::Format("Ln %ld, Col %ld", row, col).utf8_string();
+    return {};
+  }
+  wxStyledTextCtrl* text = panes->Text();
+  const int start = std::min(text->GetSelectionStart(), text->GetSelectionEnd());
+  const int end = std::max(text->GetSelectionStart(), text->GetSelectionEnd());
+  const int caretLineStart = text->PositionFromLine(text->LineFromPosition(text->GetCurrentPos()));
+  const int col = end >= caretLineStart ? text->CountCharacters(caretLineStart, end) : 0;
+  return wxString::Format("Ln %d, Col %d", text->LineFromPosition(start) + 1, col + 1).utf8_string();
 }
 
 bool CChildFrame::CanShowOutput() {
@@ -393,7 +421,7 @@ bool CChildFrame::HandleWindowKey(wxKeyEvent& event) {
       ProcessWindowEvent(cmd);
       return true;
     }
-    if (key == 'D' && m_nGridCount > 1) {
+    if (key == 'D' && GridCount() > 1) {
       wxCommandEvent cmd(wxEVT_MENU, qwid::kGoToGrid);
       cmd.SetEventObject(this);
       kvcmd::RouteEvent(*this, cmd);
@@ -526,6 +554,7 @@ void CChildFrame::UpdateStatusPanes() {
     }
     if (m_nActivePane == 1 && m_pQryView) m_strLineColText = m_pQryView->LineColText().utf8_string();
     else if (m_nActivePane == 0 && m_bObjectExplorerVisible) m_strLineColText.clear();
+    else if (m_nActivePane == 2 && m_bOutputVisible) m_strLineColText = ResultLineColText();
     const wxString lc = wxString::FromUTF8(m_strLineColText);
     widenTo(m_cxPaneLineCol, lc, 4);
     set(4, lc);

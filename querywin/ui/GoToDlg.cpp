@@ -241,5 +241,4 @@ void RunGoToGridDialog(CChildFrame& frame) {
   CGoToGridDlg dlg(&frame, panes->CurrentGrid());
   if (dlg.ShowModal() != wxID_OK) return;
   panes->GoToGrid(dlg.m_nGrid);
-  frame.m_nGridCount = panes->GridCount();
 }

@@ -4,6 +4,7 @@
 #include <wx/stdpaths.h>
 #include <wx/utils.h>
 
+#include "exec/QueryRunData.h"
 #include "querywin/DocTitle.h"
 #include "querywin/Profile.h"
 #include "querywin/ui/ChildFrame.h"
@@ -57,7 +58,8 @@ void CKorvaneDoc::SetTitle(const wxString* text) {
     snippet = dt::MakeSnippet(sql);
   } else {
     name = dt::NameFromTitle(U8(m_strTitle));
-    snippet = dt::MakeSnippet(m_pFrame->m_strRunText);
+    const std::shared_ptr<QueryRunData> run = m_pFrame->RunData();
+    snippet = dt::MakeSnippet(run ? run->m_strRunText : std::string());
   }
   const std::string caption = m_pFrame->FormatCaption(false, m_pFrame->m_bDisplayDbmsNameVersion);
   SetTitleText(W(dt::Compose(caption, name, snippet)));

@@ -24,7 +24,8 @@ namespace {
 constexpr const char* kEditor = "Options\\Editor";
 constexpr const char* kEditorFont = "Options\\Editor\\Font";
 
-wxFont MakeEditorFont() {
+// The stored font, else the program's preferred editor face (empty: "Courier New").
+wxFont MakeEditorFont(const wxString& preferredFace) {
   kv::LogFont lf;
   lf.height = kv::AppProfile().GetInt(kEditorFont, "Height", 0);
   if (lf.height != 0) {
@@ -33,7 +34,7 @@ wxFont MakeEditorFont() {
     const wxSize ppi = wxScreenDC().GetPPI();
     lf.height = ppi.y > 0 ? -((10 * ppi.y + 36) / 72) : -13;
     lf.weight = 400;
-    lf.faceName = "Courier New";
+    lf.faceName = preferredFace.empty() ? std::string("Courier New") : preferredFace.utf8_string();
   }
   wxFont font = kv::FontFromLogFont(lf);
   // A face the machine lacks falls back to the closest fixed-pitch one.
@@ -49,9 +50,9 @@ wxFont MakeEditorFont() {
 
 }  // namespace
 
-wxFont& CQryView::SharedFont() {
+wxFont& CQryView::SharedFont(const wxString& preferredFace) {
   static wxFont font;
-  if (!font.IsOk()) font = MakeEditorFont();
+  if (!font.IsOk()) font = MakeEditorFont(preferredFace);
   return font;
 }
 
@@ -62,7 +63,8 @@ CQryView::CQryView(wxWindow* parent, CChildFrame* frame, CKorvaneDoc* doc)
   SetLexer(wxSTC_LEX_NULL);
   UsePopUp(wxSTC_POPUP_NEVER);
   SetMarginWidth(1, 0);
-  StyleSetFont(wxSTC_STYLE_DEFAULT, SharedFont());
+  StyleSetFont(wxSTC_STYLE_DEFAULT,
+               SharedFont(frame && frame->Shell() ? frame->Shell()->PreferredEditorFace() : wxString()));
   StyleClearAll();
   SetWrapMode(p.GetInt(kEditor, "WrapWord", 0) == 1 ? wxSTC_WRAP_WORD : wxSTC_WRAP_NONE);
 

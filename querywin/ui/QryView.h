@@ -72,8 +72,9 @@ class CQryView : public wxStyledTextCtrl {
   // lines are the file's lines. Nothing is selected when the text holds none.
   FoundHit GoToLineAndFind(int line, const FindInFilesSearch& search);
 
-  // The font of every editor; created by the first one from the settings.
-  static wxFont& SharedFont();
+  // The one font of all editors, made by the first editor (with the program's preferred face
+  // when no font is stored).
+  static wxFont& SharedFont(const wxString& preferredFace = wxString());
 
   CKorvaneDoc* m_pQueryDoc = nullptr;
   int m_nTabSize = 4;

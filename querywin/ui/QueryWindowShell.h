@@ -43,6 +43,8 @@ class IQueryWindowShell {
   virtual void ActivateChildFrame(IQueryWindow* window) = 0;
   // Pane 0 of the main status bar (an empty text clears it).
   virtual void SetMainStatusText(const wxString& text) = 0;
+  // A window met the memory guard during a run: the program stops writing its state for good.
+  virtual void SetLowMemory() {}
 
   // The last window deactivated while its number was above 8.
   IQueryWindow* m_pLastOverflowChild = nullptr;

@@ -44,6 +44,22 @@ void CMSHFlexGrid::ApplyCreationSettings(const GridFontSetting& font,
   EndBatch();
 }
 
+CharWidths CMSHFlexGrid::MeasuredCharWidths() {
+  wxClientDC dc(GetGridWindow());
+  dc.SetFont(GetDefaultCellFont());
+  CharWidths widths;
+  // A run of one character measures its advance to a sixteenth of a pixel.
+  constexpr int kRun = 16;
+  widths.scale = kRun;
+  for (int c = 32; c < 128; ++c)
+    widths.ascii[static_cast<std::size_t>(c)] = dc.GetTextExtent(wxString(static_cast<wxChar>(c), kRun)).x;
+  widths.other = dc.GetTextExtent(wxString(wxUniChar(0xD6), kRun)).x;
+  // The cell draws its text one pixel in from each side, left of the grid line; a header
+  // label two pixels in.
+  widths.padding = 6;
+  return widths;
+}
+
 wxFont CMSHFlexGrid::FontFromSetting(const GridFontSetting& font, wxFont f) {
   if (!font.faceName.empty()) f.SetFaceName(wxString::FromUTF8(font.faceName));
   if (font.sizeCy != 0) f.SetFractionalPointSize(static_cast<double>(font.sizeCy) / 10000.0);

@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 
+#include "exec/ExecWindowHost.h"
 #include "platform/grid/ui/GridCtrl.h"
 
 // A configured grid font: size in points x 10000 (0: none configured).
@@ -36,6 +37,10 @@ class CMSHFlexGrid : public GridCtrl {
   // alignment. With no configured font (size 0) the default face and size are used when given.
   void ApplyCreationSettings(const GridFontSetting& font, const std::string& defaultFace,
                              double defaultPoints);
+
+  // The widths of the characters in the font the cells are drawn with, for measuring values
+  // on any thread, with the room a cell takes beside its text.
+  CharWidths MeasuredCharWidths();
 
   // A configured font (size not 0) made from `base`: face, size, weight, italic, underline.
   static wxFont FontFromSetting(const GridFontSetting& font, wxFont base);

@@ -123,14 +123,7 @@ void ResultPanes::SetViewText(const std::string& text) {
 
 void ResultPanes::UpdateMeasuring(CMSHFlexGrid& grid) {
   if (!m_host) return;
-  wxClientDC dc(&grid);
-  dc.SetFont(grid.GetDefaultCellFont());
-  CharWidths widths;
-  for (int c = 0; c < 128; ++c)
-    widths.ascii[static_cast<std::size_t>(c)] =
-        c < 32 ? 0 : dc.GetTextExtent(wxString(static_cast<wxChar>(c))).x;
-  widths.other = dc.GetTextExtent(wxString::FromUTF8("\xc3\x96")).x;
-  m_host->SetCharWidths(widths);
+  m_host->SetCharWidths(grid.MeasuredCharWidths());
 }
 
 // --- the workers' requests

@@ -123,6 +123,7 @@ class ResultPanes : public IRunPanes {
   bool MemoryStopShown() const { return m_bMemoryStopShown; }
   void SetMemoryStopShown(bool shown) { m_bMemoryStopShown = shown; }
   void SetPageFileLimit(int limit) { m_nPageFileLimit = limit; }
+  int PageFileLimit() const { return m_nPageFileLimit; }
   const std::string& MessagesShown() const { return m_strMessagesShown; }
   void ClearMessagesShown() { m_strMessagesShown.clear(); }
   wxStyledTextCtrl* Text() const { return m_text; }

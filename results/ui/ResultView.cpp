@@ -937,12 +937,7 @@ void CResultView::OnGridClick(bool ctrlOrShift) {
 void CResultView::AutoSizeColumn(int col, bool noScroll, std::int64_t lastRow) {
   CMSHFlexGrid* grid = ShownGrid();
   if (!grid || col < 0 || col >= grid->ColCount()) return;
-  wxClientDC dc(grid->GetGridWindow());
-  dc.SetFont(grid->GetDefaultCellFont());
-  CharWidths widths;
-  for (int c = 32; c < 128; ++c)
-    widths.ascii[static_cast<std::size_t>(c)] = dc.GetTextExtent(wxString(static_cast<wxChar>(c))).x;
-  widths.other = dc.GetTextExtent(wxString::FromUTF8("\xc3\x96")).x;
+  const CharWidths widths = grid->MeasuredCharWidths();
   const int display = std::max(wxDisplay::GetFromWindow(grid), 0);
   const int limit = static_cast<int>(wxDisplay(static_cast<unsigned>(display)).GetGeometry().width * 0.9);
   std::shared_ptr<QueryRunData> data = m_host.RunData();

@@ -53,7 +53,6 @@ TEST_P(QueryWindowRun, F5GivesAGridPerResultSetWithCaptionsStatusAndNavigation) 
   EXPECT_EQ(Pane(f, 2).rfind("Exec time: 00:00:", 0), 0u);
   ResultPanes* panes = f->Panes();
   ASSERT_EQ(panes->GridCount(), 3);
-  EXPECT_EQ(f->m_nGridCount, 3);
   CMSHFlexGrid* first = panes->Grid(1);
   EXPECT_TRUE(first->IsShown());
   EXPECT_EQ(first->GetParent(), f->GetResultView());

@@ -19,6 +19,7 @@
 #include "common/ui/FontDialog.h"
 #include "common/ui/MessageBox.h"
 #include "common/ui/TaskDialog.h"
+#include "exec/QueryRunData.h"
 #include "platform/registry/Profile.h"
 #include "querywin/Profile.h"
 #include "querywin/QuerySession.h"
@@ -265,7 +266,7 @@ TEST_F(QueryWindowTest, TitleMarksChangesAndSnippet) {
   f->m_strServerName = "SRV - A";
   f->m_strDatabase = "Sales";
   f->m_strUserName = "sa";
-  f->m_strRunText = "select 2";
+  f->RunData()->m_strRunText = "select 2";
   f->m_pDocument->SetTitle(nullptr);
   EXPECT_EQ(f->GetDocumentTitle(), "\"SRV -- A\".\"Sales\" (sa) - saved.sql - (select 2)");
   f->m_bDisconnected = true;

@@ -190,3 +190,33 @@ TEST(TaskDialog, RealModalRunEndsWithThePressedButton) {
   EXPECT_TRUE(d.GetVerificationChecked());
   EXPECT_EQ(d.GetSelectedButtonId(), TDID_NO);
 }
+
+TEST(TaskDialog, KeptRadioChoiceAndAFooterSetWhileOpen) {
+  // The radio button checked at the start is the answer when the user keeps it; none is
+  // checked, and none answered, when the dialog asks for no default.
+  for (const bool noDefault : {false, true}) {
+    CKVTaskDialog d("Choose.", "", "t", TDCBF_OK_BUTTON);
+    d.AddRadioButton("First", 30);
+    d.AddRadioButton("Second", 31);
+    if (noDefault) d.AddOptions(TDF_NO_DEFAULT_RADIO_BUTTON);
+    AnswererGuard guard([&](CKVTaskDialog& dlg) {
+      if (!noDefault) {
+        // A footer given to the open dialog lies below its content, not at its corner.
+        dlg.SetFooterText("Added later.");
+        wxStaticText* footer = nullptr;
+        wxStaticText* content = nullptr;
+        for (wxStaticText* t : FindAll<wxStaticText>(dlg.GetWindow())) {
+          if (t->GetLabel() == "Added later.") footer = t;
+          if (t->GetLabel() == "Choose.") content = t;
+        }
+        ASSERT_NE(footer, nullptr);
+        ASSERT_NE(content, nullptr);
+        EXPECT_TRUE(footer->IsShown());
+        EXPECT_GT(footer->GetPosition().y, content->GetPosition().y + content->GetSize().y);
+      }
+      EXPECT_TRUE(dlg.ClickButton(TDID_OK));
+    });
+    EXPECT_EQ(d.DoModal(), TDID_OK);
+    EXPECT_EQ(d.GetSelectedRadioButtonId(), noDefault ? 0 : 30);
+  }
+}

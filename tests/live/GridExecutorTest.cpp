@@ -261,7 +261,7 @@ TEST_P(GridRun, HeadersKindsAndColumnWidths) {
   EXPECT_EQ(g.ColumnKind(3), GridColumnKind::DateTime);
   EXPECT_EQ(g.ColumnKind(4), GridColumnKind::Text);
   EXPECT_EQ(g.ColumnKind(5), GridColumnKind::Numeric);
-  // 8 px a character, 15 twips a pixel, x 0.95. Row numbers: "XXX", 3 characters.
+  // 8 px a character, 15 twips a pixel. Row numbers: "XXX", 3 characters.
   EXPECT_EQ(g.ColWidthTwips(0), WidthTwips(3 * 8, 15));
   // "txt": the header measures 3 + 2 characters; "hello world" (11) is wider.
   EXPECT_EQ(g.ColWidthTwips(4), WidthTwips(11 * 8, 15));

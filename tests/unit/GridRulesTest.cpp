@@ -27,10 +27,10 @@ TEST(GridRules, MeasuredCharactersAndTwips) {
   EXPECT_EQ(HeaderMeasureChars(3, 70, true), 6);
   EXPECT_EQ(HeaderMeasureChars(8, 70, true), 10);
   EXPECT_EQ(HeaderMeasureChars(100, 70, false), 72);
-  // Twips: pixels x 0.95 x twips per pixel, truncated.
-  EXPECT_EQ(WidthTwips(100, 15), 1425);
+  // Twips: pixels x twips per pixel.
+  EXPECT_EQ(WidthTwips(100, 15), 1500);
   EXPECT_EQ(WidthTwips(0, 15), 0);
-  EXPECT_EQ(WidthTwips(10, 12), 114);
+  EXPECT_EQ(WidthTwips(10, 12), 120);
   // Characters are code points, not bytes.
   EXPECT_EQ(CountChars("ä€😀x"), 4);
 }

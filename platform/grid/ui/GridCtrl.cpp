@@ -5,6 +5,7 @@
 #include <wx/settings.h>
 
 #include <algorithm>
+#include <string>
 #include <climits>
 
 #include "platform/grid/ui/GridTable.h"
@@ -94,7 +95,20 @@ int GridCtrl::ShownRows() const { return m_table->ShownRows(); }
 
 void GridCtrl::SyncRows() {
   m_table->SyncRows(MaxRowCount() - 1);
+  FitRowNumbers();
   FollowRows();
+}
+
+void GridCtrl::FitRowNumbers() {
+  const int digits = static_cast<int>(std::to_string(std::max(ShownRows(), 1)).size());
+  if (digits != m_rowNumberDigits) {
+    m_rowNumberDigits = digits;
+    wxClientDC dc(GetGridRowLabelWindow());
+    dc.SetFont(GetLabelFont());
+    // The label is drawn two pixels in from each side, left of its border.
+    m_rowNumberPx = dc.GetTextExtent(wxString('9', static_cast<size_t>(digits))).x + 6;
+  }
+  if (GetRowLabelSize() < m_rowNumberPx) SetRowLabelSize(m_rowNumberPx);
 }
 
 void GridCtrl::FollowRows() {

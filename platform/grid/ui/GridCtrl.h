@@ -149,6 +149,10 @@ class GridCtrl : public wxGrid {
   std::shared_ptr<GridStore> m_store;
   GridTable* m_table;  // owned by wxGrid
   wxTimer m_syncTimer;
+  // The row-number column grows with the number of digits of the last row shown.
+  void FitRowNumbers();
+  int m_rowNumberDigits = 0;
+  int m_rowNumberPx = 0;
   bool m_redrawOff = false;
   int m_selEndRow = 1;
   int m_selEndCol = 1;
