@@ -54,6 +54,8 @@ enum : int {
   TD_ERROR_ICON = -2,
   TD_INFORMATION_ICON = -3,
   TD_SHIELD_ICON = -4,
+  // The question mark of the message boxes that ask (Retry or Cancel).
+  TD_QUESTION_ICON = -5,
 };
 
 // Progress bar states.

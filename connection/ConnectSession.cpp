@@ -319,7 +319,14 @@ void ConnectSession::ConnectedSequence(const char* initialDatabase, bool reconne
         m_strPendingMessages = ConnectErrorText(std::current_exception(), foreign);
       }
     }
-    if (!BeginTransaction()) m_bAutoCommit = true;
+    // A failed begin adds its error to what the connect collected (an isolation level the
+    // driver refused), so that neither is lost.
+    const std::string before = m_strPendingMessages;
+    if (!BeginTransaction()) {
+      m_bAutoCommit = true;
+      if (!before.empty() && m_strPendingMessages != before)
+        m_strPendingMessages = before + "\n\n" + m_strPendingMessages;
+    }
   }
   ReportAutoCommitMode();
   m_host.OnConnected();

@@ -41,6 +41,7 @@ wxArtID IconArt(int icon) {
     case TD_ERROR_ICON: return wxART_ERROR;
     case TD_INFORMATION_ICON: return wxART_INFORMATION;
     case TD_SHIELD_ICON: return wxART_WARNING;
+    case TD_QUESTION_ICON: return wxART_QUESTION;
     default: return wxArtID();
   }
 }

@@ -95,6 +95,7 @@ class CChildFrame::ConnectSide : public IConnectHost, public IQuerySession {
   void BringWindowUp() override { f.RestoreAndActivate(); }
   bool AskRetryConnect(const std::string& text) override {
     CKVTaskDialog box(text, "", kProgramCaption, TDCBF_RETRY_BUTTON | TDCBF_CANCEL_BUTTON);
+    box.SetMainIcon(TD_QUESTION_ICON);
     return box.DoModal(&f) == TDID_RETRY;
   }
   bool RecoverLostFocus() override {
