@@ -11,10 +11,14 @@
 
 namespace {
 
+// Pixels a cell takes beside its text, which the widths carry as their padding.
+constexpr int kMargins = 8;
+
 CharWidths TenPixels() {
   CharWidths w;
   w.ascii.fill(10);
   w.other = 10;
+  w.padding = kMargins;
   return w;
 }
 
@@ -33,7 +37,6 @@ GridCells OneColumn(const std::string& header, const std::vector<std::string>& v
 }  // namespace
 
 TEST(ColumnSizing, WidestTextWithItsRoomAndTheCellMargins) {
-  constexpr int kMargins = 8;
   const CharWidths widths = TenPixels();
   // Header "name" (4) with two characters for the mark; "abcdefghij" (10) as it is; "é" (1 character
   // of two bytes) with one character more.
