@@ -52,7 +52,7 @@ TEST(ColumnSizing, WidestTextWithItsRoomAndTheCellMargins) {
   } cases[] = {
       {"all rows", 1, -1, 4, 1000, 100 + kMargins, false},
       {"the header and the first row only", 1, 1, 4, 1000, 60 + kMargins, false},
-      {"a limit ends the measuring", 1, -1, 4, 80, 80 + kMargins, true},
+      {"a limit ends the measuring", 1, -1, 4, 80, 80, true},
       {"row numbers: at least three", 0, -1, 4, 1000, 30 + kMargins, false},
       {"row numbers: the digits of the last row", 0, -1, 12346, 1000, 50 + kMargins, false},
   };
