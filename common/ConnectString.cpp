@@ -140,8 +140,14 @@ std::string QuoteConnectStringValue(std::string_view value) {
   return needs ? BraceConnectStringValue(value) : std::string(value);
 }
 
-std::string MakeDriverConnectString(std::string_view driverName) {
+std::string DriverNameConnectString(std::string_view driverName) {
   return "DRIVER=" + BraceConnectStringValue(driverName);
+}
+
+std::string MakeDriverConnectString(std::string_view text) {
+  // A text that already names its driver is a connection string of its own.
+  if (FindNoCase(text, "DRIVER=") >= 0) return std::string(text);
+  return DriverNameConnectString(text);
 }
 
 bool IsPasswordKey(std::string_view key) {

@@ -47,8 +47,10 @@ std::string SetConnectStringValue(std::string_view connect, std::string_view key
 std::string QuoteConnectStringValue(std::string_view value);
 // Always in braces, "}" doubled.
 std::string BraceConnectStringValue(std::string_view value);
-// "DRIVER={name}" with any "}" of the name doubled.
-std::string MakeDriverConnectString(std::string_view driverName);
+// "DRIVER={name}" with any "}" of the name doubled, whatever the name holds.
+std::string DriverNameConnectString(std::string_view driverName);
+// The text unchanged when it holds "DRIVER=" (any case), else DriverNameConnectString of it.
+std::string MakeDriverConnectString(std::string_view text);
 
 // Keys that carry a password: PWD and PASSWORD, and the variants drivers use (a prefix such
 // as SSL, Proxy, KeyStore or TrustStore, or a trailing number as in PWD1, PASSWORD2).

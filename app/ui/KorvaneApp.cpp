@@ -124,6 +124,8 @@ bool CKorvaneApp::InitInstance(const wxArrayString& args) {
 
   m_bExplorerTheme = kv::GetProfileInt("Options\\Environment\\Other", "Explorer Theme", m_bVistaOrLater ? 1 : 0);
 
+  CreateRecentLists();
+
   auto* frame = new CMainFrame();
   if (!frame->Create()) {
     delete frame;
@@ -148,6 +150,10 @@ bool CKorvaneApp::InitInstance(const wxArrayString& args) {
 
 int CKorvaneApp::ExitInstance() {
   StopInstanceServer();
+  try {
+    WriteAllRecentLists();
+  } catch (...) {
+  }
   try {
     if (!m_bLowMemory && !m_bCmdLineExecute) {
       wxString error;
@@ -351,8 +357,23 @@ bool CKorvaneApp::SaveStateFile(wxString& error) {
   return ok;
 }
 
+void CKorvaneApp::CreateRecentLists() {
+  const int size = kv::RecentListSize(kv::GetProfileInt("Recently Used Lists", "Max Items", 16));
+  auto make = [size](const char* section, const char* format, bool fileList) {
+    auto list = std::make_unique<kv::RecentList>(kv::RecentListSpec{section, format, fileList}, size);
+    list->Read();
+    return list;
+  };
+  m_recentFiles = make("Recently Used Lists\\Recent File List", "File%d", true);
+  m_recentDataSources = make("Recently Used Lists\\Recent Data Sources", "DataSourceN%d", false);
+  m_recentDsnLessLogins = make("Recently Used Lists\\Recent \"DSN-less\" Logins", "DSNLessLogin%d", false);
+  if (m_pMainFrame) m_pMainFrame->RefreshRecentMenus();
+}
+
 void CKorvaneApp::WriteAllRecentLists() {
-  // The recent lists write themselves here once they exist.
+  if (m_bLowMemory || m_bCmdLineExecute) return;
+  for (const auto* list : {m_recentFiles.get(), m_recentDataSources.get(), m_recentDsnLessLogins.get()})
+    if (list) list->Write();
 }
 
 bool CKorvaneApp::SaveProfileState(wxString& error) {

@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 
+#include "app/RecentLists.h"
 #include "app/SingleInstance.h"
 
 class CMainFrame;
@@ -67,6 +68,9 @@ class CKorvaneApp : public wxApp {
   bool SaveStateFile(wxString& error);
   // Before a settings export: the recent lists, the state file and the window placement.
   bool SaveProfileState(wxString& error);
+  // The three recent lists, sized by "Recently Used Lists" "Max Items" and read from the
+  // settings (again after that option changes or a settings import); written back at exit.
+  void CreateRecentLists();
   void WriteAllRecentLists();
   // After a settings import: the recent lists and the state file read again. With
   // `keepRememberedLists` the remembered folders and files with connections stay as they were.
@@ -104,6 +108,9 @@ class CKorvaneApp : public wxApp {
   std::list<std::string> m_folderLocations;       // newest first
   std::list<std::string> m_filesWithConnection;   // oldest first
   std::map<std::string, std::string> m_stateValues;
+  std::unique_ptr<kv::RecentList> m_recentFiles;
+  std::unique_ptr<kv::RecentList> m_recentDataSources;
+  std::unique_ptr<kv::RecentList> m_recentDsnLessLogins;
   int m_bFindDone = 0;
   int m_bFindInFilesActive = 0;
   wxString m_strOdbcVersion;

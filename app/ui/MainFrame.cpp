@@ -153,6 +153,7 @@ bool CMainFrame::Create() {
   BindQueryWindowCommands();
   BindEditorCommands();
   BindFilesWithConnection();
+  BindConnectionMenuCommands();
   DragAcceptFiles(true);
 
   Bind(wxEVT_CLOSE_WINDOW, &CMainFrame::OnClose, this);
@@ -296,9 +297,10 @@ void CMainFrame::OnSizeOrMove(wxEvent& event) {
 }
 
 void CMainFrame::OnMenuOpen(wxMenuEvent& event) {
-  // The driver and recent submenus fill themselves as their owners (driver menus, recent
-  // lists, resource links) land; the base handling (the items' update) runs last. Submenus
-  // added since the bar was shown bring toolkit accelerators of their own: off again.
+  // The driver and recent submenus are kept filled as their lists change; the Help menu reads
+  // its links again. The base handling (the items' update) runs last. Submenus added since the
+  // bar was shown bring toolkit accelerators of their own: off again.
+  OnConnectionMenuOpen(event.GetMenu());
   DetachMenuAccelerators(this);
   event.Skip();
 }

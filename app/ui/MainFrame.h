@@ -11,6 +11,7 @@
 #include <map>
 #include <string>
 
+#include "app/ResourceLinks.h"
 #include "common/LogFont.h"
 #include "explorer/ui/SchemaProperties.h"
 #include "querywin/FolderMemory.h"
@@ -199,7 +200,45 @@ class CMainFrame : public wxAuiMDIParentFrame, public IQueryWindowShell, public 
   // The restart question after an import; true when the user chose to restart now.
   bool AskRestartAfterImport();
 
+  // --- driver menus, recent lists and connection bookkeeping (MainFrameRecent.cpp)
+  // The installed drivers, sorted; driver n has the commands kNewDriverFirst + n and
+  // kOpenDriverFirst + n, whose menu texts (the name and "...") the two maps hold.
+  std::vector<std::string> m_driverNames;
+  void BuildDriverMenus();
+  // Fills a "DSN-less" Logins submenu once: from its "(Empty)" placeholder or from nothing.
+  void FillDriverMenu(wxMenu* menu, bool forOpen) override;
+  // The driver name of a driver command; empty for an id without a driver.
+  wxString DriverNameOfCommand(int id) const;
+  // "DRIVER={name}" for a new-query driver command, else empty.
+  wxString GetDriverConnectString(int id);
+  void OnNewQueryWithDriver(int id);
+  void OnOpenFileWithDriver(int id);
+  // The recent entries of a window that has just connected; the request ends here.
+  void RecordRecentConnection(IQueryWindow* window) override;
+  void ClearRequestedConnect();
+  void AddToRecentFiles(const wxString& path) override;
+  // Rebuilds the recent submenus of both menu bars from the lists.
+  void RefreshRecentMenus();
+  // A new query window from a recent data source's connection string: its data source name,
+  // empty when no window was made. From a recent "DSN-less" login: its connection string.
+  wxString OpenRecentDataSource(const wxString& connect);
+  wxString OpenRecentDsnLessLogin(const wxString& login);
+  void OnRecentItem(int id);
+
+  // --- Help links and pages (MainFrameHelp.cpp)
+  std::map<int, kv::ResourceLink> m_resourceLinks;
+  bool LoadResourceLinks();
+  void BuildResourcesMenu(wxMenu* popup);
+  void BuildResourcesMenus();
+  // Opens a page of Help in the desktop's browser; a link it does not open is said why.
+  void OpenHelpPage(const std::string& url);
+  void OnOrganizeResources();
+
  private:
+  void BindConnectionMenuCommands();
+  void BindHelpCommands();
+  void FillDriverMenusOfBars();
+  void OnConnectionMenuOpen(wxMenu* menu);
   void ReadGridFont();
   void ProbeClearTypeFont();
   void OnClose(wxCloseEvent& event);

@@ -142,6 +142,7 @@ IQueryWindow* CMainFrame::NewQueryWindow(const wxString& connect, const wxString
         w->DetachShell();
         w->GetFrameWindow()->Destroy();
       } else {
+        if (!disconnected) RecordRecentConnection(w);
         if (w->GetDocumentTitle().empty())
           w->SetDocumentTitle(wxString::FromUTF8(kv::doctitle::NewQueryText(++m_nUntitledCounter)));
         if (kv::AppProfile().GetInt("Options\\Object Explorer", "Hide", -1) == 1)
@@ -396,27 +397,6 @@ void CMainFrame::SetConnectNoPrompt(bool on) {
 
 void CMainFrame::SetConnectRetryFailed(bool failed) {
   if (CKorvaneApp* app = KorvaneApp()) app->m_bConnectRetryFailed = failed;
-}
-
-void CMainFrame::RememberFileConnection(IQueryWindow* window, const wxString& path) {
-  try {
-    CKorvaneApp* app = KorvaneApp();
-    // Only files of connected windows are remembered with their connection.
-    if (!app || !window || window->IsDisconnected() || !window->IsConnectionOpen()) return;
-    const std::string sep = kv::kFileConnectionSeparator;
-    const std::string file = path.utf8_string();
-    const std::string caption = window->GetConnectionCaption(true).utf8_string();
-    // No password is ever remembered, nor a line break that would split the entry.
-    std::string connect = RemovePasswordEntries(window->GetConnectString().utf8_string());
-    for (char& c : connect)
-      if (c == '\r' || c == '\n') c = ' ';
-    const std::string key = file + sep + caption;
-    app->m_filesWithConnection.remove_if(
-        [&](const std::string& entry) { return FindNoCase(entry, key, 0) >= 0; });
-    // The list runs oldest first: the newest entry goes last.
-    app->m_filesWithConnection.push_back(key + sep + connect);
-  } catch (...) {
-  }
 }
 
 bool CMainFrame::IsFindInFilesActive() const {

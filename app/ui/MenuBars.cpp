@@ -5,6 +5,7 @@
 // after the tab are shown only: the key table of CommandRouting.cpp carries them out.
 #include <wx/menu.h>
 
+#include "app/ResourceLinks.h"
 #include "app/ui/KorvaneApp.h"
 #include "app/ui/MainFrame.h"
 #include "app/ui/MenuParts.h"
@@ -281,6 +282,11 @@ wxMenu* HelpMenu(bool queryWindow) {
   Item(help, kvid::kHelpFeedback, "&Comments and Feedback", "", "Open the readme at its comments and feedback section");
   auto* resources = new wxMenu;
   Item(resources, kvid::kHelpOrganizeResources, "&Organize...", "", "Organize the resource links");
+  resources->AppendSeparator();
+  auto* archives = new wxMenu;
+  Item(archives, kvid::kHelpArchive1, kv::kArchiveLink1, "", kv::kArchiveLink1);
+  Item(archives, kvid::kHelpArchive2, kv::kArchiveLink2, "", kv::kArchiveLink2);
+  Submenu(resources, archives, "&Archives");
   Submenu(help, resources, "Reso&urces");
   help->AppendSeparator();
   Item(help, kvid::kAppAbout, (std::string("&About ") + kProductCaption).c_str(), "",

@@ -135,7 +135,7 @@ std::string CDataSourceDlg::GetConnectString() const {
       return name.empty() ? name : "FILEDSN=" + QuoteConnectStringValue(name);
     case kDriverPage:
       name = selected(m_driverList);
-      return name.empty() ? name : MakeDriverConnectString(name);
+      return name.empty() ? name : DriverNameConnectString(name);
     default:
       return std::string();
   }

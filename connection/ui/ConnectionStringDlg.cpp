@@ -165,7 +165,7 @@ void CConnectConnectionStringDlg::OnTool(int id) {
 void CConnectConnectionStringDlg::OnDriverConnectString(size_t driver) {
   std::vector<std::string> names = ListDrivers();
   if (driver >= names.size()) return;
-  m_strConnect = MakeDriverConnectString(names[driver]);
+  m_strConnect = DriverNameConnectString(names[driver]);
   Build(false, false);
 }
 

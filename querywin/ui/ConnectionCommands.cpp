@@ -208,6 +208,7 @@ void CConnectionCommands::Reconnected(bool rememberFile) {
   RefreshObjectExplorer(false);
   IQueryWindowShell* shell = m_frame.Shell();
   if (!shell) return;
+  shell->RecordRecentConnection(&m_frame);
   const wxString path = m_frame.GetDocumentPath();
   // The shell remembers the file with the window's string without its password.
   if (rememberFile && !path.empty() && wxFileName::FileExists(path)) shell->RememberFileConnection(&m_frame, path);

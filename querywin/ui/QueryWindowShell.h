@@ -57,6 +57,9 @@ class IQueryWindowShell {
   // Files and folders: a file opened or saved in a window is remembered for its connection;
   // the file dialogs start in the folder remembered for it.
   virtual void AddToRecentFiles(const wxString& path) { (void)path; }
+  // A window that has just connected (or reconnected, or changed its connection) leaves its
+  // entries in the recent data sources and "DSN-less" logins.
+  virtual void RecordRecentConnection(IQueryWindow* window) { (void)window; }
   virtual void RememberFileConnection(IQueryWindow* window, const wxString& path) {
     (void)window;
     (void)path;

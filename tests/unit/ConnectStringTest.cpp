@@ -106,6 +106,10 @@ TEST(ConnectStringDsnLess, DriverWithoutDataSource) {
 TEST(ConnectStringBuilding, ValuesAreQuotedWhenTheyMustBe) {
   EXPECT_EQ(MakeDriverConnectString("My } Driver"), "DRIVER={My }} Driver}");
   EXPECT_EQ(*GetConnectStringValue(MakeDriverConnectString("a}b;c"), "DRIVER"), "a}b;c");
+  // A text that names its driver already is used as it stands; a bare name is always wrapped.
+  EXPECT_EQ(MakeDriverConnectString("driver={SQLite3};Database=/d.db"), "driver={SQLite3};Database=/d.db");
+  EXPECT_EQ(MakeDriverConnectString("Server=h;Driver=PostgreSQL"), "Server=h;Driver=PostgreSQL");
+  EXPECT_EQ(DriverNameConnectString("DRIVER=odd"), "DRIVER={DRIVER=odd}");
   EXPECT_EQ(QuoteConnectStringValue("plain"), "plain");
   EXPECT_EQ(QuoteConnectStringValue("a;b"), "{a;b}");
   EXPECT_EQ(QuoteConnectStringValue(" x"), "{ x}");

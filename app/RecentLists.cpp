@@ -1,0 +1,145 @@
+#include "app/RecentLists.h"
+
+#include <climits>
+#include <cstdio>
+#include <filesystem>
+
+#include "app/ConnectionBookkeeping.h"
+#include "common/ConnectString.h"
+#include "common/StringHelpers.h"
+#include "platform/registry/Profile.h"
+
+namespace kv {
+
+namespace {
+
+constexpr int kMaxRecentItems = 16;
+// Paths at least this long show their file name alone.
+constexpr size_t kLongDisplayPath = 116;
+
+std::string EntryName(const std::string& format, int n) {
+  char name[128];
+  std::snprintf(name, sizeof name, format.c_str(), n);
+  return name;
+}
+
+// The part of an entry that identifies it: before the "DSN-less" separator, or all of it.
+std::string_view MatchPart(std::string_view entry) {
+  const size_t sep = entry.find(kDsnLessSeparator);
+  return sep == std::string_view::npos ? entry : entry.substr(0, sep);
+}
+
+std::string FileName(std::string_view path) {
+  const size_t slash = path.rfind('/');
+  return std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));
+}
+
+}  // namespace
+
+std::string EscapeRecentEntry(std::string_view text) { return ReplaceAll(text, "/", kRecentSlashEscape); }
+
+std::string UnescapeRecentEntry(std::string_view text) { return ReplaceAll(text, kRecentSlashEscape, "/"); }
+
+int RecentListSize(int maxItems) { return maxItems < 1 || maxItems > kMaxRecentItems ? kMaxRecentItems : maxItems; }
+
+std::string RecentMenuPrefix(int n) {
+  if (n < 10) return "&" + std::to_string(n) + " ";
+  if (n == 10) return "1&0 ";
+  const std::string digits = std::to_string(n);
+  return digits.substr(0, 1) + "&" + digits.substr(1) + " ";
+}
+
+RecentList::RecentList(RecentListSpec spec, int size) : m_spec(std::move(spec)), m_size(RecentListSize(size)) {}
+
+bool RecentList::Add(std::string_view text) {
+  if (text.empty()) return false;
+  std::string entry(text);
+  if (m_spec.fileList) {
+    std::error_code ec;
+    std::filesystem::path full = std::filesystem::absolute(std::filesystem::path(entry), ec);
+    if (ec) return false;
+    entry = full.lexically_normal().string();
+    if (entry.size() >= PATH_MAX) return false;
+  }
+  const std::string stored = EscapeRecentEntry(entry);
+  int match = -1;
+  for (int i = 0; i < Count(); ++i) {
+    const std::string& old = m_entries[static_cast<size_t>(i)];
+    const bool same = m_spec.fileList ? old == stored : EqualsNoCase(MatchPart(old), MatchPart(stored));
+    if (same) {
+      match = i;
+      break;
+    }
+  }
+  if (match >= 0) m_entries.erase(m_entries.begin() + match);
+  m_entries.insert(m_entries.begin(), stored);
+  if (Count() > m_size) m_entries.resize(static_cast<size_t>(m_size));
+  return true;
+}
+
+void RecentList::Remove(int index) {
+  if (index >= 0 && index < Count()) m_entries.erase(m_entries.begin() + index);
+}
+
+std::string RecentList::DisplayName(int index, std::string_view programFolder) const {
+  const std::string entry = Entry(index);
+  const size_t sep = entry.find(kDsnLessSeparator);
+  if (sep != std::string::npos) return entry.substr(0, sep);
+  if (m_spec.fileList) {
+    const std::string inProgramFolder = std::string(programFolder) + "/" + FileName(entry);
+    if (!programFolder.empty() && entry == inProgramFolder) return FileName(entry);
+    if (entry.size() < kLongDisplayPath) return entry;
+    return FileName(entry);
+  }
+  const int fileDsn = FindNoCase(entry, "FILEDSN=");
+  if (fileDsn >= 0) return entry.substr(0, static_cast<size_t>(fileDsn));
+  const size_t backslash = entry.rfind('\\');
+  return backslash == std::string::npos ? entry : entry.substr(backslash + 1);
+}
+
+std::vector<std::string> RecentList::MenuLabels(std::string_view programFolder) const {
+  std::vector<std::string> labels;
+  for (int i = 0; i < Count(); ++i) {
+    const std::string shown = DisplayName(i, programFolder);
+    if (shown.empty()) break;
+    labels.push_back(RecentMenuPrefix(i + 1) + ReplaceAll(shown, "&", "&&"));
+  }
+  return labels;
+}
+
+void RecentList::Read() {
+  m_entries.clear();
+  for (int n = 1; n <= m_size; ++n) {
+    std::string stored = GetProfileString(m_spec.section, EntryName(m_spec.entryFormat, n), "");
+    if (!stored.empty()) m_entries.push_back(std::move(stored));
+  }
+}
+
+bool RecentList::Write(std::string* error) const {
+  ProfileBatch batch;
+  for (int n = 1; n <= kMaxRecentItems; ++n) {
+    const std::string name = EntryName(m_spec.entryFormat, n);
+    if (n <= Count())
+      batch.WriteString(m_spec.section, name, m_entries[static_cast<size_t>(n - 1)]);
+    else
+      batch.DeleteEntry(m_spec.section, name);
+  }
+  return batch.Commit(error);
+}
+
+std::string RecentDataSourceConnectString(std::string_view entry) {
+  const int fileDsn = FindNoCase(entry, "FILEDSN=");
+  // A name holding ";" or braces is quoted, so it cannot add entries of its own.
+  if (fileDsn >= 0) return "FILEDSN=" + QuoteConnectStringValue(entry.substr(0, static_cast<size_t>(fileDsn)));
+  const size_t backslash = entry.rfind('\\');
+  return "DSN=" + QuoteConnectStringValue(backslash == std::string_view::npos ? entry : entry.substr(backslash + 1));
+}
+
+std::pair<std::string, std::string> SplitRecentDsnLessEntry(std::string_view entry) {
+  const size_t sep = entry.find(kDsnLessSeparator);
+  if (sep == std::string_view::npos) return {std::string(entry), {}};
+  const size_t after = sep + std::string_view(kDsnLessSeparator).size();
+  return {std::string(entry.substr(0, sep)), std::string(entry.substr(after))};
+}
+
+}  // namespace kv
