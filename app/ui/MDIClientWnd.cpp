@@ -164,6 +164,8 @@ wxMenu* CMDIClientWnd::BuildContextMenu(bool active) {
 
 void CMDIClientWnd::ShowContextMenu(const wxPoint& clientPoint) {
   std::unique_ptr<wxMenu> menu(BuildContextMenu(m_pFrame->GetActiveChild() != nullptr));
+  // The installed drivers and the recent connections, as in the menu bar.
+  m_pFrame->FillConnectionSubmenus(menu.get());
   // What no handler enables stands greyed.
   kvcmd::GreyUnofferedItems(*menu, m_pFrame);
   int chosen = kvcmd::ShowPopupMenu(this, *menu, clientPoint);

@@ -217,8 +217,12 @@ class CMainFrame : public wxAuiMDIParentFrame, public IQueryWindowShell, public 
   void RecordRecentConnection(IQueryWindow* window) override;
   void ClearRequestedConnect();
   void AddToRecentFiles(const wxString& path) override;
-  // Rebuilds the recent submenus of both menu bars from the lists.
+  // Rebuilds the recent submenus of both menu bars from the lists; one submenu of a recent
+  // list (by its first command id) for another menu.
   void RefreshRecentMenus();
+  void FillRecentSubmenu(wxMenu* menu, int firstId);
+  // Fills the driver and recent submenus found anywhere in a menu (the client area's menu).
+  void FillConnectionSubmenus(wxMenu* top);
   // A new query window from a recent data source's connection string: its data source name,
   // empty when no window was made. From a recent "DSN-less" login: its connection string.
   wxString OpenRecentDataSource(const wxString& connect);

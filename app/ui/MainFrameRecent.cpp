@@ -7,6 +7,8 @@
 #include <wx/menu.h>
 #include <wx/utils.h>
 
+#include <functional>
+
 #include "app/ConnectionBookkeeping.h"
 #include "app/DriverList.h"
 #include "app/RecentLists.h"
@@ -95,27 +97,33 @@ void CMainFrame::FillDriverMenu(wxMenu* menu, bool forOpen) {
   }
 }
 
-void CMainFrame::FillDriverMenusOfBars() {
-  for (wxMenuBar* bar : {m_pNoWindowBar, m_pQueryWindowBar}) {
-    if (!bar) continue;
-    // Each driver submenu holds the placeholder (or the drivers, once filled); the submenu of
-    // File > New and the one of File > Open are told apart by the item that leads to them.
-    for (size_t m = 0; m < bar->GetMenuCount(); ++m) {
-      wxMenu* top = bar->GetMenu(m);
-      std::vector<std::pair<wxMenu*, bool>> found;
-      std::function<void(wxMenu*, bool)> walk = [&](wxMenu* menu, bool forOpen) {
-        for (wxMenuItem* item : menu->GetMenuItems()) {
-          if (wxMenu* sub = item->GetSubMenu()) {
-            const bool open = forOpen || item->GetItemLabelText() == "File with New Connection";
-            if (item->GetItemLabelText() == "\"DSN-less\" Logins") found.emplace_back(sub, open);
-            else walk(sub, open);
-          }
-        }
-      };
-      walk(top, false);
-      for (auto& [sub, open] : found) FillDriverMenu(sub, open);
+void CMainFrame::FillConnectionSubmenus(wxMenu* top) {
+  if (!top) return;
+  // A driver submenu is told apart by its label, the File > Open one by the item that leads to
+  // it; a recent submenu by the first command id of its list.
+  std::function<void(wxMenu*, bool)> walk = [&](wxMenu* menu, bool forOpen) {
+    for (wxMenuItem* item : menu->GetMenuItems()) {
+      wxMenu* sub = item->GetSubMenu();
+      if (!sub) continue;
+      const wxString label = item->GetItemLabelText();
+      const bool open = forOpen || label == "File with New Connection";
+      const int first = sub->GetMenuItemCount() > 0 ? sub->FindItemByPosition(0)->GetId() : 0;
+      if (label == "\"DSN-less\" Logins")
+        FillDriverMenu(sub, open);
+      else if (first == kvid::kRecentFileFirst || first == kvid::kRecentDataSourceFirst ||
+               first == kvid::kRecentDsnLessFirst)
+        FillRecentSubmenu(sub, first);
+      else
+        walk(sub, open);
     }
-  }
+  };
+  walk(top, false);
+}
+
+void CMainFrame::FillDriverMenusOfBars() {
+  for (wxMenuBar* bar : {m_pNoWindowBar, m_pQueryWindowBar})
+    if (bar)
+      for (size_t m = 0; m < bar->GetMenuCount(); ++m) FillConnectionSubmenus(bar->GetMenu(m));
 }
 
 wxString CMainFrame::DriverNameOfCommand(int id) const {
@@ -207,6 +215,8 @@ void CMainFrame::AddToRecentFiles(const wxString& path) {
   if (!app || !app->m_recentFiles || path.empty()) return;
   if (app->m_recentFiles->Add(path.utf8_string())) RefreshRecentMenus();
 }
+
+void CMainFrame::FillRecentSubmenu(wxMenu* menu, int firstId) { FillRecentMenu(menu, ListOfCommand(firstId), firstId); }
 
 void CMainFrame::RefreshRecentMenus() {
   CKorvaneApp* app = KorvaneApp();

@@ -57,6 +57,8 @@ CCustomizeApplicationStartup::CCustomizeApplicationStartup(CMainFrame* mainFrame
   bool found = SelectStartupItem(value);
   if (!found) found = SelectStartupItem(value == 1 ? -1 : value);
   if (!found) {
+    // The tree would otherwise take its first item as current.
+    m_pTree->UnselectAll();
     m_pOk->SetFocus();
   } else {
     m_pOk->Enable(ItemValue(m_pTree->GetSelection()) != -1);
@@ -139,8 +141,13 @@ void CCustomizeApplicationStartup::OnActivated(wxTreeEvent& event) {
   }
 }
 
-void CCustomizeApplicationStartup::OnOK(wxCommandEvent&) {
+wxTreeItemId CCustomizeApplicationStartup::SelectedItem() const {
   const wxTreeItemId item = m_pTree->GetSelection();
+  return item.IsOk() && m_pTree->IsSelected(item) ? item : wxTreeItemId();
+}
+
+void CCustomizeApplicationStartup::OnOK(wxCommandEvent&) {
+  const wxTreeItemId item = SelectedItem();
   if (!item.IsOk() || ItemValue(item) == -1) {
     KvMessageBox("Please select a login item.", wxOK | wxICON_INFORMATION, this);
     return;

@@ -19,6 +19,8 @@ class CCustomizeApplicationStartup : public wxDialog {
   // and, for the folder, expands it; false when there is none.
   bool SelectStartupItem(int value);
   wxTreeItemId FindItemByText(const wxString& text) const;
+  // The selected item; invalid when none is.
+  wxTreeItemId SelectedItem() const;
 
  private:
   void FillTree();

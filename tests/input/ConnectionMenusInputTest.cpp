@@ -1,0 +1,197 @@
+// The main frame's connection menus and Help pages reached by real keys: the installed drivers
+// of a test odbcinst.ini under File > New, a driver that opens a connected window and leaves
+// its "DSN-less" entry in the recent list, that entry opened again from File, the readme by F1
+// and the resource links of Help > Resources.
+#include <gtest/gtest.h>
+
+#include <wx/app.h>
+#include <wx/menu.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/ConnectionBookkeeping.h"
+#include "app/ResourceLinks.h"
+#include "app/ui/KorvaneApp.h"
+#include "app/ui/MainFrame.h"
+#include "common/LinkOpener.h"
+#include "common/ui/MessageBox.h"
+#include "common/ui/TaskDialog.h"
+#include "connection/KVDatabase.h"
+#include "platform/registry/Profile.h"
+#include "querywin/ui/ChildFrame.h"
+#include "querywin/ui/ChildFrameConnection.h"
+#include "querywin/ui/KorvaneDoc.h"
+#include "querywin/ui/QryView.h"
+#include "resources/CommandIds.h"
+#include "support/ConnectTestHost.h"
+#include "support/TestEnv.h"
+#include "support/UiActions.h"
+
+namespace {
+
+using kvtest::PumpFor;
+using kvtest::Settle;
+
+// The labels of the submenu that holds the item `id` (or that the item leads to).
+std::vector<std::string> LabelsOfMenuWith(wxMenuBar* bar, int id) {
+  wxMenu* menu = nullptr;
+  std::vector<std::string> labels;
+  if (!bar->FindItem(id, &menu) || !menu) return labels;
+  for (wxMenuItem* item : menu->GetMenuItems())
+    if (!item->IsSeparator()) labels.push_back(item->GetItemLabel().utf8_string());
+  return labels;
+}
+
+class ConnectionMenus : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    kv::SetProfileRegistryKey("Marlowen");
+    kv::SetProfileName("Korvane (using ODBC) 6.1");
+    kv::DeleteProfileSection("Recently Used Lists");
+    InstallQueryWindowConnector();
+    prompts = std::make_shared<kvtest::ScriptedPrompts>();
+    SetConnectPrompts(prompts);
+    SetMessageBoxAnswerer([this](const MessageBoxRequest& r) {
+      boxes.push_back(r.text.utf8_string());
+      return wxNO;
+    });
+    CKVTaskDialog::SetTestAnswerer([](CKVTaskDialog& d) { d.ClickButton(TDID_CANCEL); });
+    SetLinkOpener([this](const std::string& link, std::string&) {
+      opened.push_back(link);
+      return true;
+    });
+  }
+  void TearDown() override {
+    if (frame) {
+      for (IQueryWindow* w : std::vector<IQueryWindow*>(frame->m_childFrames)) {
+        w->GetChildFrame()->m_pDocument->View()->SetSavePoint();
+        w->GetChildFrame()->RequestClose();
+      }
+      Settle();
+      frame->Destroy();
+      Settle();
+    }
+    SetLinkOpener(nullptr);
+    SetQueryWindowConnector(nullptr);
+    SetConnectPrompts(nullptr);
+    CKVDatabase::SetConnectScopeFactory(nullptr);
+    CKVTaskDialog::SetTestAnswerer(nullptr);
+    SetMessageBoxAnswerer(nullptr);
+  }
+
+  // The main frame, with the recent lists of a first start.
+  void MakeFrame() {
+    if (CKorvaneApp* app = KorvaneApp()) app->CreateRecentLists();
+    frame = new CMainFrame();
+    ASSERT_TRUE(frame->Create());
+    frame->Show();
+    Settle();
+  }
+
+  // Opens the menu bar's menu by its mnemonic (with the focus in the frame), then types the
+  // mnemonics and keys of the items, as a user does.
+  void MenuKeys(char menu, const std::vector<int>& keys) {
+    kvtest::PressKey(frame, menu, wxMOD_ALT);
+    PumpFor(150);
+    for (int key : keys) {
+      kvtest::Press(key);
+      PumpFor(120);
+    }
+  }
+
+  CMainFrame* frame = nullptr;
+  std::shared_ptr<kvtest::ScriptedPrompts> prompts;
+  std::vector<std::string> boxes;
+  std::vector<std::string> opened;
+};
+
+}  // namespace
+
+TEST_F(ConnectionMenus, DriversOfTheDriverManagerOpenAConnectedWindowAndItsRecentLoginOpensAgain) {
+  // unixODBC reads where odbcinst.ini lies once per process: set before anything asks it.
+  const std::string dir = kvtest::MakeTempDir("odbcinst");
+  {
+    std::ofstream ini(dir + "/odbcinst.ini");
+    for (const char* name : {"sqlite3 lower", "Zeta Driver", "SQLite3", "Alpha...Beta"}) {
+      ini << "[" << name << "]\nDescription=" << name << "\n";
+      ini << "Driver=" << (std::string(name) == "SQLite3" ? "libsqlite3odbc.so" : "/nonexistent/driver.so") << "\n\n";
+    }
+  }
+  setenv("ODBCSYSINI", dir.c_str(), 1);
+  setenv("ODBCINSTINI", "odbcinst.ini", 1);
+  MakeFrame();
+
+  // Byte order (capitals first), the name kept whole, the same texts under File > Open.
+  const std::vector<std::string> expected = {"Alpha...Beta...", "SQLite3...", "Zeta Driver...", "sqlite3 lower..."};
+  EXPECT_EQ(LabelsOfMenuWith(frame->GetMenuBar(), kvid::kNewDriverFirst), expected);
+  EXPECT_EQ(LabelsOfMenuWith(frame->GetMenuBar(), kvid::kOpenDriverFirst), expected);
+  EXPECT_EQ(frame->GetDriverConnectString(kvid::kNewDriverFirst), "DRIVER={Alpha...Beta}");
+  EXPECT_EQ(frame->GetDriverConnectString(kvid::kOpenDriverFirst), "");
+  EXPECT_EQ(LabelsOfMenuWith(frame->GetMenuBar(), kvid::kRecentDsnLessFirst), std::vector<std::string>{"(Empty)"});
+
+  // The driver's dialog gets "DRIVER={SQLite3}" and the user completes it.
+  const std::string db = kvtest::MakeTempDir("driverdb") + "/d.db";
+  prompts->edit = [db](const std::string& shown) -> std::optional<std::string> { return shown + ";Database=" + db; };
+  // File > New > Query with New Connection > "DSN-less" Logins > the second driver.
+  MenuKeys('f', {'n', 'c', 'g', WXK_DOWN, WXK_RETURN});
+  ASSERT_TRUE(kvtest::WaitFor([&] { return frame->m_childFrames.size() == 1; }, 20000)) << prompts->shown.size();
+  ASSERT_EQ(prompts->edited, std::vector<std::string>{"DRIVER={SQLite3}"});
+  CChildFrame* f = frame->m_childFrames[0]->GetChildFrame();
+  EXPECT_TRUE(f->IsConnected());
+  EXPECT_TRUE(frame->m_strRequestedConnect.empty());
+
+  // The new recent "DSN-less" login names the driver; the menu shows its display part.
+  CKorvaneApp* app = KorvaneApp();
+  ASSERT_NE(app, nullptr);
+  ASSERT_EQ(app->m_recentDsnLessLogins->Count(), 1);
+  const std::string entry = app->m_recentDsnLessLogins->Entry(0);
+  const std::string caption = f->GetConnectionCaption(false).utf8_string();
+  EXPECT_EQ(entry, caption + " | SQLite3 | ..." + kv::kDsnLessSeparator + f->m_strConnectNoPwd);
+  EXPECT_NE(entry.find("Database=" + db), std::string::npos);
+  EXPECT_EQ(LabelsOfMenuWith(frame->GetMenuBar(), kvid::kRecentDsnLessFirst),
+            std::vector<std::string>{"&1 " + caption + " | SQLite3 | ..."});
+
+  // File > Recent "DSN-less" Logins > 1 opens the same connection again, silently.
+  prompts->edit = nullptr;
+  frame->m_childFrames[0]->GetChildFrame()->m_pDocument->View()->SetSavePoint();
+  MenuKeys('f', {'g', '1'});
+  ASSERT_TRUE(kvtest::WaitFor([&] { return frame->m_childFrames.size() == 2; }, 20000)) << ::testing::PrintToString(boxes);
+  EXPECT_TRUE(frame->m_childFrames[1]->GetChildFrame()->IsConnected());
+  EXPECT_EQ(prompts->edited.size(), 1u);
+  EXPECT_EQ(app->m_recentDsnLessLogins->Count(), 1);
+  EXPECT_TRUE(boxes.empty()) << boxes.front();
+}
+
+TEST_F(ConnectionMenus, FirstStartListsTheDefaultLinksSortedAndOnlyPlainLinksAreOpened) {
+  kv::DeleteProfileEntry("General", "SQLURLs");
+  MakeFrame();
+  std::vector<unsigned char> stored;
+  ASSERT_TRUE(kv::GetProfileBinary("General", "SQLURLs", stored));
+  EXPECT_EQ(std::string(stored.begin(), stored.end()), kv::DefaultResourceLinksText());
+  const std::vector<std::string> labels = LabelsOfMenuWith(frame->GetMenuBar(), kvid::kHelpOrganizeResources);
+  EXPECT_EQ(labels, (std::vector<std::string>{"&Organize...", "&Archives", "Microsoft ODBC Driver for SQL Server",
+                                              "ODBC Scalar Functions", "Oracle Data Access Components (ODAC)",
+                                              "SQL in 10 Minutes"}));
+
+  // F1 opens the readme beside the program; Help > Resources > the first link opens it.
+  kvtest::PressKey(frame, WXK_F1);
+  ASSERT_EQ(opened.size(), 1u);
+  EXPECT_EQ(opened[0], kv::ReadmeUrl(KorvaneApp()->GetModuleFolder().utf8_string()));
+  MenuKeys('h', {'u', WXK_DOWN, WXK_DOWN, WXK_RETURN});
+  ASSERT_EQ(opened.size(), 2u);
+  EXPECT_EQ(opened[1], "https://learn.microsoft.com/sql/connect/odbc/microsoft-odbc-driver-for-sql-server");
+
+  // Links stored by hand: a quote or another scheme is refused with a reason, nothing starts.
+  ASSERT_TRUE(kv::StoreResourceLinksText("A quoted|https://x.example/\" --new-window \"y\nB script|javascript:alert(1)\n"));
+  MenuKeys('h', {'u', WXK_DOWN, WXK_DOWN, WXK_RETURN});  // read again as Help opens
+  MenuKeys('h', {'u', WXK_DOWN, WXK_DOWN, WXK_DOWN, WXK_RETURN});
+  EXPECT_EQ(opened.size(), 2u);
+  ASSERT_EQ(boxes.size(), 2u);
+  EXPECT_NE(boxes[0].find("only http, https and file links"), std::string::npos) << boxes[0];
+  EXPECT_NE(boxes[1].find("javascript:alert(1)"), std::string::npos) << boxes[1];
+}
