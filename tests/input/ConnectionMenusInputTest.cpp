@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "app/ConnectionBookkeeping.h"
+#include "app/RecentLists.h"
 #include "app/ResourceLinks.h"
 #include "app/ui/KorvaneApp.h"
 #include "app/ui/MainFrame.h"
@@ -194,4 +195,34 @@ TEST_F(ConnectionMenus, FirstStartListsTheDefaultLinksSortedAndOnlyPlainLinksAre
   ASSERT_EQ(boxes.size(), 2u);
   EXPECT_NE(boxes[0].find("only http, https and file links"), std::string::npos) << boxes[0];
   EXPECT_NE(boxes[1].find("javascript:alert(1)"), std::string::npos) << boxes[1];
+}
+
+TEST_F(ConnectionMenus, ARecentFileThatIsGoneLeavesTheListWhenTheUserAgrees) {
+  const std::string dir = kvtest::MakeTempDir("recent");
+  const std::string kept = dir + "/kept.sql";
+  std::ofstream(kept) << "select 1";
+  const std::string gone = dir + "/gone & lost.sql";
+  const std::string section = "Recently Used Lists\\Recent File List";
+  kv::WriteProfileString(section, "File1", kv::EscapeRecentEntry(gone));
+  kv::WriteProfileString(section, "File2", kv::EscapeRecentEntry(kept));
+  MakeFrame();
+  EXPECT_EQ(LabelsOfMenuWith(frame->GetMenuBar(), kvid::kRecentFileFirst),
+            (std::vector<std::string>{"&1 " + dir + "/gone && lost.sql", "&2 " + kept}));
+
+  std::vector<std::string> questions;
+  SetMessageBoxAnswerer([&](const MessageBoxRequest& r) {
+    if (!(r.style & wxYES_NO)) return wxOK;
+    questions.push_back(r.text.utf8_string());
+    return wxYES;
+  });
+  // File > Recent Files > 1: the file cannot be opened; the user agrees to forget it.
+  MenuKeys('f', {'f', '1'});
+  ASSERT_TRUE(kvtest::WaitFor([&] { return !questions.empty(); }, 10000));
+  Settle();
+  EXPECT_EQ(questions[0], "'" + gone + "'\nThe file could not be opened.\n\n"
+                          "Do you want to remove the file from the Recent Files list?");
+  EXPECT_EQ(LabelsOfMenuWith(frame->GetMenuBar(), kvid::kRecentFileFirst), std::vector<std::string>{"&1 " + kept});
+  KorvaneApp()->WriteAllRecentLists();
+  EXPECT_EQ(kv::GetProfileString(section, "File1"), kv::EscapeRecentEntry(kept));
+  EXPECT_EQ(kv::GetProfileString(section, "File2", "none"), "none");
 }
