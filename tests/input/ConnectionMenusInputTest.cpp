@@ -6,6 +6,7 @@
 
 #include <wx/app.h>
 #include <wx/menu.h>
+#include <wx/textctrl.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -19,6 +20,7 @@
 #include "app/ResourceLinks.h"
 #include "app/ui/KorvaneApp.h"
 #include "app/ui/MainFrame.h"
+#include "app/ui/ResourceDialogs.h"
 #include "common/LinkOpener.h"
 #include "common/ui/MessageBox.h"
 #include "common/ui/TaskDialog.h"
@@ -225,4 +227,56 @@ TEST_F(ConnectionMenus, ARecentFileThatIsGoneLeavesTheListWhenTheUserAgrees) {
   KorvaneApp()->WriteAllRecentLists();
   EXPECT_EQ(kv::GetProfileString(section, "File1"), kv::EscapeRecentEntry(kept));
   EXPECT_EQ(kv::GetProfileString(section, "File2", "none"), "none");
+}
+
+TEST_F(ConnectionMenus, OrganizeAddsALinkThatHelpListsAtOnceAndRefusesANameTakenInAnotherCase) {
+  ASSERT_TRUE(kv::StoreResourceLinksText("Beta|https://b.example\n"));
+  MakeFrame();
+
+  // The link dialog: a name the list holds in another case is refused, then a new one taken.
+  struct LinkDialogTyping : wxEventFilter {
+    LinkDialogTyping() { wxEvtHandler::AddFilter(this); }
+    ~LinkDialogTyping() override { wxEvtHandler::RemoveFilter(this); }
+    int FilterEvent(wxEvent& event) override {
+      if (event.GetEventType() == wxEVT_INIT_DIALOG)
+        if (auto* d = dynamic_cast<CResourceLinkDlg*>(event.GetEventObject()))
+          wxTheApp->CallAfter([this, d] {
+            kvtest::ClickWindow(d->NameEdit());
+            kvtest::Type("BETA");
+            kvtest::ClickWindow(d->UrlEdit());
+            kvtest::Type("https://a.example");
+            kvtest::ClickWindow(d->FindWindow(wxID_OK));
+            d->NameEdit()->SelectAll();
+            kvtest::ClickWindow(d->NameEdit());
+            kvtest::Press('a', wxMOD_CONTROL);
+            kvtest::Type("Alpha");
+            kvtest::ClickWindow(d->FindWindow(wxID_OK));
+            done = true;
+          });
+      return Event_Skip;
+    }
+    bool done = false;
+  } typing;
+  bool organized = false;
+  kvtest::WhenModal([&](wxDialog* d) {
+    if (auto* organizer = dynamic_cast<COrganizeResourcesDlg*>(d)) {
+      kvtest::ClickWindow(organizer->FindWindow(1034));  // "&Add..."
+      kvtest::WaitFor([&] { return typing.done; }, 15000);
+      PumpFor(200);
+      kvtest::ClickWindow(organizer->FindWindow(wxID_OK));
+    }
+    if (d->IsModal()) d->EndModal(wxID_CANCEL);
+    organized = true;
+  });
+  // Help > Resources > Organize...
+  MenuKeys('h', {'u', 'o'});
+  ASSERT_TRUE(kvtest::WaitFor([&] { return organized; }, 30000));
+  Settle();
+  EXPECT_EQ(boxes, std::vector<std::string>{"The name you have entered already exists."});
+  std::vector<unsigned char> stored;
+  ASSERT_TRUE(kv::GetProfileBinary("General", "SQLURLs", stored));
+  EXPECT_EQ(std::string(stored.begin(), stored.end()), "Beta|https://b.example\nAlpha|https://a.example\n");
+  // The menu lists the links sorted, whatever order the organizer kept.
+  EXPECT_EQ(LabelsOfMenuWith(frame->GetMenuBar(), kvid::kHelpOrganizeResources),
+            (std::vector<std::string>{"&Organize...", "&Archives", "Alpha", "Beta"}));
 }
