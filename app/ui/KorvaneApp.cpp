@@ -387,6 +387,9 @@ bool CKorvaneApp::SaveProfileState(wxString& error) {
 
 bool CKorvaneApp::ReloadSettingsAfterImport(wxString& error, bool keepRememberedLists) {
   error.clear();
+  // The imported recent lists replace the ones in memory, which would otherwise be written
+  // over them at exit.
+  CreateRecentLists();
   auto folders = m_folderLocations;
   auto files = m_filesWithConnection;
   auto values = m_stateValues;
