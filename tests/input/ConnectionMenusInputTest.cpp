@@ -280,3 +280,26 @@ TEST_F(ConnectionMenus, OrganizeAddsALinkThatHelpListsAtOnceAndRefusesANameTaken
   EXPECT_EQ(LabelsOfMenuWith(frame->GetMenuBar(), kvid::kHelpOrganizeResources),
             (std::vector<std::string>{"&Organize...", "&Archives", "Alpha", "Beta"}));
 }
+
+TEST_F(ConnectionMenus, ADataSourceConnectionIsListedAndOpensAgainFromRecentDataSources) {
+  const std::string db = kvtest::MakeTempDir("dsn") + "/d.db";
+  kvtest::WriteDataSource(kvtest::SqliteConnectString(db), "KvRecentDsn");
+  MakeFrame();
+  IQueryWindow* w = frame->NewQueryWindow("DSN=KvRecentDsn");
+  ASSERT_NE(w, nullptr) << ::testing::PrintToString(boxes);
+  Settle();
+  CKorvaneApp* app = KorvaneApp();
+  ASSERT_EQ(app->m_recentDataSources->Count(), 1);
+  EXPECT_EQ(app->m_recentDataSources->Entry(0), w->GetChildFrame()->m_strCaptionDsn);
+  EXPECT_EQ(LabelsOfMenuWith(frame->GetMenuBar(), kvid::kRecentDataSourceFirst),
+            std::vector<std::string>{"&1 KvRecentDsn"});
+
+  // File > Recent Data Sources > 1.
+  w->GetChildFrame()->m_pDocument->View()->SetSavePoint();
+  MenuKeys('f', {'d', '1'});
+  ASSERT_TRUE(kvtest::WaitFor([&] { return frame->m_childFrames.size() == 2; }, 20000)) << ::testing::PrintToString(boxes);
+  CChildFrame* again = frame->m_childFrames[1]->GetChildFrame();
+  EXPECT_TRUE(again->IsConnected());
+  EXPECT_EQ(again->m_strDsn, "KvRecentDsn");
+  EXPECT_EQ(app->m_recentDataSources->Count(), 1);
+}
