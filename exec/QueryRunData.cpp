@@ -1,5 +1,9 @@
 #include "exec/QueryRunData.h"
 
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
 #include <system_error>
 #include <thread>
 
@@ -194,6 +198,9 @@ bool QueryRunData::StartThread(std::function<void()> body) {
   m_nThreads.fetch_add(1);
   try {
     std::thread([self, body = std::move(body)]() mutable {
+      // Best effort: without the right to raise a thread's priority the thread runs at normal.
+      if (const int nice = self->m_nThreadNiceness.load(); nice != 0)
+        setpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid)), nice);
       body();
       body = nullptr;  // whatever it captured goes before the count says the thread is done
       {

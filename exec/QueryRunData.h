@@ -102,6 +102,8 @@ class QueryRunData : public std::enable_shared_from_this<QueryRunData>, public I
   std::atomic<bool> m_bResultsInText{false};
   std::atomic<bool> m_bExecuteAndSave{false};
   std::atomic<bool> m_bTrimTrailingWsc{false};
+  // The niceness the run's worker threads ask for (the window's thread priority).
+  std::atomic<int> m_nThreadNiceness{0};
   std::atomic<bool> m_bRowLimit{false};
   std::atomic<int> m_nRowLimit{100};
   // Marks the run canceled and wakes the workers waiting for it (WaitForCancelAck).

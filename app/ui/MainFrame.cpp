@@ -154,6 +154,7 @@ bool CMainFrame::Create() {
   BindEditorCommands();
   BindFilesWithConnection();
   BindConnectionMenuCommands();
+  BindOptionCommands();
   DragAcceptFiles(true);
 
   Bind(wxEVT_CLOSE_WINDOW, &CMainFrame::OnClose, this);

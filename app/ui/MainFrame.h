@@ -261,6 +261,8 @@ class CMainFrame : public wxAuiMDIParentFrame, public IQueryWindowShell, public 
   void BindEditorCommands();
   void BindToolsCommands();
   void BindFilesWithConnection();
+  // Tools > Options (MainFrameOptions.cpp).
+  void BindOptionCommands();
 
   wxRect m_normalRect;
   wxString m_lastIndicators;

@@ -8,6 +8,7 @@
 
 #include "common/ui/MessageBox.h"
 #include "common/ui/WarningBeep.h"
+#include "connection/CurrentConnOptions.h"
 #include "connection/KVDatabase.h"
 #include "connection/RecordsetEx.h"
 #include "exec/ExecWindowHost.h"
@@ -31,6 +32,7 @@ class CChildFrame::RunSide : public IRunWindow, public IResultPaneOwner {
     data->ResetExecParams();
     data->m_strBatchSeparator = f.m_strBatchSeparator;
     data->m_bTrimTrailingWsc = f.m_bTrimTrailingWsc;
+    data->m_nThreadNiceness = kvconn::ThreadPriorityNiceness(f.m_nThreadPriority);
     data->m_strResourceWarning = f.m_strResourceWarning;
     text = new wxStyledTextCtrl(f.m_pResultView, wxID_ANY);
     text->SetName("ResultText");
@@ -209,6 +211,7 @@ void CChildFrame::ExecuteQueryBatch(bool parseOnly, bool nativeSql) {
   // The window's settings as they are now.
   data.m_strBatchSeparator = m_strBatchSeparator;
   data.m_bTrimTrailingWsc = m_bTrimTrailingWsc;
+  data.m_nThreadNiceness = kvconn::ThreadPriorityNiceness(m_nThreadPriority);
   // A save run (ExecuteAndSave) always works in text mode.
   data.m_bResultsInText = m_bResultsInText || data.m_bExecuteAndSave.load();
   m_run->exec->m_bStopOnError = m_bStopOnError;

@@ -6,7 +6,11 @@
 #include "common/ConnectString.h"
 #include "common/ErrorText.h"
 #include "common/ui/MessageBox.h"
+#include "connection/ConnectionInfo.h"
+#include "connection/CurrentConnOptions.h"
 #include "connection/DataSourceNames.h"
+#include "connection/ui/CurrentConnOptionsDlg.h"
+#include "exec/QueryRunData.h"
 #include "connection/DriverInfoCommand.h"
 #include "connection/SetOptionTracking.h"
 #include "platform/paths/UserFolders.h"
@@ -37,6 +41,9 @@ CConnectionCommands::CConnectionCommands(CChildFrame& frame, ConnectSession& ses
   m_frame.Bind(wxEVT_COMBOBOX, &CConnectionCommands::OnCatalogSelected, this, qwid::kCatalogCombo);
   m_frame.Bind(wxEVT_MENU, &CConnectionCommands::OnDriverInformation, this, qwid::kOdbcDriverInformation);
   m_frame.Bind(wxEVT_UPDATE_UI, &CConnectionCommands::OnUpdateDriverInformation, this, qwid::kOdbcDriverInformation);
+  m_frame.Bind(wxEVT_MENU, &CConnectionCommands::OnCurrentConnectionOptions, this, qwid::kCurrentConnectionOptions);
+  m_frame.Bind(wxEVT_UPDATE_UI, &CConnectionCommands::OnUpdateCurrentConnectionOptions, this,
+               qwid::kCurrentConnectionOptions);
 }
 
 CConnectionCommands::~CConnectionCommands() {
@@ -48,6 +55,9 @@ CConnectionCommands::~CConnectionCommands() {
   m_frame.Unbind(wxEVT_COMBOBOX, &CConnectionCommands::OnCatalogSelected, this, qwid::kCatalogCombo);
   m_frame.Unbind(wxEVT_MENU, &CConnectionCommands::OnDriverInformation, this, qwid::kOdbcDriverInformation);
   m_frame.Unbind(wxEVT_UPDATE_UI, &CConnectionCommands::OnUpdateDriverInformation, this, qwid::kOdbcDriverInformation);
+  m_frame.Unbind(wxEVT_MENU, &CConnectionCommands::OnCurrentConnectionOptions, this, qwid::kCurrentConnectionOptions);
+  m_frame.Unbind(wxEVT_UPDATE_UI, &CConnectionCommands::OnUpdateCurrentConnectionOptions, this,
+                 qwid::kCurrentConnectionOptions);
 }
 
 bool CConnectionCommands::IsConnected() const { return m_session.IsOpen() && !m_frame.m_bDisconnected; }
@@ -276,6 +286,54 @@ void CConnectionCommands::OnDriverInformation(wxCommandEvent&) {
 
 void CConnectionCommands::OnUpdateDriverInformation(wxUpdateUIEvent& event) {
   event.Enable(m_frame.m_bHasConnectionHandle);
+}
+
+void CConnectionCommands::OnCurrentConnectionOptions(wxCommandEvent&) {
+  wxBusyCursor wait;
+  kvconn::CurrentConnOptions o;
+  o.queryTimeout = m_frame.m_nQueryTimeout;
+  o.batchSeparator = m_frame.m_strBatchSeparator;
+  o.stopOnError = m_frame.m_bStopOnError;
+  o.quotedIdentifiersEnabled = !m_frame.m_strIdentifierQuoteChar.empty();
+  o.useQuotedIdentifiers = o.quotedIdentifiersEnabled && m_frame.m_bUseQuotedIdentifiers;
+  o.threadPriority = m_frame.m_nThreadPriority;
+  std::function<std::string(bool)> send;
+  if (m_session.m_info.m_bTransactSqlFamily) send = [this](bool on) { return SendQuotedIdentifiers(on); };
+  CCurrentConnOptionsDlg dlg(&m_frame, o, send);
+  if (dlg.ShowModal() != wxID_OK) return;
+
+  const kvconn::CurrentConnOptions& chosen = dlg.m_options;
+  if (m_frame.m_bHasConnectionHandle) {
+    m_frame.m_nQueryTimeout = chosen.queryTimeout;
+    m_session.m_database.SetQueryTimeout(chosen.queryTimeout);
+  }
+  m_frame.m_strBatchSeparator = chosen.batchSeparator;
+  if (std::shared_ptr<QueryRunData> data = m_frame.RunData()) data->m_strBatchSeparator = chosen.batchSeparator;
+  if (chosen.quotedIdentifiersEnabled) {
+    SetIdentifierQuotes(m_session.m_info, chosen.useQuotedIdentifiers);
+    m_frame.m_strQuotePrefix = m_session.m_info.m_strQuotePrefix;
+    m_frame.m_strQuoteSuffix = m_session.m_info.m_strQuoteSuffix;
+    m_frame.m_bUseQuotedIdentifiers = m_session.m_info.m_bUseQuotedIdentifiers;
+  }
+  m_frame.m_bStopOnError = chosen.stopOnError;
+  m_frame.m_nThreadPriority = chosen.threadPriority;
+}
+
+std::string CConnectionCommands::SendQuotedIdentifiers(bool on) {
+  std::shared_ptr<QueryRunData> data = m_frame.RunData();
+  try {
+    if (data) data->CloseStatement();
+    m_session.m_database.ExecuteSQL(kvconn::QuotedIdentifierStatement(on).c_str());
+    if (data) data->CloseStatement();
+    return {};
+  } catch (...) {
+    bool foreign = false;
+    return ConnectErrorText(std::current_exception(), foreign);
+  }
+}
+
+void CConnectionCommands::OnUpdateCurrentConnectionOptions(wxUpdateUIEvent& event) {
+  event.Enable(m_frame.m_bHasConnectionHandle && !m_frame.m_bDisconnected && !m_frame.m_bExecuting);
 }
 
 void CConnectionCommands::OnUpdateCommand(wxUpdateUIEvent& event) {

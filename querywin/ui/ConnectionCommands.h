@@ -96,6 +96,12 @@ class CConnectionCommands : public ITransactionHost, public IDatabaseContextHost
   // window's connection, enabled while the window has a connection handle.
   void OnDriverInformation(wxCommandEvent& event);
   void OnUpdateDriverInformation(wxUpdateUIEvent& event);
+  // Query > "Current Connection Options...": this window's time-out, separator, stop after a
+  // failed batch, quoted identifiers and worker priority, enabled while connected and idle.
+  void OnCurrentConnectionOptions(wxCommandEvent& event);
+  void OnUpdateCurrentConnectionOptions(wxUpdateUIEvent& event);
+  // Sends SET QUOTED_IDENTIFIER to the server; the error text, or empty.
+  std::string SendQuotedIdentifiers(bool on);
   bool IsConnected() const;
 
   CChildFrame& m_frame;
