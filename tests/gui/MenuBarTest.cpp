@@ -66,7 +66,7 @@ TEST_P(MenuBarTest, TheBarFollowsTheQueryWindowsAndGreysWhatNothingOffers) {
   EXPECT_TRUE(ItemEnabled(frame, kvid::kWindowClose));
   EXPECT_TRUE(ItemEnabled(frame, qwid::kFindInFiles));
   EXPECT_FALSE(ItemEnabled(frame, qwid::kStopFindInFiles));
-  EXPECT_FALSE(ItemEnabled(frame, qwid::kCurrentConnectionOptions));
+  EXPECT_TRUE(ItemEnabled(frame, qwid::kCurrentConnectionOptions));
   // The toolbar follows the same rule.
   f->m_wndToolBar->UpdateWindowUI(wxUPDATE_UI_RECURSE);
   EXPECT_TRUE(f->m_wndToolBar->GetToolEnabled(qwid::kExecute));
