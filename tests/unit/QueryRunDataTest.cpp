@@ -1,6 +1,13 @@
 // The run data's blocks: their defaults, the reset, and switching into an execute-and-save run.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+
 #include <atomic>
 #include <future>
 #include <memory>
@@ -104,4 +111,19 @@ TEST(QueryRunData, WhatAClosingWindowLeavesLivesAsLongAsItsWorkers) {
   go.set_value();  // the worker ends: the run data and what was left to it go with it
   endedSignal.wait();
   EXPECT_TRUE(released->load());
+}
+
+TEST(QueryRunData, WorkersRunAtTheWindowsThreadPriority) {
+  auto data = std::make_shared<QueryRunData>(std::make_shared<kvtest::ExecTestHost>());
+  // A lower priority needs no privilege; a worker of the normal priority keeps its niceness.
+  const int base = getpriority(PRIO_PROCESS, 0);
+  for (int wanted : {5, 0}) {
+    data->m_nThreadNiceness = wanted;
+    std::promise<int> seen;
+    ASSERT_TRUE(data->StartThread([&seen] {
+      seen.set_value(getpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid))));
+    }));
+    EXPECT_EQ(seen.get_future().get(), wanted == 0 ? base : std::max(wanted, base)) << wanted;
+  }
+  ASSERT_TRUE(data->WaitForThreads(std::chrono::seconds(10)));
 }
