@@ -436,6 +436,45 @@ TEST_F(OptionCommands, CurrentConnectionOptionsFromTheEditorsMenuWithQuotesAndPr
   EXPECT_FALSE(f->m_bUseQuotedIdentifiers);
 }
 
+TEST_F(OptionCommands, TransactSqlQuotedIdentifiersAreSentAtOkAndAFailureKeepsTheDialogOpen) {
+  CChildFrame* f = ConnectedWindow();
+  ASSERT_NE(f, nullptr);
+  // The window taken for a server of the Transact-SQL family: SQLite refuses the statement.
+  f->Connection()->m_info.m_bTransactSqlFamily = true;
+  const std::string quote = f->m_strIdentifierQuoteChar;
+  ASSERT_FALSE(quote.empty());
+
+  // Without a quote character the choice cannot change and nothing is sent.
+  f->m_strIdentifierQuoteChar.clear();
+  bool enabled = true;
+  ChooseCurrentConnectionOptions(f, [&](wxDialog* d) {
+    enabled = Control<wxCheckBox>(d, CCurrentConnOptionsDlg::kQuotedIdentifiersId)->IsEnabled();
+    ClickOk(d);
+  });
+  EXPECT_FALSE(enabled);
+  EXPECT_TRUE(boxes.empty());
+
+  f->m_strIdentifierQuoteChar = quote;
+  bool stayedOpen = false;
+  ChooseCurrentConnectionOptions(f, [&](wxDialog* d) {
+    TypeInto(Control<wxTextCtrl>(d, CCurrentConnOptionsDlg::kBatchSeparatorId), "XX");
+    kvtest::ClickWindow(Control<wxCheckBox>(d, CCurrentConnOptionsDlg::kQuotedIdentifiersId));
+    ClickOk(d);
+    stayedOpen = d->IsModal();
+    kvtest::PressKey(d->FindWindow(CCurrentConnOptionsDlg::kBatchSeparatorId), WXK_ESCAPE);
+  });
+  EXPECT_TRUE(stayedOpen);
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_NE(boxes[0].text.Find("SET"), wxNOT_FOUND) << boxes[0].text;
+  EXPECT_TRUE(boxes[0].style & wxICON_STOP);
+  // Nothing changed, and the connection still answers.
+  EXPECT_EQ(f->m_strBatchSeparator, "GO");
+  EXPECT_TRUE(f->m_bUseQuotedIdentifiers);
+  f->m_pQryView->SetText("select 1");
+  kvtest::PressKey(f->m_pQryView, WXK_F5);
+  EXPECT_TRUE(kvtest::WaitFor([&] { return !f->m_bExecuting && f->Panes()->GridCount() == 1; }, 30000));
+}
+
 TEST_F(OptionCommands, CurrentConnectionOptionsStandGreyedWithoutAConnection) {
   CChildFrame* f = DisconnectedWindow();
   ASSERT_NE(f, nullptr);
