@@ -3,6 +3,7 @@
 #include <cctype>
 #include <climits>
 
+#include "app/RecentLists.h"
 #include "common/StringHelpers.h"
 #include "connection/DbmsInfo.h"
 
@@ -153,7 +154,7 @@ void ExplorerOptions::Write(kv::IProfile& p) const {
 
 RecentListOptions RecentListOptions::Read(const kv::IProfile& p) {
   RecentListOptions o;
-  o.maxItems = InRangeOr(p.GetInt(kRecentLists, "Max Items", kMaxRecentItems), 1, kMaxRecentItems, kMaxRecentItems);
+  o.maxItems = kv::RecentListSize(p.GetInt(kRecentLists, "Max Items", kMaxRecentItems));
   return o;
 }
 

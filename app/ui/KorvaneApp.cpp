@@ -376,10 +376,6 @@ void CKorvaneApp::WriteAllRecentLists() {
     if (list) list->Write();
 }
 
-void CKorvaneApp::CreateRecentLists() {
-  // The recent lists are made here at "Recently Used Lists" "Max Items" once they exist.
-}
-
 bool CKorvaneApp::SaveProfileState(wxString& error) {
   error.clear();
   if (m_bLowMemory || m_bCmdLineExecute) return true;

@@ -78,8 +78,6 @@ class CKorvaneApp : public wxApp {
   bool ReloadSettingsAfterImport(wxString& error, bool keepRememberedLists);
   // The version 5.0 import offered at the first start: its dialog in start-up mode.
   void RunV5ImportAtStartup();
-  // Makes the recent lists again at the size the settings give.
-  void CreateRecentLists();
   void MigrateFolderLocations();
 
   // The shell's open command ("[open("path")]"), from a later start or a drop: shows the
