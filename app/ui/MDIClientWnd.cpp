@@ -11,6 +11,7 @@
 #include "app/ui/MainFrame.h"
 #include "app/ui/MenuParts.h"
 #include "common/ui/CommandState.h"
+#include "common/ui/OpenConnectionsMenu.h"
 #include "resources/CommandIds.h"
 #include "resources/KeyTable.h"
 
@@ -159,6 +160,7 @@ wxMenu* CMDIClientWnd::BuildContextMenu(bool active) {
   menu.AppendSeparator();
   menu.AppendSubMenu(NewRecentSubmenu(kvid::kRecentDataSourceFirst), "Recent &Data Sources");
   menu.AppendSubMenu(NewRecentSubmenu(kvid::kRecentDsnLessFirst), "Recent \"DSN-less\" Lo&gins");
+  kvcmd::AppendOpenConnectionsMenu(menu);
   return menuPtr;
 }
 

@@ -15,6 +15,7 @@
 #include "common/ui/StatusBar.h"
 #include "platform/registry/Profile.h"
 #include "common/ui/MenuAccelerators.h"
+#include "common/ui/OpenConnectionsMenu.h"
 #include "querywin/ui/ChildFrame.h"
 #include "querywin/ui/CommandRouting.h"
 #include "resources/CommandIds.h"
@@ -66,6 +67,7 @@ CMainFrame::CMainFrame() {
 
 CMainFrame::~CMainFrame() {
   RegisterMainStatusSink(nullptr);
+  kvcmd::SetOpenConnectionsProvider(nullptr);
   // The frame deletes the bar it shows; the other one is ours.
   for (wxMenuBar* bar : {m_pNoWindowBar, m_pQueryWindowBar})
     if (bar != GetMenuBar()) delete bar;
@@ -155,6 +157,7 @@ bool CMainFrame::Create() {
   BindFilesWithConnection();
   BindConnectionMenuCommands();
   BindOptionCommands();
+  BindWindowMenuCommands();
   DragAcceptFiles(true);
 
   Bind(wxEVT_CLOSE_WINDOW, &CMainFrame::OnClose, this);
@@ -285,6 +288,7 @@ void CMainFrame::OnIdleUpdate(wxIdleEvent& event) {
     if (m_wndMDIClient) m_wndMDIClient->Refit();
     OnUpdateFrameTitle();
     UpdateMenuBar();
+    RefreshWindowMenu();
   } catch (...) {
   }
 }
@@ -371,12 +375,13 @@ void CMainFrame::OnClose(wxCloseEvent& event) {
       if (IsIconized()) Iconize(false);
       Raise();
     }
-    // Close every query window; a window may refuse (a running batch, a cancelled save).
-    while (wxAuiMDIChildFrame* child = GetActiveChild()) {
-      if (!child->Close()) break;
-      wxTheApp->ProcessPendingEvents();
-      if (GetActiveChild() == child) break;
-    }
+    // A command-line run shows what still runs before the questions.
+    WindowConditions running;
+    running.executing = true;
+    if (app && app->m_bCmdLineExecute && (FindBusyWindow(1, false) || AnyChildFrameMatches(running)))
+      QuickArrangeWindows(*this, running, true);
+    // Close All; a window may refuse (a running batch, a cancelled save).
+    OnCloseAll();
   } catch (...) {
   }
   if (ChildWindowCount() > 0 && event.CanVeto()) {

@@ -13,6 +13,7 @@
 
 #include "app/ResourceLinks.h"
 #include "common/LogFont.h"
+#include "common/WindowQueries.h"
 #include "explorer/ui/SchemaProperties.h"
 #include "querywin/FolderMemory.h"
 #include "querywin/ui/QueryWindowShell.h"
@@ -20,6 +21,7 @@
 class CGoToLineDlg;
 class CKVStatusBar;
 class CMDIClientWnd;
+class CTabbedClient;
 class wxMenu;
 class wxMenuBar;
 
@@ -27,7 +29,10 @@ class wxMenuBar;
 // bar, the shared fonts and per-driver caches of the query windows, the menus of the commands
 // that need no query window, the captions, and the program's close. The members of the query
 // window list and their creation live in their own source files.
-class CMainFrame : public wxAuiMDIParentFrame, public IQueryWindowShell, public ISchemaSheetHolder {
+class CMainFrame : public wxAuiMDIParentFrame,
+                   public IQueryWindowShell,
+                   public ISchemaSheetHolder,
+                   public IWindowArranger {
  public:
   CMainFrame();
   ~CMainFrame() override;
@@ -200,6 +205,38 @@ class CMainFrame : public wxAuiMDIParentFrame, public IQueryWindowShell, public 
   // The restart question after an import; true when the user chose to restart now.
   bool AskRestartAfterImport();
 
+  // --- the Window menu and the window list (WindowMenus.cpp)
+  // Rewrites the numbered window items of the Window menu as it opens.
+  void UpdateWindowMenuItems(wxMenu* menu);
+  // The same for the query windows' menu bar, whenever what its items would show has changed
+  // (a menu is sized before it opens, so its items are ready beforehand).
+  void RefreshWindowMenu();
+  // Activates the window at the command's position; false when there is none.
+  bool OnOpenConnectionsItem(int command);
+  // The Windows dialog, modal.
+  void OnWindowList();
+  // Whether any query window meets one of the conditions.
+  bool AnyChildFrameMatches(const WindowConditions& conditions);
+
+  // --- arrangement (MainFrameArrange.cpp). Query windows are tabs: tiling gives each window a
+  // tab set of its own, cascading gathers them into one (app/ui/TabbedClient.h).
+  void CascadeWindows();
+  void TileWindows(bool sideBySide);
+  // Cascades all windows, or tiles the given ones (the others behind the first of them).
+  void ArrangeWindowSet(const std::vector<IQueryWindow*>& shown, int how);
+  void ArrangeMatchingWindows(const WindowConditions& conditions, bool cascade, bool& restoredMinimised) override;
+  void RestoreAndCascadeAll(bool& restoredMinimised) override;
+  CTabbedClient* TabbedClient() const;
+  wxAuiMDIClientWindow* OnCreateClient() override;
+
+  // --- closing every window (MainFrameCloseAll.cpp)
+  // The first window that is cancelling (kind 0) or running (kind 1), activated on request.
+  bool FindBusyWindow(int kind, bool activate);
+  void CancelAllRunning();
+  bool CloseIdleWindows(bool all);
+  // Close All; true when no query window is left.
+  bool OnCloseAll();
+
   // --- driver menus, recent lists and connection bookkeeping (MainFrameRecent.cpp)
   // The installed drivers, sorted; driver n has the commands kNewDriverFirst + n and
   // kOpenDriverFirst + n, whose menu texts (the name and "...") the two maps hold.
@@ -243,6 +280,7 @@ class CMainFrame : public wxAuiMDIParentFrame, public IQueryWindowShell, public 
   void BindHelpCommands();
   void FillDriverMenusOfBars();
   void OnConnectionMenuOpen(wxMenu* menu);
+  void BindWindowMenuCommands();
   void ReadGridFont();
   void ProbeClearTypeFont();
   void OnClose(wxCloseEvent& event);
@@ -268,4 +306,5 @@ class CMainFrame : public wxAuiMDIParentFrame, public IQueryWindowShell, public 
   wxString m_lastIndicators;
   wxMenuBar* m_pNoWindowBar = nullptr;
   wxMenuBar* m_pQueryWindowBar = nullptr;
+  std::string m_windowMenuShown;
 };

@@ -67,10 +67,8 @@ void CMainFrame::BindQueryWindowCommands() {
   Bind(wxEVT_MENU, [this](wxCommandEvent&) { OpenFileWithMode(6); }, kvid::kFileOpenDisconnected);
   Bind(wxEVT_MENU, [this](wxCommandEvent&) { ActivateNextWindow(false); }, kvid::kWindowNext);
   Bind(wxEVT_MENU, [this](wxCommandEvent&) { ActivateNextWindow(true); }, kvid::kWindowPrevious);
-  Bind(wxEVT_MENU, [this](wxCommandEvent& e) {
-    const int n = e.GetId() - kvid::kWindowItemFirst + 1;
-    if (n >= 1 && n <= static_cast<int>(m_childFrames.size())) ActivateChildFrame(m_childFrames[n - 1]);
-  }, kvid::kWindowItemFirst, kvid::kWindowItemLabelLast);
+  Bind(wxEVT_MENU, [this](wxCommandEvent& e) { OnOpenConnectionsItem(e.GetId()); }, kvid::kWindowItemFirst,
+       kvid::kWindowItemLabelLast);
   Bind(wxEVT_MENU, [this](wxCommandEvent&) {
     wxBusyCursor wait;
     NewQueryWindow();

@@ -264,6 +264,17 @@ wxMenu* WindowMenu() {
   Item(window, kvid::kWindowTileHorizontally, "Tile &Horizontally", "", "Arrange windows as non-overlapping tiles");
   Item(window, kvid::kWindowTileVertically, "&Tile Vertically", "", "Arrange windows as non-overlapping tiles");
   Item(window, kvid::kWindowArrangeIcons, "&Icons", "", "Arrange icons at the bottom of the window");
+  auto* arrange = new wxMenu;
+  Item(arrange, qwid::kArrangeAll, "&All", "Ctrl+Q", "Show all query windows in one tab set");
+  Item(arrange, qwid::kArrangeRunningQueries, "&Running Queries", "", "Show the windows running a query batch");
+  Item(arrange, qwid::kArrangeCanceledQueries, "&Canceled Queries", "", "Show the windows whose batch was canceled");
+  Item(arrange, qwid::kArrangePendingTransactions, "&Pending Transactions", "",
+       "Show the windows holding a pending transaction");
+  Item(arrange, qwid::kArrangeFindInFilesResults, "\"&Find in Files\" Results", "",
+       "Show the windows with Find in Files results");
+  Item(arrange, qwid::kArrangeConnected, "Connec&ted", "", "Show the connected windows");
+  Item(arrange, qwid::kArrangeDisconnected, "&Disconnected", "", "Show the disconnected windows");
+  Submenu(window, arrange, "&Arrange");
   window->AppendSeparator();
   Item(window, kvid::kWindowNext, "Ne&xt", "Ctrl+Tab", "Activate the next query window");
   Item(window, kvid::kWindowPrevious, "Pre&vious", "Ctrl+Shift+Tab", "Activate the previous query window");

@@ -13,6 +13,7 @@
 #include <memory>
 #include <set>
 
+#include "common/ui/OpenConnectionsMenu.h"
 #include "common/ui/MessageBox.h"
 #include "explorer/ui/ExplorerFont.h"
 #include "explorer/ui/ExplorerImages.h"
@@ -575,6 +576,7 @@ wxMenu* CSchemaView::BuildContextMenu() {
   };
   auto* menu = new wxMenu;
   fill(menu, ExplorerPopupItems(ExplorerPopupOfKind(node->kind)));
+  kvcmd::AppendOpenConnectionsMenu(*menu);
   // What no handler on the route enables stands greyed too.
   kvcmd::GreyUnofferedItems(*menu, this);
   return menu;

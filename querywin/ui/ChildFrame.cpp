@@ -100,6 +100,7 @@ CChildFrame::CChildFrame(wxAuiMDIParentFrame* parent, IQueryWindowShell* shell)
     Bind(wxEVT_MENU, &CChildFrame::OnDocumentCommand, this, id);
     Bind(wxEVT_UPDATE_UI, [this](wxUpdateUIEvent& e) { e.Enable(!m_bClosing && !m_bDestroying); }, id);
   }
+  BindArrangeCommands();
   CreateExecution();
   CreatePreviewCommands();
   CreateFindInFilesCommands();

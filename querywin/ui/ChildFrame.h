@@ -247,6 +247,8 @@ class CChildFrame : public wxAuiMDIChildFrame,
   void OnActivate(wxActivateEvent& event);
   void OnToolDropDown(wxCommandEvent& event);
   wxPoint DropDownPosition(wxWindow* bar) const;
+  // The Arrange commands (ChildFrameArrange.cpp).
+  void BindArrangeCommands();
   void OnPaneCommand(wxCommandEvent& event);
   void OnUpdatePaneCommand(wxUpdateUIEvent& event);
   void OnDocumentCommand(wxCommandEvent& event);

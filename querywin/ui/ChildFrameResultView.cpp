@@ -148,6 +148,7 @@ class CChildFrame::ResultViewSide : public IResultViewHost {
   void PopupMenu(const std::vector<ResultMenuItem>& items, wxWindow* window, const wxPoint& position) override {
     CommandMenu menu;
     AddItems(menu, items);
+    menu.AppendOpenConnections();
     menu.Popup(window, position);
   }
 
@@ -481,6 +482,7 @@ void CChildFrame::OnResultTextContextMenu(wxContextMenuEvent& event) {
     const int position = keyboard ? text->GetSelectionEnd() : text->PositionFromPoint(pt);
     CommandMenu menu;
     BuildResultTextMenu(menu, keyboard, position);
+    menu.AppendOpenConnections();
     if (keyboard) pt = text->PointFromPosition(text->GetSelectionEnd());
     menu.Popup(text, pt);
   } catch (...) {

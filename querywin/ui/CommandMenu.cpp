@@ -3,6 +3,7 @@
 #include <wx/window.h>
 
 #include "common/ui/CommandState.h"
+#include "common/ui/OpenConnectionsMenu.h"
 
 namespace {
 CommandMenu* g_showing = nullptr;
@@ -46,6 +47,20 @@ int CommandMenu::CommandOf(int id) const {
 }
 
 CommandMenu* CommandMenu::Showing() { return g_showing; }
+
+void CommandMenu::AppendOpenConnections() {
+  const kvcmd::OpenConnectionsList list = kvcmd::CurrentOpenConnections();
+  if (!list.shown) return;
+  AppendSeparator();
+  CommandMenu& sub = AppendSubMenu("&Open Connections");
+  if (list.greyed) {
+    sub.menu_->Append(wxID_ANY, "(Empty)")->Enable(false);
+    return;
+  }
+  for (const kvcmd::OpenConnectionsList::Item& e : list.items)
+    sub.AppendCheck(e.command, wxString::FromUTF8(e.label), true, e.checked);
+  if (list.moreCommand != 0) sub.Append(list.moreCommand, "&More...");
+}
 
 void CommandMenu::Popup(wxWindow* owner, const wxPoint& pos) {
   // What no handler on the owner's route enables stands greyed, whatever the menu's own rules.

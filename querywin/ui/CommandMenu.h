@@ -21,6 +21,8 @@ class CommandMenu {
   // A submenu whose items carry their commands as ids (one that other code fills, such as the
   // installed drivers).
   wxMenu* AppendRawSubMenu(const wxString& label);
+  // A separator and the "Open Connections" submenu, while its option is on.
+  void AppendOpenConnections();
   wxMenu& Menu() { return *menu_; }
 
   // Shows the menu at `pos` (client coordinates of owner) and runs the chosen command.

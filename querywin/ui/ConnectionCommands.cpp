@@ -1,3 +1,4 @@
+#include "common/WindowQueries.h"
 #include "querywin/ui/ConnectionCommands.h"
 
 #include <wx/filename.h>
@@ -401,6 +402,12 @@ void IQueryWindowShell::DisconnectOrReconnectAll(bool reconnect) {
   SetMainStatusText(reconnect ? "Reconnecting..." : "Disconnecting...");
   try {
     if (AnyPendingTransaction()) {
+      // The windows that hold the transactions are shown before the question.
+      if (auto* arranger = dynamic_cast<IWindowArranger*>(this)) {
+        WindowConditions pending;
+        pending.pendingTransaction = true;
+        QuickArrangeWindows(*arranger, pending, m_childFrames.size() > 1);
+      }
       auto* parent = dynamic_cast<wxWindow*>(this);
       const int answer = KvMessageBox(
           "Do you want to commit all pending transactions (if there are any) before performing the requested "
@@ -422,7 +429,9 @@ void IQueryWindowShell::DisconnectOrReconnectAll(bool reconnect) {
         if (c == nullptr) continue;
         bool ok = true;
         if (!reconnect) {
-          if (f->m_bDisconnected || !f->IsConnected() || f->m_bExecuting) continue;
+          // Only a connected window that is idle: no run, no search, no cancel under way.
+          const bool idle = !f->m_bExecuting && !f->m_bFindInFilesRunning && !f->m_bCancelPending && !f->m_bCanceled;
+          if (f->m_bDisconnected || !f->IsConnected() || !idle) continue;
           ok = c->m_reconnect.Disconnect(false);
         } else {
           if (f->m_bExecuting || f->m_strConnect.empty() == withString) continue;

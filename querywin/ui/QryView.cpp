@@ -290,6 +290,7 @@ void CQryView::OnContextMenu(wxContextMenuEvent& event) {
   txn.Append(qwid::kRollbackAll, kvcmd::LabelWithKeys("Ro&llback All", qwid::kRollbackAll), anyPending);
   menu.AppendSeparator();
   menu.Append(qwid::kCurrentConnectionOptions, kvcmd::LabelWithKeys("Current Connection &Options...", qwid::kCurrentConnectionOptions), connected && !running);
+  menu.AppendOpenConnections();
   menu.Popup(this, pt);
 }
 

@@ -1,0 +1,294 @@
+// The windows of the main frame reached as a user reaches them: the Window menu's numbered items
+// with twelve windows, tiling and cascading tab sets, the Windows dialog, and Close All asking
+// about a running batch and pending transactions on PostgreSQL before it closes what it may.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <wx/app.h>
+#include <wx/listctrl.h>
+#include <wx/menu.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/ui/MainFrame.h"
+#include "app/ui/TabbedClient.h"
+#include "app/ui/WindowsDlg.h"
+#include "common/ui/MessageBox.h"
+#include "connection/ConnectSession.h"
+#include "connection/RecordsetEx.h"
+#include "exec/QueryRunData.h"
+#include "exec/ui/QueryExecution.h"
+#include "querywin/Profile.h"
+#include "querywin/ui/ChildFrame.h"
+#include "querywin/ui/KorvaneDoc.h"
+#include "querywin/ui/QryView.h"
+#include "resources/CommandIds.h"
+#include "support/TestEnv.h"
+#include "support/UiActions.h"
+
+namespace {
+
+using kvtest::Settle;
+
+class WindowMenusInput : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    profile = std::make_shared<kv::MemoryProfile>();
+    kv::SetAppProfile(profile);
+    SetMessageBoxAnswerer([this](const MessageBoxRequest& r) {
+      boxes.push_back(r.text.utf8_string());
+      if (!answers.empty()) {
+        const int a = answers.front();
+        answers.erase(answers.begin());
+        return a;
+      }
+      return (r.style & wxYES_NO) ? wxNO : wxOK;
+    });
+    frame = new CMainFrame();
+    ASSERT_TRUE(frame->Create());
+    frame->SetSize(1200, 900);
+    frame->Show();
+    Settle(10);
+  }
+  void TearDown() override {
+    for (IQueryWindow* w : std::vector<IQueryWindow*>(frame->m_childFrames)) {
+      w->GetChildFrame()->m_pDocument->View()->SetSavePoint();
+      w->GetChildFrame()->m_bDisconnected = true;
+    }
+    frame->Destroy();
+    Settle(10);
+    SetMessageBoxAnswerer(nullptr);
+  }
+
+  CChildFrame* Disconnected() {
+    IQueryWindow* w = frame->NewQueryWindow({}, {}, {}, true);
+    Settle(3);
+    return w ? w->GetChildFrame() : nullptr;
+  }
+
+  CChildFrame* Connected(const std::string& connect, bool autoCommit) {
+    profile->WriteInt("Options\\New Connections\\Transactions", "Auto Commit", autoCommit ? 1 : 0);
+    IQueryWindow* w = frame->NewQueryWindow({}, {}, {}, true);
+    Settle(3);
+    if (w == nullptr) return nullptr;
+    CChildFrame* f = w->GetChildFrame();
+    if (!f->Connect(connect.c_str(), nullptr, false, false, false)) return nullptr;
+    f->m_bDisconnected = false;
+    Settle(3);
+    return f;
+  }
+
+  // F5 in the window's editor with the text.
+  void Run(CChildFrame* f, const std::string& sql) {
+    f->m_pQryView->SetText(sql);
+    // Nothing to save: the closes below ask only about runs and transactions.
+    f->m_pDocument->View()->SetSavePoint();
+    kvtest::PressKey(f->m_pQryView, WXK_F5);
+  }
+  bool WaitForRun(CChildFrame* f) {
+    return kvtest::WaitFor([f] { return !f->RunData()->m_bExecuting.load() && !f->Execution()->IsSplitting(); },
+                           120000);
+  }
+
+  // The labels of the numbered items of the Window menu.
+  std::vector<std::string> WindowItems(std::vector<int>* ids = nullptr) {
+    wxMenuBar* bar = frame->GetMenuBar();
+    wxMenu* menu = bar->GetMenu(bar->FindMenu("Window"));
+    std::vector<std::string> labels;
+    for (wxMenuItem* item : menu->GetMenuItems()) {
+      if (item->GetId() < kvid::kWindowItemFirst || item->GetId() > kvid::kWindowItemLast) continue;
+      labels.push_back(item->GetItemLabel().utf8_string());
+      if (ids) ids->push_back(item->GetId());
+    }
+    return labels;
+  }
+
+  std::shared_ptr<kv::MemoryProfile> profile;
+  CMainFrame* frame = nullptr;
+  std::vector<std::string> boxes;
+  std::vector<int> answers;
+};
+
+void Exec(const std::string& connect, const std::string& sql) {
+  CKVDatabase db;
+  ASSERT_TRUE(db.OpenEx(connect.c_str(), CDatabase::noOdbcDialog));
+  db.ExecuteSQL(sql.c_str());
+  SafeCloseDatabase(db);
+}
+
+std::string OtherValue(const std::string& connect, const std::string& sql) {
+  CKVDatabase db;
+  db.OpenEx(connect.c_str(), CDatabase::noOdbcDialog);
+  CRecordsetEx rs(&db, nullptr);
+  std::string v;
+  if (rs.OpenQuery(sql, 0) && !rs.IsEOF()) rs.GetFieldValue(0, v);
+  rs.Close();
+  SafeCloseDatabase(db);
+  return v;
+}
+
+}  // namespace
+
+// Twelve windows: the Window menu numbers nine; the ninth stands for the window the user is in
+// (or left last) beyond the ninth, and choosing it with its key goes back to that window.
+TEST_F(WindowMenusInput, TwelveWindowsGiveNineItemsAndTheNinthFollowsTheActiveWindow) {
+  std::vector<CChildFrame*> windows;
+  for (int i = 0; i < 12; ++i) windows.push_back(Disconnected());
+  ASSERT_EQ(frame->m_childFrames.size(), 12u);
+  Settle(5);
+
+  std::vector<int> ids;
+  std::vector<std::string> labels = WindowItems(&ids);
+  ASSERT_EQ(labels.size(), 9u);
+  for (int n = 1; n <= 8; ++n) {
+    EXPECT_EQ(labels[n - 1].rfind("&" + std::to_string(n) + " ", 0), 0u) << labels[n - 1];
+    EXPECT_EQ(ids[n - 1], kvid::kWindowItemFirst + n - 1);
+  }
+  // The twelfth is active: the ninth item names it, with its own command.
+  EXPECT_EQ(ids[8], kvid::kWindowItemFirst + 11);
+  EXPECT_NE(labels[8].find(windows[11]->GetDocumentTitle().utf8_string()), std::string::npos) << labels[8];
+  EXPECT_EQ(labels[8].rfind("&9 ", 0), 0u);
+
+  // The eleventh, activated in the Windows dialog (Ctrl+W, its row, Enter).
+  kvtest::WhenModal([&](wxDialog* d) {
+    auto* dlg = dynamic_cast<CWindowsDlg*>(d);
+    ASSERT_NE(dlg, nullptr);
+    wxListCtrl* list = dlg->List();
+    ASSERT_EQ(list->GetItemCount(), 12);
+    for (long i = 0; i < list->GetItemCount(); ++i)
+      list->SetItemState(i, i == 10 ? wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED : 0,
+                         wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED);
+    kvtest::PumpFor(50);
+    kvtest::PressKey(list, WXK_RETURN);
+  });
+  kvtest::PressKey(windows[11]->m_pQryView, 'w', wxMOD_CONTROL);
+  ASSERT_TRUE(kvtest::WaitFor([&] { return kvtest::ModalDialog() == nullptr && frame->GetActiveQueryWindow() == windows[10]; }, 10000));
+
+  // Window menu (Alt+W), then 1: the first window. The eleventh was left while beyond the
+  // ninth, so the ninth item now stands for it.
+  kvtest::PressKey(windows[10]->m_pQryView, 'w', wxMOD_ALT);
+  kvtest::Press('1');
+  ASSERT_TRUE(kvtest::WaitFor([&] { return frame->GetActiveQueryWindow() == windows[0]; }, 5000));
+  Settle(5);
+  ids.clear();
+  labels = WindowItems(&ids);
+  ASSERT_EQ(labels.size(), 9u);
+  EXPECT_EQ(ids[8], kvid::kWindowItemFirst + 10);
+  EXPECT_NE(labels[8].find(windows[10]->GetDocumentTitle().utf8_string()), std::string::npos) << labels[8];
+
+  // Window menu (Alt+W), then 9: the eleventh window again.
+  kvtest::PressKey(windows[0]->m_pQryView, 'w', wxMOD_ALT);
+  kvtest::Press('9');
+  ASSERT_TRUE(kvtest::WaitFor([&] { return frame->GetActiveQueryWindow() == windows[10]; }, 5000));
+  EXPECT_TRUE(boxes.empty());
+}
+
+// Tile Vertically shows three windows side by side, Tile Horizontally one above the other,
+// Cascade gathers them into one tab set again.
+TEST_F(WindowMenusInput, TilingShowsEveryWindowAndCascadeGathersThem) {
+  std::vector<CChildFrame*> windows;
+  for (int i = 0; i < 3; ++i) windows.push_back(Disconnected());
+  auto* client = dynamic_cast<CTabbedClient*>(frame->GetClientWindow());
+  ASSERT_NE(client, nullptr);
+  EXPECT_EQ(client->TabSetCount(), 1);
+
+  // Window menu (Alt+W), Tile Vertically (T).
+  kvtest::PressKey(windows[2]->m_pQryView, 'w', wxMOD_ALT);
+  kvtest::Press('t');
+  Settle(10);
+  EXPECT_EQ(client->TabSetCount(), 3);
+  std::vector<wxRect> rects;
+  for (CChildFrame* f : windows) {
+    EXPECT_TRUE(f->IsShownOnScreen());
+    rects.push_back(f->GetScreenRect());
+  }
+  const int width = client->GetClientSize().x;
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(rects[i].y, rects[0].y) << i;
+    EXPECT_GT(rects[i].width, width / 4) << "an equal share";
+    if (i > 0) {
+      EXPECT_GE(rects[i].x, rects[i - 1].GetRight()) << "in window order, side by side";
+    }
+  }
+  EXPECT_EQ(frame->GetActiveQueryWindow(), windows[2]);
+
+  // Tile Horizontally (H): one above the other.
+  kvtest::PressKey(windows[2]->m_pQryView, 'w', wxMOD_ALT);
+  kvtest::Press('h');
+  Settle(10);
+  EXPECT_EQ(client->TabSetCount(), 3);
+  for (int i = 1; i < 3; ++i) {
+    EXPECT_TRUE(windows[i]->IsShownOnScreen());
+    EXPECT_GE(windows[i]->GetScreenRect().y, windows[i - 1]->GetScreenRect().GetBottom()) << i;
+  }
+
+  // Cascade (C): one tab set, the active window in front.
+  kvtest::PressKey(windows[2]->m_pQryView, 'w', wxMOD_ALT);
+  kvtest::Press('c');
+  Settle(10);
+  EXPECT_EQ(client->TabSetCount(), 1);
+  EXPECT_EQ(frame->GetActiveQueryWindow(), windows[2]);
+  EXPECT_TRUE(windows[2]->IsShownOnScreen());
+  EXPECT_FALSE(windows[0]->IsShownOnScreen());
+}
+
+// Close All with a batch running in one window and a pending transaction in another: first the
+// question about the running batch, then the one about the transactions. Cancel keeps every
+// window; No keeps the running window and closes the rest after committing; Yes cancels the
+// batch and closes its window too.
+TEST_F(WindowMenusInput, CloseAllAsksAboutRunningBatchesThenTransactions) {
+  const std::string connect = kvtest::PgConnectString();
+  KV_REQUIRE_SERVER(connect, "PostgreSQL");
+  const std::string table = "kv_close_all_" + std::to_string(getpid());
+  Exec(connect, "create table " + table + " (i integer)");
+
+  CChildFrame* busy = Connected(connect, true);
+  CChildFrame* pending = Connected(connect, false);
+  CChildFrame* idle = Disconnected();
+  ASSERT_NE(busy, nullptr);
+  ASSERT_NE(pending, nullptr);
+  ASSERT_NE(idle, nullptr);
+  Run(pending, "insert into " + table + " values (7)");
+  ASSERT_TRUE(WaitForRun(pending));
+  ASSERT_TRUE(pending->m_bTransactionOpen);
+  Run(busy, "select pg_sleep(60)");
+  ASSERT_TRUE(kvtest::WaitFor([&] { return busy->m_bExecuting.load(); }, 10000));
+
+  const std::string askRunning = "The requested operation cannot be completed while a query batch is running";
+  const std::string askCommit = "Do you want to commit all pending transactions";
+
+  // Ctrl+Shift+F4, Cancel at the first question: nothing closes, nothing else is asked.
+  answers = {wxCANCEL};
+  kvtest::PressKey(idle->m_pQryView, WXK_F4, wxMOD_CONTROL | wxMOD_SHIFT);
+  Settle(5);
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].rfind(askRunning, 0), 0u) << boxes[0];
+  EXPECT_EQ(frame->m_childFrames.size(), 3u);
+  // The running window was shown before the question.
+  EXPECT_EQ(frame->GetActiveQueryWindow(), busy);
+
+  // No, then Yes: the transaction is committed, the idle windows close, the running one stays.
+  boxes.clear();
+  answers = {wxNO, wxYES};
+  kvtest::PressKey(busy->m_pQryView, WXK_F4, wxMOD_CONTROL | wxMOD_SHIFT);
+  Settle(5);
+  ASSERT_EQ(boxes.size(), 2u) << ::testing::PrintToString(boxes);
+  EXPECT_EQ(boxes[0].rfind(askRunning, 0), 0u) << boxes[0];
+  EXPECT_EQ(boxes[1].rfind(askCommit, 0), 0u) << boxes[1];
+  ASSERT_EQ(frame->m_childFrames.size(), 1u);
+  EXPECT_EQ(frame->m_childFrames[0], busy);
+  EXPECT_TRUE(busy->m_bExecuting.load());
+  EXPECT_EQ(OtherValue(connect, "select count(*) from " + table), "1");
+
+  // Yes: the batch is cancelled and its window closes as well.
+  boxes.clear();
+  answers = {wxYES};
+  kvtest::PressKey(busy->m_pQryView, WXK_F4, wxMOD_CONTROL | wxMOD_SHIFT);
+  ASSERT_TRUE(kvtest::WaitFor([&] { return frame->m_childFrames.empty(); }, 20000)) << ::testing::PrintToString(boxes);
+  ASSERT_EQ(boxes.size(), 1u) << ::testing::PrintToString(boxes);
+  EXPECT_EQ(boxes[0].rfind(askRunning, 0), 0u);
+  Exec(connect, "drop table " + table);
+}
