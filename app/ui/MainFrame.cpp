@@ -380,8 +380,15 @@ void CMainFrame::OnClose(wxCloseEvent& event) {
     running.executing = true;
     if (app && app->m_bCmdLineExecute && (FindBusyWindow(1, false) || AnyChildFrameMatches(running)))
       QuickArrangeWindows(*this, running, true);
-    // Close All; a window may refuse (a running batch, a cancelled save).
-    OnCloseAll();
+    // Close All; a window may refuse (a running batch, a cancelled save). Tabs that are not
+    // query windows close after them, each of them free to refuse as well.
+    if (OnCloseAll()) {
+      while (wxAuiMDIChildFrame* child = GetActiveChild()) {
+        if (!child->Close()) break;
+        wxTheApp->ProcessPendingEvents();
+        if (GetActiveChild() == child) break;
+      }
+    }
   } catch (...) {
   }
   if (ChildWindowCount() > 0 && event.CanVeto()) {

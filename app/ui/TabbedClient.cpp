@@ -56,6 +56,8 @@ void CTabbedClient::Gather(wxWindow* front) {
     // selected in another set before.
     dest->SetActivePage(static_cast<size_t>(selected) < GetPageCount() ? GetPage(selected) : nullptr);
     SetSelection(selected);
+    // The selected tab is scrolled into the strip, also when many tabs share it.
+    dest->MakeTabVisible(dest->GetIdxFromWindow(GetPage(selected)), dest);
   }
   dest->DoShowHide();
   dest->Refresh();

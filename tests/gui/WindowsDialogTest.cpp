@@ -171,3 +171,16 @@ TEST_F(WindowsDialogTest, OpenConnectionsFollowTheOption) {
   EXPECT_EQ(frame->GetActiveQueryWindow(), windows[0]);
   EXPECT_FALSE(frame->OnOpenConnectionsItem(kvid::kWindowItemFirst + 3));
 }
+
+// Close All while a cancel is already under way and nothing else runs: no question about running
+// batches; the idle windows close; the cancelling one stays, active, with the notice.
+TEST_F(WindowsDialogTest, CloseAllLeavesAWindowThatIsStillCancelling) {
+  windows[1]->m_bExecuting = true;
+  windows[1]->m_bCancelPending = true;
+  EXPECT_FALSE(frame->OnCloseAll());
+  ASSERT_EQ(frame->m_childFrames.size(), 1u);
+  EXPECT_EQ(frame->m_childFrames[0], windows[1]);
+  EXPECT_EQ(frame->GetActiveQueryWindow(), windows[1]);
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0], "The requested operation cannot be completed while an attempt to cancel a query batch is in progress.");
+}

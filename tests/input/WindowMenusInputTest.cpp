@@ -233,6 +233,17 @@ TEST_F(WindowMenusInput, TilingShowsEveryWindowAndCascadeGathersThem) {
   EXPECT_EQ(frame->GetActiveQueryWindow(), windows[2]);
   EXPECT_TRUE(windows[2]->IsShownOnScreen());
   EXPECT_FALSE(windows[0]->IsShownOnScreen());
+
+  // Tiled again, then Ctrl+Q (Arrange All): one tab set again, the active window in front.
+  kvtest::PressKey(windows[1]->m_pQryView, 'w', wxMOD_ALT);
+  kvtest::Press('t');
+  Settle(10);
+  ASSERT_EQ(client->TabSetCount(), 3);
+  kvtest::PressKey(windows[1]->m_pQryView, 'q', wxMOD_CONTROL);
+  Settle(10);
+  EXPECT_EQ(client->TabSetCount(), 1);
+  EXPECT_EQ(frame->GetActiveQueryWindow(), windows[1]);
+  EXPECT_TRUE(windows[1]->IsShownOnScreen());
 }
 
 // Close All with a batch running in one window and a pending transaction in another: first the
