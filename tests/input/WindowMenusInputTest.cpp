@@ -25,6 +25,7 @@
 #include "querywin/ui/ChildFrame.h"
 #include "querywin/ui/KorvaneDoc.h"
 #include "querywin/ui/QryView.h"
+#include "querywin/ui/QueryWindowIds.h"
 #include "resources/CommandIds.h"
 #include "support/TestEnv.h"
 #include "support/UiActions.h"
@@ -244,6 +245,15 @@ TEST_F(WindowMenusInput, TilingShowsEveryWindowAndCascadeGathersThem) {
   EXPECT_EQ(client->TabSetCount(), 1);
   EXPECT_EQ(frame->GetActiveQueryWindow(), windows[1]);
   EXPECT_TRUE(windows[1]->IsShownOnScreen());
+
+  // The Quick Windows button does the same.
+  kvtest::PressKey(windows[1]->m_pQryView, 'w', wxMOD_ALT);
+  kvtest::Press('t');
+  Settle(10);
+  ASSERT_EQ(client->TabSetCount(), 3);
+  ASSERT_TRUE(kvtest::ClickTool(windows[1]->m_wndToolBar, qwid::kQuickWindows));
+  Settle(10);
+  EXPECT_EQ(client->TabSetCount(), 1);
 }
 
 // Close All with a batch running in one window and a pending transaction in another: first the
@@ -267,6 +277,14 @@ TEST_F(WindowMenusInput, CloseAllAsksAboutRunningBatchesThenTransactions) {
   ASSERT_TRUE(pending->m_bTransactionOpen);
   Run(busy, "select pg_sleep(60)");
   ASSERT_TRUE(kvtest::WaitFor([&] { return busy->m_bExecuting.load(); }, 10000));
+
+  // Window > Arrange > Running Queries (Alt+W, A, R) from the idle window: the running one.
+  kvtest::PressKey(idle->m_pQryView, 'w', wxMOD_ALT);
+  kvtest::Press('a');
+  kvtest::Press('r');
+  ASSERT_TRUE(kvtest::WaitFor([&] { return frame->GetActiveQueryWindow() == busy; }, 5000));
+  frame->ActivateChildFrame(idle);
+  Settle(5);
 
   const std::string askRunning = "The requested operation cannot be completed while a query batch is running";
   const std::string askCommit = "Do you want to commit all pending transactions";
