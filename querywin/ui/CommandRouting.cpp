@@ -27,7 +27,7 @@
 //    Most ids are there already, since the menu bar declares every command.
 // 2. The menu item. The menu bar of a query window and the one shown without a query window
 //    are declared in app/ui/MenuBars.cpp, item by item with text, keys and status-bar prompt.
-//    Every command of the specification is there already, greyed until built: usually there is
+//    Every command of the program is there already, greyed until built: usually there is
 //    nothing to add. A new item goes at its position with `Item(menu, id, "text", "keys",
 //    "prompt")` (or `CheckItem` for a command with a check mark).
 // 3. The handler and its enable rule, in the class of the subsystem that owns the command,
