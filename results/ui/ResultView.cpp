@@ -860,6 +860,11 @@ void CResultView::OnSort(bool selectionOnly, bool ascending) {
   CMSHFlexGrid* grid = ShownGrid();
   if (!grid || !MemoryOk()) return;
   m_bSortAscending = ascending;
+  SortGridShowingErrors(selectionOnly);
+}
+
+// Sorts, draws the grid again whatever happened, and reports a failure.
+void CResultView::SortGridShowingErrors(bool selectionOnly) {
   std::string error;
   try {
     SortGrid(selectionOnly);
@@ -868,7 +873,7 @@ void CResultView::OnSort(bool selectionOnly, bool ascending) {
   } catch (const std::exception& e) {
     error = e.what();
   }
-  if ((grid = ShownGrid()) != nullptr) {
+  if (CMSHFlexGrid* grid = ShownGrid()) {
     grid->SetRedraw(true);
     grid->RefreshControl();
   }
@@ -916,19 +921,7 @@ void CResultView::OnGridClick(bool ctrlOrShift) {
   if (GridHasRows() && kv::GetProfileInt("Options\\Results\\Grid", "Sort Column", 1) != 0 && !IsFilling(grid) &&
       grid->MouseRow() == 0 && grid->MouseCol() > 0 && grid->ShownRows() >= 2 &&
       grid->MouseCol() == grid->CurrentCol()) {
-    std::string error;
-    try {
-      SortGrid(false);
-    } catch (const std::bad_alloc&) {
-      error = kMemoryExceptionText;
-    } catch (const std::exception& e) {
-      error = e.what();
-    }
-    if ((grid = ShownGrid()) != nullptr) {
-      grid->SetRedraw(true);
-      grid->RefreshControl();
-    }
-    ShowErrorIfAny(error);
+    SortGridShowingErrors(false);
   }
 }
 

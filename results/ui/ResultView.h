@@ -160,6 +160,7 @@ class CResultView : public wxEvtHandler {
   // column); a header click sorts its column, turning the direction round on a marked column.
   void OnSort(bool selectionOnly, bool ascending);
   void SortGrid(bool selectionOnly);
+  void SortGridShowingErrors(bool selectionOnly);
   bool CanSortColumn() const;
   bool CanSortSelection() const;
   bool SortAscending() const { return m_bSortAscending; }
