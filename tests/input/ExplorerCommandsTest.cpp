@@ -134,10 +134,9 @@ TEST_P(ExplorerCommands, CopyGivesTheQuotedNames) {
             risky->Full(t) + "." + risky->Q("id") + ", " + risky->Full(t) + "." + risky->Q(t.column));
   // Edit > Copy of the menu bar gives the same.
   kvtest::PutTextOnClipboard("none");
-  Press('e', wxMOD_ALT);
-  PumpFor(200);
+  ASSERT_TRUE(kvtest::OpenMenuByKey(wxGetTopLevelParent(v), 'e'));
   Press('c');
-  PumpFor(200);
+  WaitFor([] { return ReadClipboard("UTF8_STRING") != "none"; }, 5000);
   EXPECT_EQ(ReadClipboard("UTF8_STRING"),
             risky->Full(t) + "." + risky->Q("id") + ", " + risky->Full(t) + "." + risky->Q(t.column));
 }

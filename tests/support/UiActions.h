@@ -234,17 +234,13 @@ inline std::string ReadClipboard(const std::string& target) {
   return out;
 }
 
-// Puts a text on the clipboard as another program would, so that a later copy shows.
+// Puts a text on the clipboard as another program would, so that a later copy shows. Returns
+// once the other program owns the clipboard: a copy made before that would be overwritten.
 inline void PutTextOnClipboard(const std::string& text) {
-  std::atomic<bool> done{false};
-  std::thread writer([&] {
-    const std::string cmd = "printf '%s' '" + text + "' | timeout 10 xclip -selection clipboard -i -loops 1 2>/dev/null &";
-    std::system(cmd.c_str());
-    done = true;
-  });
-  WaitFor([&] { return done.load(); }, 15000);
-  writer.join();
-  PumpFor(100);
+  // Without -loops the writer serves every request until another owner takes the clipboard.
+  const std::string cmd = "printf '%s' '" + text + "' | timeout 20 xclip -selection clipboard -i >/dev/null 2>&1 &";
+  std::system(cmd.c_str());
+  WaitFor([&] { return ReadClipboard("UTF8_STRING") == text; }, 15000);
 }
 
 }  // namespace kvtest
