@@ -232,6 +232,44 @@ bool DatabaseContext::SyncCatalogAfterBatch(std::string& error) {
   return true;
 }
 
+bool DatabaseContext::FollowDatabaseAfterBatch(std::string_view sql, bool failed, std::string& error) {
+  error.clear();
+  const ConnectionInfo& f = m_session.m_info;
+  // A plain substring test: "USE" also matches inside longer words, which costs one more
+  // question to the server and misses nothing.
+  auto mentions = [&](const char* word) { return FindNoCase(sql, word) >= 0; };
+  if (!m_session.m_bCatalogBarInUse) {
+    // Without the combo only the name the window shows follows, and only after SQL that
+    // names one of the ways of switching.
+    if (m_strDatabase.empty()) return true;
+    if (f.m_bDbmsPervasive ? !mentions("USE")
+                           : !(mentions("USE") || mentions("DATABASE") || mentions("DB") || mentions("SERVER") ||
+                               mentions("SRVR") || mentions("CATALOG") || mentions("DATASOURCE")))
+      return true;
+    try {
+      const std::string cur = m_session.GetCurrentDatabase(false);
+      if (!cur.empty() && !EqualsNoCase(cur, m_strDatabase)) {
+        m_strDatabase = cur;
+        m_host.DatabaseChanged();
+      }
+    } catch (...) {
+    }
+    return true;
+  }
+  if (f.m_bTransactSqlFamily || f.m_bDbmsMySql || f.m_bDbmsPervasive) {
+    if (!mentions("USE")) return true;
+  } else if (f.m_bDbmsInformix) {
+    if (!mentions("DATABASE")) return true;
+  } else if (failed) {
+    return true;
+  }
+  try {
+    return SyncCatalogAfterBatch(error);
+  } catch (...) {
+    return true;
+  }
+}
+
 std::string DatabaseContext::ReleaseForDisconnect() {
   std::string saved;
   if (m_session.m_bCatalogBarInUse) {

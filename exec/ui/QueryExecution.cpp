@@ -130,6 +130,7 @@ void QueryExecution::ExecuteQueryBatch(bool parseOnly, bool nativeSql) {
     m_data->m_bCanceled = false;
     m_data->m_bFetching = false;
     m_bRunHadError = false;
+    m_strDatabaseError.clear();
     m_window.EnableCatalogCombo(false);
     Guarded([&] { m_window.RunStateChanged(); });
 
@@ -317,6 +318,18 @@ bool QueryExecution::PopNextBatch(std::string& batch) {
 bool QueryExecution::StartNextBatch(const std::string& batch, bool parseOnly, bool nativeSql,
                                     int error) {
   Guarded([&] { m_panes.ShowCurrentResultsGrid(); });
+  // The batch just finished may have switched the database or the session's options; the
+  // next one, and what the window generates meanwhile, must see that now, not at the run's
+  // end (which a later failing batch may never reach in order). The worker is done with the
+  // connection here, so the window may ask it.
+  const QueryContext& q = m_data->m_queryContext;
+  const bool save = m_data->m_bExecuteAndSave.load();
+  if (save || !(q.bParseOnly || q.bNativeSql)) {
+    const std::string finished = save ? m_data->m_exportOptions.strBatch : q.strBatch;
+    std::string failure;
+    Guarded([&] { failure = m_window.FollowBatch(finished, error != 0, error == 0 && !nativeSql); });
+    if (m_strDatabaseError.empty()) m_strDatabaseError = failure;
+  }
   return StartBatchThread(batch, parseOnly, nativeSql);
 }
 
@@ -373,6 +386,24 @@ void QueryExecution::OnGridBatchDone(int error, long) {
 
   const bool canceled = m_data->m_bCanceled.load();
   const bool textMode = m_data->m_bResultsInText.load();
+  // The database and SET options after the run. With batches, the earlier ones were followed
+  // as they ended; the options follow the last batch only, which ran after them.
+  const bool saveRun = m_data->m_bExecuteAndSave.load();
+  if (saveRun || !(q.bParseOnly || q.bNativeSql || q.bAdoxDefinition.load())) {
+    std::string setOptionsSql;
+    if (!m_bRunHadError)
+      setOptionsSql = m_data->m_strBatchSeparator.empty()
+                          ? m_data->m_strRunText
+                          : (saveRun ? m_data->m_exportOptions.strBatch : q.strBatch);
+    std::string failure;
+    Guarded([&] { failure = m_window.FollowRun(m_data->m_strRunText, m_bRunHadError, setOptionsSql); });
+    if (failure.empty()) failure = m_strDatabaseError;
+    if (!failure.empty() && !m_bRunHadError) {
+      m_bRunHadError = true;
+      m_data->AppendOutput(failure, textMode);
+    }
+  }
+  m_strDatabaseError.clear();
   if (canceled) {
     m_strStatusText = "Query batch canceled";
     m_data->AppendOutput("Query canceled by user.", textMode);

@@ -84,6 +84,16 @@ class IRunWindow {
   virtual void RunStateChanged() {}
   // An unattended run keeps its text results for the summary it logs when it ends.
   virtual bool KeepsTextForSummary() const { return false; }
+  // A batch of the run ended and the next one is about to start: the window follows the
+  // database the batch may have moved the connection to and, when `trackSetOptions`, the
+  // options its SET statements chose. Returns the error text when the new database cannot
+  // be shown.
+  virtual std::string FollowBatch(const std::string& batch, bool failed, bool trackSetOptions) { return {}; }
+  // The same at the run's end: the database after the run's text (`failed`: the run had an
+  // error), and the SET options of `setOptionsSql` unless it is empty.
+  virtual std::string FollowRun(const std::string& runText, bool failed, const std::string& setOptionsSql) {
+    return {};
+  }
   // The run has ended (after every step of its end); the window may close itself.
   virtual void OnRunFinished() {}
 };
@@ -181,6 +191,9 @@ class QueryExecution : public wxEvtHandler, public IExecWindow {
   bool m_bSplitterRunning = false;   // until the splitter's report
   bool m_bPublishing = false;        // the publisher of a save run is running
   bool m_bBatchHandedOver = false;   // the splitter's first batch was started
+  // The first database a batch of this run moved to that the window could not show; the
+  // run's end reports it.
+  std::string m_strDatabaseError;
   int m_nSelectionStart = 0;
   std::string m_strStatusText;
   std::string m_strStatusTextSaved;

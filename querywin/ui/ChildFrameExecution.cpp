@@ -91,14 +91,18 @@ class CChildFrame::RunSide : public IRunWindow, public IResultPaneOwner {
     if (f.m_pDocument) f.m_pDocument->SetTitle(static_cast<const wxString*>(nullptr));
   }
   bool KeepsTextForSummary() const override { return f.m_bRunAndCloseSummary; }
-  void OnRunFinished() override {
-    // A run that may have run USE or SET: the catalog combo and the quotes follow.
-    if (f.IsConnected() && exec && exec->StatusText().rfind("Query batch completed", 0) == 0) {
-      std::string error;
-      if (!f.ConnectionCommands()->BatchCompleted(data->m_strRunText, error)) f.SetStatusText(wxString::FromUTF8(error));
-    }
-    f.OnRunFinished();
+  std::string FollowBatch(const std::string& batch, bool failed, bool trackSetOptions) override {
+    return FollowRun(batch, failed, trackSetOptions ? batch : std::string());
   }
+  std::string FollowRun(const std::string& runText, bool failed, const std::string& setOptionsSql) override {
+    CConnectionCommands* commands = f.IsConnected() ? f.ConnectionCommands() : nullptr;
+    if (!commands) return {};
+    std::string error;
+    commands->FollowDatabase(runText, failed, error);
+    if (!setOptionsSql.empty()) commands->FollowSetOptions(setOptionsSql);
+    return error;
+  }
+  void OnRunFinished() override { f.OnRunFinished(); }
   void RunStateChanged() override {
     if (!data->m_bExecuting.load() && f.m_bTextModeForcedByNativeSql) {
       f.m_bResultsInText = false;

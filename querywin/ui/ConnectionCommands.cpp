@@ -87,15 +87,16 @@ void CConnectionCommands::RollbackOpenTransaction() {
 
 void CConnectionCommands::BatchStarted() { m_txn.MarkBatchStarted(); }
 
-bool CConnectionCommands::BatchCompleted(const std::string& executedSql, std::string& error) {
-  error.clear();
-  if (m_session.m_info.m_bTransactSqlFamily) {
-    TrackSessionSetOptions(executedSql, m_session.m_info);
-    m_frame.m_strQuotePrefix = m_session.m_info.m_strQuotePrefix;
-    m_frame.m_strQuoteSuffix = m_session.m_info.m_strQuoteSuffix;
-    m_frame.m_bUseQuotedIdentifiers = m_session.m_info.m_bUseQuotedIdentifiers;
-  }
-  return m_context.SyncCatalogAfterBatch(error);
+bool CConnectionCommands::FollowDatabase(const std::string& sql, bool failed, std::string& error) {
+  return m_context.FollowDatabaseAfterBatch(sql, failed, error);
+}
+
+void CConnectionCommands::FollowSetOptions(const std::string& sql) {
+  if (!m_session.m_info.m_bTransactSqlFamily) return;
+  TrackSessionSetOptions(sql, m_session.m_info);
+  m_frame.m_strQuotePrefix = m_session.m_info.m_strQuotePrefix;
+  m_frame.m_strQuoteSuffix = m_session.m_info.m_strQuoteSuffix;
+  m_frame.m_bUseQuotedIdentifiers = m_session.m_info.m_bUseQuotedIdentifiers;
 }
 
 // --- ITransactionHost
@@ -163,7 +164,11 @@ void CConnectionCommands::DatabaseChanged() {
 }
 
 void CConnectionCommands::CatalogComboChanged() {
-  if (m_frame.m_wndCatalogCombo) kvui::ShowCatalogModel(*m_frame.m_wndCatalogCombo, m_context.m_combo);
+  if (!m_frame.m_wndCatalogCombo) return;
+  kvui::ShowCatalogModel(*m_frame.m_wndCatalogCombo, m_context.m_combo);
+  // Refilled between two batches of a run: it shows the database but takes no choice until
+  // the run ends.
+  if (m_frame.m_bExecuting) m_frame.m_wndCatalogCombo->Enable(false);
 }
 
 void CConnectionCommands::SetCatalogReconnectRunning(bool running) { m_frame.m_bCatalogReconnectRunning = running; }

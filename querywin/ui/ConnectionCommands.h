@@ -41,10 +41,13 @@ class CConnectionCommands : public ITransactionHost, public IDatabaseContextHost
   // --- for the runs
   // A batch starts: in manual-commit mode the transaction may now hold changes.
   void BatchStarted();
-  // A batch ended without an error: quoted identifiers follow its SET statements (Transact-SQL
-  // family), and the combo follows a USE. False with the completion's error text when the new
-  // database cannot be shown.
-  bool BatchCompleted(const std::string& executedSql, std::string& error);
+  // A batch of a run ended (before the next one starts, and at the run's end): the combo and
+  // the window's database follow a database the SQL may have moved to. False with the
+  // completion's error text when the new database cannot be shown.
+  bool FollowDatabase(const std::string& sql, bool failed, std::string& error);
+  // SQL that ran without an error: quoted identifiers follow its SET statements (Transact-SQL
+  // family).
+  void FollowSetOptions(const std::string& sql);
 
   // Steps of other parts of the program; unset ones do nothing (or fail, for the dialog).
   std::function<bool(const std::string& connect)> m_connectionStringDialog;
