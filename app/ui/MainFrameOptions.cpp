@@ -64,8 +64,9 @@ void OnEditor(CMainFrame& frame) {
                                         : wxStandardPaths::Get().GetExecutablePath();
   kv::SetDefaultEditor(o.defaultEditor, program.utf8_string());
   o.WriteDefaultEditor(kv::AppProfile());
-  // The editor keeps every undo step it can: the limit is stored for the editors to come.
-  if (!ForEachQueryWindow(frame, [&](CChildFrame& f) { kvqw::ApplyEditorOptions(f, o.tabSize, o.wordWrap); }))
+  if (!ForEachQueryWindow(frame, [&](CChildFrame& f) {
+        kvqw::ApplyEditorOptions(f, o.tabSize, o.maxUndoLimit, o.wordWrap);
+      }))
     return;
   o.WriteEditing(kv::AppProfile());
 }

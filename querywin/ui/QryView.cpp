@@ -86,7 +86,13 @@ CQryView::CQryView(wxWindow* parent, CChildFrame* frame, CKorvaneDoc* doc)
   CmdKeyClear('N', wxSTC_KEYMOD_CTRL);
   CmdKeyClear('O', wxSTC_KEYMOD_CTRL);
   CmdKeyClear('S', wxSTC_KEYMOD_CTRL);
-  CmdKeyAssign('Z', wxSTC_KEYMOD_CTRL | wxSTC_KEYMOD_SHIFT, wxSTC_CMD_REDO);
+  // Undo and redo keys go through the editor's own Undo and Redo (OnKeyDown), which keep to the
+  // undo limit; the control would take back any step it holds.
+  CmdKeyClear('Z', wxSTC_KEYMOD_CTRL);
+  CmdKeyClear('Y', wxSTC_KEYMOD_CTRL);
+  CmdKeyClear(wxSTC_KEY_BACK, wxSTC_KEYMOD_ALT);
+  CmdKeyClear(wxSTC_KEY_BACK, wxSTC_KEYMOD_ALT | wxSTC_KEYMOD_SHIFT);
+  m_undoSteps.SetLimit(kv::UndoSteps::LimitFromSetting(p.GetInt(kEditor, "Max Undo Limit", kv::UndoSteps::kMaxLimit)));
   // Text of the whole limit the document allows.
   ClearAll();
   EmptyUndoBuffer();
@@ -208,6 +214,16 @@ void CQryView::OnKeyDown(wxKeyEvent& event) {
     if ((key == 'I' && !shift) || (shift && (key == 'L' || key == 'Y'))) return;
   }
   if (HandleTextCommandKey(event)) return;
+  // Ctrl+Z and Alt+Backspace undo; Ctrl+Y, Ctrl+Shift+Z and Alt+Shift+Backspace redo.
+  if ((ctrl && !alt && key == 'Z') || (alt && !ctrl && key == WXK_BACK)) {
+    if (shift) Redo();
+    else Undo();
+    return;
+  }
+  if (ctrl && !alt && !shift && key == 'Y') {
+    Redo();
+    return;
+  }
   if (!ctrl && !alt && key == WXK_F7) {
     OnWordWrap();
     return;
@@ -227,8 +243,40 @@ void CQryView::OnKeyDown(wxKeyEvent& event) {
   event.Skip();
 }
 
+void CQryView::Undo() {
+  if (CanUndo()) wxStyledTextCtrl::Undo();
+}
+
+void CQryView::Redo() {
+  if (CanRedo()) wxStyledTextCtrl::Redo();
+}
+
+bool CQryView::CanUndo() const { return m_undoSteps.UndoCount() > 0 && wxStyledTextCtrl::CanUndo(); }
+
+bool CQryView::CanRedo() const { return wxStyledTextCtrl::CanRedo(); }
+
+void CQryView::EmptyUndoBuffer() {
+  wxStyledTextCtrl::EmptyUndoBuffer();
+  m_undoSteps.Cleared();
+}
+
+int SetEditorUndoLimit(int limit, CQryView* view) {
+  if (!view) return limit;
+  view->m_undoSteps.SetLimit(limit);
+  return view->UndoLimit();
+}
+
 void CQryView::OnModified(wxStyledTextEvent& event) {
   event.Skip();
+  // The control marks the first change of each new undo step, and the last change of each
+  // step it takes back or makes again.
+  const int type = event.GetModificationType();
+  if ((type & wxSTC_PERFORMED_USER) && (type & wxSTC_STARTACTION)) {
+    m_undoSteps.Recorded();
+  } else if (type & wxSTC_LASTSTEPINUNDOREDO) {
+    if (type & wxSTC_PERFORMED_UNDO) m_undoSteps.Undone();
+    else if (type & wxSTC_PERFORMED_REDO) m_undoSteps.Redone();
+  }
   if (loading_ || !m_pQueryDoc) return;
   if (event.GetModificationType() & (wxSTC_MOD_INSERTTEXT | wxSTC_MOD_DELETETEXT))
     m_pQueryDoc->MarkModified();

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "querywin/SqlText.h"
+#include "querywin/UndoSteps.h"
 
 namespace kv::textcmd {
 struct Outcome;
@@ -30,6 +31,15 @@ class CQryView : public wxStyledTextCtrl {
   void SelectLineAndActivate(int line, int position);
   // Line and column of the status pane ("Ln %d, Col %d").
   wxString LineColText() const;
+
+  // Undo and redo within the editor's undo limit ("Max Undo Limit"): an undo step older than
+  // the last `UndoLimit()` steps is not taken back.
+  void Undo() override;
+  void Redo() override;
+  bool CanUndo() const override;
+  bool CanRedo() const override;
+  void EmptyUndoBuffer() override;
+  int UndoLimit() const { return m_undoSteps.Limit(); }
 
   void OnWordWrap();
   void OnEditorFont();
@@ -81,6 +91,7 @@ class CQryView : public wxStyledTextCtrl {
   CChildFrame* m_pFrame;
 
  private:
+  friend int SetEditorUndoLimit(int limit, CQryView* view);
   void OnKeyDown(wxKeyEvent& event);
   void OnModified(wxStyledTextEvent& event);
   void OnContextMenu(wxContextMenuEvent& event);
@@ -97,4 +108,8 @@ class CQryView : public wxStyledTextCtrl {
   void ApplyOutcome(const kv::textcmd::Outcome& outcome, bool longWork);
 
   bool loading_ = false;
+  kv::UndoSteps m_undoSteps;
 };
+
+// Sets the editor's undo limit and returns the limit it took.
+int SetEditorUndoLimit(int limit, CQryView* view);

@@ -18,13 +18,14 @@
 
 namespace kvqw {
 
-void ApplyEditorOptions(CChildFrame& f, int tabSize, bool wordWrap) {
+void ApplyEditorOptions(CChildFrame& f, int tabSize, int undoLimit, bool wordWrap) {
   CQryView* editor = f.m_pQryView;
   if (!editor) return;
   if (tabSize != editor->m_nTabSize) {
     editor->m_nTabSize = tabSize;
     SetRichEditTabStops(editor, editor->StyleGetFont(wxSTC_STYLE_DEFAULT), tabSize);
   }
+  SetEditorUndoLimit(undoLimit, editor);
   if (wordWrap) {
     editor->SetWordWrapOn();
   } else {

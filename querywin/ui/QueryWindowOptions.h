@@ -6,8 +6,8 @@ class CChildFrame;
 
 namespace kvqw {
 
-// The editor's tab size (its tab stops set again only when it changed) and word wrap.
-void ApplyEditorOptions(CChildFrame& f, int tabSize, bool wordWrap);
+// The editor's tab size (its tab stops set again only when it changed), undo limit and word wrap.
+void ApplyEditorOptions(CChildFrame& f, int tabSize, int undoLimit, bool wordWrap);
 
 struct ResultsWindowOptions {
   int textTabSize = 4;

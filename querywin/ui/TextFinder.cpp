@@ -13,6 +13,7 @@
 #include "querywin/Profile.h"
 #include "querywin/TextCommands.h"
 #include "querywin/ui/ChildFrame.h"
+#include "querywin/ui/QryView.h"
 
 namespace kvfind {
 namespace {
@@ -187,10 +188,12 @@ void ReplaceAll(wxStyledTextCtrl* text, CChildFrame* frame, bool selectionScope)
     SequenceOf(text).Restart();
     text->SetSelection(caret, caret);
     text->EnsureCaretVisible();
-    // The undo limit setting grows with the largest Replace All, so that all of it can be
-    // undone wherever the limit is applied.
-    const int limit = kv::AppProfile().GetInt("Options\\Editor", "Max Undo Limit", 700);
+    // Replace All is taken back in one step, yet the undo limit grows to its number of
+    // replacements, on this editor and in the setting, as that many single replacements need.
+    const int limit = kv::AppProfile().GetInt("Options\\Editor", "Max Undo Limit", kv::UndoSteps::kMaxLimit);
     if (count > limit) kv::AppProfile().WriteInt("Options\\Editor", "Max Undo Limit", count);
+    if (auto* editor = dynamic_cast<CQryView*>(text); editor && count > editor->UndoLimit())
+      SetEditorUndoLimit(count, editor);
   }
   ReportReplaced(frame, count);
 }

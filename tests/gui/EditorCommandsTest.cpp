@@ -288,10 +288,17 @@ TEST_F(EditorTest, ReplacingMoreThanTheUndoLimitKeepsEveryReplacementUndoable) {
   CKVFindReplaceDialog* dialog = kvfind::SharedState().dialog;
   dialog->FindCombo()->SetValue("x");
   dialog->ReplaceCombo()->SetValue("y");
-  Click(dialog->ReplaceAllButton());
-  EXPECT_EQ(std::string::npos, Text().find('x'));
+  // The report is read as Replace All returns: the status is cleared when the dialog loses the
+  // focus, which on a display shared with other test programs may happen at any moment.
+  wxButton* replaceAll = dialog->ReplaceAllButton();
+  wxCommandEvent click(wxEVT_BUTTON, replaceAll->GetId());
+  click.SetEventObject(replaceAll);
+  replaceAll->ProcessWindowEvent(click);
   EXPECT_EQ("800 occurrence(s) have been replaced", frame->m_strMainStatusText.utf8_string());
+  Pump();
+  EXPECT_EQ(std::string::npos, Text().find('x'));
   EXPECT_EQ(800, kv::AppProfile().GetInt("Options\\Editor", "Max Undo Limit", 0));
+  EXPECT_EQ(800, view->UndoLimit());
   EXPECT_EQ(1, UndoSteps());
   EXPECT_EQ(text, Text());
 }

@@ -236,6 +236,38 @@ TEST_F(EditorInputTest, ReplaceAllFromTheReplaceDialogIsOneUndo) {
   EXPECT_EQ("key", kv::GetProfileString("General\\Find", "Replace_0", ""));
 }
 
+TEST_F(EditorInputTest, UndoKeysTakeBackNoMoreStepsThanTheUndoLimit) {
+  Edit("");
+  EXPECT_EQ(700, view->UndoLimit());
+  EXPECT_EQ(3, SetEditorUndoLimit(3, view));
+  // Each word is typed at the start of the text, so each is an undo step of its own.
+  for (const char* word : {"d ", "c ", "b ", "a "}) {
+    Key(WXK_HOME);
+    Type(word);
+  }
+  ASSERT_EQ("a b c d ", Text());
+  for (int i = 0; i < 4; ++i) Key('Z', wxMOD_CONTROL);
+  EXPECT_EQ("d ", Text());  // the fourth Ctrl+Z finds the oldest step dropped
+  Key('Y', wxMOD_CONTROL);
+  EXPECT_EQ("c d ", Text());
+  Key('Z', wxMOD_CONTROL | wxMOD_SHIFT);
+  EXPECT_EQ("b c d ", Text());
+  Key(WXK_BACK, wxMOD_ALT | wxMOD_SHIFT);
+  EXPECT_EQ("a b c d ", Text());
+  Key(WXK_BACK, wxMOD_ALT);
+  EXPECT_EQ("b c d ", Text());
+
+  // A step typed after an undo counts from there: three steps back again, no more.
+  Key(WXK_END);
+  Type("e");
+  for (int i = 0; i < 4; ++i) Key('Z', wxMOD_CONTROL);
+  EXPECT_EQ("d ", Text());
+  // Opening a text empties the history.
+  Edit("x");
+  Key('Z', wxMOD_CONTROL);
+  EXPECT_EQ("x", Text());
+}
+
 TEST_F(EditorInputTest, FindFromTheToolbarButton) {
   Edit("one two");
   ClickTool(qwid::kEditFind);

@@ -186,6 +186,7 @@ TEST_F(OptionCommands, EditorTabSizeAndWrapReachEveryOpenEditorAndAreStored) {
     EXPECT_EQ(f->m_pQryView->m_nTabSize, 8);
     EXPECT_EQ(f->m_pQryView->GetTabWidth(), 8);
     EXPECT_EQ(f->m_pQryView->GetWrapMode(), wxSTC_WRAP_WORD);
+    EXPECT_EQ(f->m_pQryView->UndoLimit(), 50);
   }
   EXPECT_EQ(StoredInt(kvopt::kEditor, "Tab Size"), 8);
   EXPECT_EQ(StoredInt(kvopt::kEditor, "Max Undo Limit"), 50);
@@ -195,6 +196,7 @@ TEST_F(OptionCommands, EditorTabSizeAndWrapReachEveryOpenEditorAndAreStored) {
   CChildFrame* c = DisconnectedWindow();
   ASSERT_TRUE(c);
   EXPECT_EQ(c->m_pQryView->GetTabWidth(), 8);
+  EXPECT_EQ(c->m_pQryView->UndoLimit(), 50);
 }
 
 TEST_F(OptionCommands, CancelStoresNothing) {
