@@ -1,8 +1,10 @@
 #pragma once
-// A query window without a window, for driving the engine on real drivers: it owns the run
-// data, a connection and its statement recordset, answers the grid requests with grid stores
-// and plays the UI side of a run in its plainest form (start a run, start each batch, take the
-// next batch on completion, finish with the status text). Header-only; live tests use it.
+// A query window without a window, for driving the engine on real drivers where no window can
+// be: the thread tests (built alone under ThreadSanitizer) and the engine's edge cases that need
+// a hand inside the grid requests. It owns the run data, a connection and its statement
+// recordset, answers the grid requests with grid stores and plays the UI side of a run in its
+// plainest form (start a run, start each batch, take the next batch on completion, finish).
+// What a query window does with a run is tested in the real window (tests/input), never here.
 #include <sql.h>
 #include <sqlext.h>
 
