@@ -1,0 +1,261 @@
+// Text and save runs in a real query window on real drivers: Ctrl+R then F5 lays result sets
+// out as text with headers, dashes and row counts and tags errors where their batch stands,
+// Ctrl+Shift+Q shows the driver's SQL, and a save run writes each result set to a file named
+// as a run names it, byte for byte, publishes it as a workbook or to the browser, and leaves
+// nothing behind when Esc cancels it.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <fstream>
+#include <regex>
+#include <sstream>
+
+#include "common/LinkOpener.h"
+#include "exec/ExcelPublisher.h"
+#include "platform/spreadsheet/XlsxWorkbook.h"
+#include "support/LiveWindowFixture.h"
+
+using testing::EndsWith;
+using testing::HasSubstr;
+using testing::MatchesRegex;
+using testing::StartsWith;
+
+namespace {
+
+std::string ReadAll(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+bool Exists(const std::string& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0;
+}
+
+class TextAndSaveInWindow : public kvtest::LiveWindowFixture {
+ protected:
+  void SetUp() override {
+    kvtest::LiveWindowFixture::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    table = Table("kv_txt");
+    CKVDatabase db;
+    ASSERT_TRUE(db.OpenEx(connect.c_str(), CDatabase::noOdbcDialog));
+    for (const std::string& sql : {"create table " + table + " (id integer, name varchar(40), amount decimal(10,2))",
+                                  "insert into " + table + " values (1, 'alpha', 2.50)",
+                                  "insert into " + table + " values (2, 'say \"hi\"', -7)",
+                                  "insert into " + table + " values (3, null, null)"})
+      db.ExecuteSQL(sql.c_str());
+    SafeCloseDatabase(db);
+    f = Connect();
+    ASSERT_NE(f, nullptr);
+  }
+  void TearDown() override {
+    kvtest::LiveWindowFixture::TearDown();
+    // Openers a test installed go only once no worker can call them any more.
+    SetLinkOpener(nullptr);
+    kv::spreadsheet::SetWorkbookOpener(nullptr);
+  }
+
+  // Switches the window to results in text by its key.
+  void TextMode() {
+    if (f->m_bResultsInText) return;
+    PressInEditor(f, 'R', wxMOD_CONTROL);
+    ASSERT_TRUE(f->m_bResultsInText);
+  }
+  std::string Shown() const { return f->Panes()->Text()->GetText().utf8_string(); }
+
+  // A save run of the SQL as the Execute and Save As dialog starts it with these choices.
+  bool Save(const std::string& sql, ExportOptions choices) {
+    f->m_pQryView->SetText(wxString::FromUTF8(sql));
+    f->SetStatusText(wxString());
+    f->ExecuteAndSave(choices);
+    return WaitForRun(f);
+  }
+  static ExportOptions Choices(const std::string& path, int format = 1) {
+    ExportOptions o;
+    o.nFormat = format;
+    o.strPath = path;
+    return o;
+  }
+
+  std::string table;
+  CChildFrame* f = nullptr;
+};
+
+}  // namespace
+
+INSTANTIATE_TEST_SUITE_P(Drivers, TextAndSaveInWindow, testing::Values("SQLite", "PostgreSQL"));
+
+TEST_P(TextAndSaveInWindow, TextLayoutOfResultSetsRowCountsAndErrors) {
+  TextMode();
+  // One column: values joined as they come. Two columns: the first column, a line end after
+  // each. The end of a result set collects the driver's messages, which trims the text's end.
+  ASSERT_TRUE(Run(f, "select name from " + table + " where id < 3 order by id\nGO\nselect id, name from " + table +
+                         " order by id\nGO\nselect name from " + table + " where id > 99"));
+  EXPECT_EQ(Status(f), "Query batch completed");
+  EXPECT_EQ(Shown(), "name\n----\nalphasay \"hi\"\n\nid\n--\n1\n2\n3\n\nname\n----");
+  EXPECT_EQ(f->Panes()->Caption(), "Number of lines of text: 12");
+  EXPECT_EQ(Messages(f), "");
+
+  // An error is tagged into the text where its batch stands in the editor.
+  const std::string script = "select 1 as one\nGO\nselect * from no_such_table_kv_txt";
+  ASSERT_TRUE(Run(f, script));
+  EXPECT_EQ(Status(f), "Query batch completed with errors");
+  const std::string t = Shown();
+  EXPECT_THAT(t, StartsWith("one\n---\n1\n\n<eb1>"));
+  EXPECT_THAT(t, HasSubstr("no_such_table_kv_txt"));
+  EXPECT_THAT(t, EndsWith("</eb1>"));
+  ASSERT_EQ(1u, f->RunData()->m_errorBatches.size());
+  EXPECT_EQ(static_cast<int>(script.find("select * from")), f->RunData()->m_errorBatches.front().second);
+  EXPECT_EQ(Messages(f), "");
+}
+
+TEST_P(TextAndSaveInWindow, UpdateThenSelectGivesRowCountThenHeaderAndDashes) {
+  if (!IsPg()) GTEST_SKIP() << "one batch of two statements needs a driver with multiple result sets";
+  TextMode();
+  ASSERT_TRUE(Run(f, "update " + table + " set name = 'beta' where id = 1;\nselect name as \"Value\" from " + table +
+                         " where id = 1"));
+  EXPECT_EQ(Shown(), "[1 row(s) affected]\n\nValue\n-----\nbeta");
+}
+
+TEST_P(TextAndSaveInWindow, NativeSqlOfEveryBatchThenGridsAgain) {
+  if (!f->m_bHasSQLNativeSql) GTEST_SKIP() << "the driver has no native SQL";
+  Start(f, "select 1\nGO\nselect 2", 'Q', wxMOD_CONTROL | wxMOD_SHIFT);
+  ASSERT_TRUE(WaitForRun(f));
+  EXPECT_EQ(Shown(), "select 1\nGO\nselect 2\nGO\n");
+  // Text mode was for that run only.
+  EXPECT_FALSE(f->m_bResultsInText);
+  ASSERT_TRUE(Run(f, "select 3 as c"));
+  EXPECT_EQ(f->GridCount(), 1);
+}
+
+TEST_P(TextAndSaveInWindow, TwoResultSetsGoToTwoFilesByteForByte) {
+  const std::string dir = kvtest::MakeTempDir("save");
+  ASSERT_TRUE(Save("select id, name, amount from " + table + " order by id\nGO\nselect name from " + table +
+                       " where id = 1",
+                   Choices(dir + "/res.csv")));
+  EXPECT_EQ(Status(f), "Query batch completed");
+  const std::string amount2 = IsPg() ? "2.50" : "2.5";
+  EXPECT_EQ("\"id\",\"name\",\"amount\"\r\n\"1\",\"alpha\",\"" + amount2 + "\"\r\n\"2\",\"say \"\"hi\"\"\",\"-7" +
+                std::string(IsPg() ? ".00" : "") + "\"\r\n\"3\",\"\",\"\"\r\n",
+            ReadAll(dir + "/res.csv"));
+  const std::string t = Shown();
+  std::smatch m;
+  ASSERT_TRUE(std::regex_match(t, m, std::regex("Saved '" + dir + "/res.csv' successfully.\n\nSaved '(" + dir +
+                                                "/res_1_[0-9a-f]{32}\\.csv)' successfully.")))
+      << t;
+  EXPECT_EQ("\"name\"\r\n\"alpha\"\r\n", ReadAll(m[1].str()));
+  EXPECT_EQ(f->Panes()->Caption(), "Number of result sets saved: 2");
+
+  // Python's csv module reads the quoted value back whole.
+  const std::string out = dir + "/py.txt";
+  const std::string cmd = "/usr/bin/python3 -c \"import csv,sys\nrows=list(csv.reader(open(sys.argv[1], newline='')))\n"
+                          "open(sys.argv[2],'w').write(rows[2][1])\" " + dir + "/res.csv " + out;
+  ASSERT_EQ(0, std::system(cmd.c_str()));
+  EXPECT_EQ("say \"hi\"", ReadAll(out));
+}
+
+TEST_P(TextAndSaveInWindow, AStatementWithoutColumnsSavesNothing) {
+  if (!IsPg()) GTEST_SKIP() << "one batch of two statements needs a driver with multiple result sets";
+  const std::string dir = kvtest::MakeTempDir("save");
+  ASSERT_TRUE(Save("update " + table + " set name = 'x' where id = 3;\nselect 1 as a", Choices(dir + "/r.csv")));
+  EXPECT_EQ("[1 row(s) affected]", Shown());
+  EXPECT_FALSE(Exists(dir + "/r.csv"));
+  // A statement without columns between two queries: its count, and the next query's file.
+  ASSERT_TRUE(Save("select 1 as a;\nupdate " + table + " set name = 'y' where id = 3;\nselect 2 as b",
+                   Choices(dir + "/s.csv")));
+  EXPECT_THAT(Shown(), MatchesRegex("Saved '.*/s\\.csv' successfully\\.\n\n\\[1 row\\(s\\) affected\\]\n\n"
+                                    "Saved '.*/s_1_[0-9a-f]+\\.csv' successfully\\."));
+}
+
+TEST_P(TextAndSaveInWindow, HtmlFileAndBrowserPublishing) {
+  const std::string dir = kvtest::MakeTempDir("my save");
+  auto opened = std::make_shared<std::vector<std::string>>();
+  SetLinkOpener([opened](const std::string& link, std::string&) {
+    opened->push_back(link);
+    return true;
+  });
+  ExportOptions choices = Choices(dir + "/r.htm", 2);
+  choices.bPublishHtml = true;
+  ASSERT_TRUE(Save("select name from " + table + " where id = 1", choices));
+  EXPECT_EQ(Status(f), "Query batch completed");
+  EXPECT_EQ(
+      "<!DOCTYPE HTML>\r\n<HTML>\r\n<META charset=\"utf-8\">\r\n<FONT Face=\"Verdana\" size=\"2\">\r\n"
+      "<TABLE BORDER=1>\r\n<TR>\r\n<TH align=\"left\">name</TH>\r\n</TR>\r\n<TR>\r\n"
+      "<TD valign=\"top\">alpha</TD>\r\n</TR>\r\n</TABLE>\r\n</FONT>\r\n</HTML>",
+      ReadAll(dir + "/r.htm"));
+  ASSERT_EQ(1u, opened->size());
+  EXPECT_THAT(opened->at(0), MatchesRegex("file://.*/my%20save[0-9]*/r\\.htm"));
+  EXPECT_EQ(Shown(), "Saved '" + dir + "/r.htm' successfully.\n\nPublished '" + dir + "/r.htm' successfully.");
+  EXPECT_EQ("", f->RunData()->m_exportOptions.strLastHtmlFile);
+}
+
+TEST_P(TextAndSaveInWindow, TimestampedNamesAndWorkbookPublishing) {
+  const std::string dir = kvtest::MakeTempDir("save");
+  // What a command-line run that appends its start time gives the window.
+  QueryRunData& d = *f->RunData();
+  d.m_bAppendStartTime = true;
+  d.m_batchStart.local.tm_year = 124;
+  d.m_batchStart.local.tm_mon = 5;
+  d.m_batchStart.local.tm_mday = 7;
+  d.m_batchStart.milliseconds = 42;
+  auto workbooks = std::make_shared<std::vector<std::string>>();
+  kv::spreadsheet::SetWorkbookOpener([workbooks](const std::string& p, std::string&) {
+    workbooks->push_back(p);
+    return true;
+  });
+  ExportOptions choices = Choices(dir + "/n.csv");
+  choices.bPublishExcel = true;
+  ASSERT_TRUE(Save("select id, name, amount from " + table + " order by id\nGO\nselect id from " + table +
+                       " where id = 2",
+                   choices));
+  EXPECT_EQ(Status(f), "Query batch completed");
+  const std::string first = dir + "/n_2024-06-07-00-00-00-042.csv";
+  EXPECT_TRUE(Exists(first));
+  // The second result set's file takes the first one's name with its number.
+  EXPECT_THAT(Shown(), MatchesRegex("Saved '.*/n_2024-06-07-00-00-00-042\\.csv' successfully\\.\n\n"
+                                    "Saved '.*/n_2024-06-07-00-00-00-042_1_[0-9a-f]{32}\\.csv' successfully\\.\n\n"
+                                    "Published '.*' successfully\\."));
+  ASSERT_EQ(1u, workbooks->size());
+  EXPECT_THAT(workbooks->at(0), EndsWith(".csv.xlsx"));
+  EXPECT_THAT(Shown(), EndsWith("Published '" + workbooks->at(0) + "' successfully."));
+
+  // The first file as a workbook too, read by openpyxl: the number columns are numbers.
+  std::string error;
+  kv::spreadsheet::SetWorkbookOpener([](const std::string&, std::string&) { return true; });
+  ASSERT_TRUE(ExportToExcel(first, true, "\"", ",", {0, 2}, 3, error)) << error;
+  const std::string out = dir + "/cells.txt";
+  const std::string cmd = "/usr/bin/python3 -c \"import openpyxl,sys\nws=openpyxl.load_workbook(sys.argv[1]).active\n"
+                          "open(sys.argv[2],'w').write(repr([(c.value,c.data_type) for r in ws.iter_rows() for c in r]))\" " +
+                          first + ".xlsx " + out;
+  ASSERT_EQ(0, std::system(cmd.c_str()));
+  EXPECT_EQ("[('id', 's'), ('name', 's'), ('amount', 's'), (1, 'n'), ('alpha', 's'), (2.5, 'n'), "
+            "(2, 'n'), ('say \"hi\"', 's'), (-7, 'n'), (3, 'n'), (None, 'n'), (None, 'n')]",
+            ReadAll(out));
+}
+
+TEST_P(TextAndSaveInWindow, EscDuringASaveLeavesNoFileAndNoSavedLine) {
+  const std::string dir = kvtest::MakeTempDir("cancel");
+  const std::string path = dir + "/big.csv";
+  // PostgreSQL's driver reads the whole result before the first row is written: a million rows
+  // keep the write long enough to cancel, yet well inside the query time-out on a loaded machine.
+  const std::string rows = IsPg() ? "select n, repeat('x', 50) from generate_series(1, 1000000) as g(n)"
+                                  : "with recursive s(n) as (select 1 union all select n + 1 from s "
+                                    "where n < 3000000) select n, 'xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx' from s";
+  f->m_pQryView->SetText(rows);
+  f->SetStatusText(wxString());
+  f->ExecuteAndSave(Choices(path));
+  // The user presses Esc once the file is being written.
+  ASSERT_TRUE(PumpUntil([&] { return Exists(path) || !f->RunData()->m_bExecuting.load(); }));
+  ASSERT_TRUE(Exists(path)) << Shown();
+  PressInEditor(f, WXK_ESCAPE);
+  ASSERT_TRUE(WaitForRun(f));
+  EXPECT_EQ(Status(f), "Query batch canceled");
+  EXPECT_FALSE(Exists(path));
+  EXPECT_EQ(Shown(), "Query canceled by user.");
+  EXPECT_EQ(f->Panes()->Caption(), "Number of result sets saved: 0");
+}
