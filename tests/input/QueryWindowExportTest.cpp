@@ -37,6 +37,7 @@
 #include "querywin/ui/QueryWindowIds.h"
 #include "results/ui/MSHFlexGrid.h"
 #include "results/ui/ResultPanes.h"
+#include "support/ExportDialogAnswer.h"
 #include "support/QueryWindowFixture.h"
 #include "support/RealInput.h"
 #include "support/TestEnv.h"
@@ -187,30 +188,7 @@ TEST_P(QueryWindowExport, ResultViewSelectAllWordWrapAndClearAll) {
   EXPECT_EQ("Results grid #0 of 0; 0 row(s); 0 col(s)", f->Panes()->Caption());
 }
 
-namespace {
-
-// Types a file name into the Save As dialog and presses OK, inside its modal loop.
-class AnswerSaveAs : public wxEventFilter {
- public:
-  explicit AnswerSaveAs(std::string name) : m_name(std::move(name)) { wxEvtHandler::AddFilter(this); }
-  ~AnswerSaveAs() override { wxEvtHandler::RemoveFilter(this); }
-  int FilterEvent(wxEvent& event) override {
-    if (event.GetEventType() == wxEVT_INIT_DIALOG)
-      if (auto* d = dynamic_cast<CExportDialogEx*>(event.GetEventObject()))
-        wxTheApp->CallAfter([this, d] {
-          started = d->m_pathCtrl->GetValue().utf8_string();
-          d->m_pathCtrl->SetValue(wxString::FromUTF8(m_name));
-          if (wxWindow* ok = d->FindWindow(wxID_OK)) kvtest::ClickWindow(ok);
-        });
-    return Event_Skip;
-  }
-  std::string started;  // what the dialog offered
-
- private:
-  std::string m_name;
-};
-
-}  // namespace
+using kvtest::AnswerSaveAs;
 
 // A bare file name typed into Execute and Save As is saved in the dialog's folder, never in
 // the program's working folder, and the folder is what the next dialog starts in.

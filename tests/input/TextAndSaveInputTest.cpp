@@ -1,7 +1,7 @@
 // Text and save runs in a real query window on real drivers: Ctrl+R then F5 lays result sets
 // out as text with headers, dashes and row counts and tags errors where their batch stands,
-// Ctrl+Shift+Q shows the driver's SQL, and a save run writes each result set to a file named
-// as a run names it, byte for byte, publishes it as a workbook or to the browser, and leaves
+// Ctrl+Shift+Q shows the driver's SQL, and a save run (Ctrl+F5) writes each result set to a
+// file named as a run names it, byte for byte, publishes it as a workbook or to the browser, and leaves
 // nothing behind when Esc cancels it.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -14,7 +14,9 @@
 
 #include "common/LinkOpener.h"
 #include "exec/ExcelPublisher.h"
+#include "exec/ExportDialogRules.h"
 #include "platform/spreadsheet/XlsxWorkbook.h"
+#include "support/ExportDialogAnswer.h"
 #include "support/LiveWindowFixture.h"
 
 using testing::EndsWith;
@@ -135,9 +137,19 @@ TEST_P(TextAndSaveInWindow, NativeSqlOfEveryBatchThenGridsAgain) {
 
 TEST_P(TextAndSaveInWindow, TwoResultSetsGoToTwoFilesByteForByte) {
   const std::string dir = kvtest::MakeTempDir("save");
-  ASSERT_TRUE(Save("select id, name, amount from " + table + " order by id\nGO\nselect name from " + table +
-                       " where id = 1",
-                   Choices(dir + "/res.csv")));
+  // Ctrl+F5, the file named in the dialog, double quotes and commas, no workbook.
+  ExportDialogSettings settings;
+  settings.qualifier = 0;
+  settings.delimiter = ",";
+  settings.columnNames = true;
+  settings.exportToExcel = false;
+  WriteExportDialogSettings(settings);
+  {
+    kvtest::AnswerSaveAs answer(dir + "/res.csv");
+    Start(f, "select id, name, amount from " + table + " order by id\nGO\nselect name from " + table + " where id = 1",
+          WXK_F5, wxMOD_CONTROL);
+    ASSERT_TRUE(WaitForRun(f));
+  }
   EXPECT_EQ(Status(f), "Query batch completed");
   const std::string amount2 = IsPg() ? "2.50" : "2.5";
   EXPECT_EQ("\"id\",\"name\",\"amount\"\r\n\"1\",\"alpha\",\"" + amount2 + "\"\r\n\"2\",\"say \"\"hi\"\"\",\"-7" +
