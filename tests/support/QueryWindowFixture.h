@@ -24,6 +24,11 @@
 #include "querywin/ui/KorvaneDoc.h"
 #include "querywin/ui/QryView.h"
 #include "support/TestEnv.h"
+#ifdef KV_PRIVATE_DISPLAY
+#include <wx/uiaction.h>
+
+#include "support/UiActions.h"
+#endif
 
 namespace kvtest {
 
@@ -115,9 +120,20 @@ class QueryWindowFixture : public ::testing::TestWithParam<std::string> {
     key.SetAltDown(alt);
     f->ProcessWindowEvent(key);
   }
+  // Puts the SQL into the editor and starts its run. The input tests (a display of their own)
+  // press the real F5 key in the editor and return once the run's status shows it began; the
+  // GUI tests, which share a display, send the command.
   void F5(CChildFrame* f, const std::string& sql) {
     f->m_pQryView->SetText(wxString::FromUTF8(sql));
+#ifdef KV_PRIVATE_DISPLAY
+    f->SetStatusText(wxString());
+    FocusForInput(f->m_pQryView);
+    wxUIActionSimulator().Char(WXK_F5);
+    EXPECT_TRUE(WaitFor([&] { return !f->m_pStatusBar->GetStatusText(0).empty(); }, 30000))
+        << "F5 started no run";
+#else
     Command(f, qwid::kExecute);
+#endif
   }
   bool WaitForRun(CChildFrame* f) {
     return PumpUntil([&] { return !f->RunData()->m_bExecuting.load() && !f->Execution()->IsSplitting(); });
