@@ -260,11 +260,13 @@ TEST_P(TextAndSaveInWindow, EscDuringASaveLeavesNoFileAndNoSavedLine) {
                                     "where n < 3000000) select n, 'xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx' from s";
   f->m_pQryView->SetText(rows);
   f->SetStatusText(wxString());
+  // The keyboard's focus is in the editor beforehand, so that Esc lands at once.
+  kvtest::FocusForInput(f->m_pQryView);
   f->ExecuteAndSave(Choices(path));
   // The user presses Esc once the file is being written.
   ASSERT_TRUE(PumpUntil([&] { return Exists(path) || !f->RunData()->m_bExecuting.load(); }));
   ASSERT_TRUE(Exists(path)) << Shown();
-  PressInEditor(f, WXK_ESCAPE);
+  kvtest::Press(WXK_ESCAPE);
   ASSERT_TRUE(WaitForRun(f));
   EXPECT_EQ(Status(f), "Query batch canceled");
   EXPECT_FALSE(Exists(path));
