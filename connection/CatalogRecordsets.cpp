@@ -13,6 +13,30 @@ SQLSMALLINT Len(const std::string& s) { return s.empty() ? 0 : SQL_NTS; }
 
 CCatalogRecordset::CCatalogRecordset(CKVDatabase* pDatabase) : CRecordset(pDatabase) {}
 
+void CCatalogRecordset::DeclareColumnTypeFields(CColumnTypeFields& f) {
+  DeclareIntField(&f.m_nDataType);
+  DeclareTextField(&f.m_strTypeName);
+  DeclareLongField(&f.m_nColumnSize);
+  DeclareLongField(&f.m_nBufferLength);
+  DeclareIntField(&f.m_nDecimalDigits);
+  DeclareIntField(&f.m_nNumPrecRadix);
+  DeclareIntField(&f.m_nNullable);
+  DeclareTextField(&f.m_strRemarks);
+}
+
+void CCatalogRecordset::DeclareTableNameFields(CTableNameFields& f) {
+  DeclareTextField(&f.m_strTableQualifier);
+  DeclareTextField(&f.m_strTableOwner);
+  DeclareTextField(&f.m_strTableName);
+}
+
+void CCatalogRecordset::DeclareGrantFields(CGrantFields& f) {
+  DeclareTextField(&f.m_strGrantor);
+  DeclareTextField(&f.m_strGrantee);
+  DeclareTextField(&f.m_strPrivilege);
+  DeclareTextField(&f.m_strIsGrantable);
+}
+
 bool CCatalogRecordset::OpenCatalog(SQLUSMALLINT functionId, unsigned dwOptions,
                                     const std::function<SQLRETURN(SQLHSTMT)>& call) {
   SQLUSMALLINT supported = SQL_FALSE;
@@ -63,14 +87,7 @@ CColumns::CColumns(CKVDatabase* pDatabase) : CCatalogRecordset(pDatabase) {
   DeclareTextField(&m_strTableSchem);
   DeclareTextField(&m_strTableName);
   DeclareTextField(&m_strColumnName);
-  DeclareIntField(&m_nDataType);
-  DeclareTextField(&m_strTypeName);
-  DeclareLongField(&m_nColumnSize);
-  DeclareLongField(&m_nBufferLength);
-  DeclareIntField(&m_nDecimalDigits);
-  DeclareIntField(&m_nNumPrecRadix);
-  DeclareIntField(&m_nNullable);
-  DeclareTextField(&m_strRemarks);
+  DeclareColumnTypeFields(*this);
 }
 
 bool CColumns::Open() {
@@ -127,14 +144,7 @@ CStoredProcedureColumns::CStoredProcedureColumns(CKVDatabase* pDatabase) : CCata
   DeclareTextField(&m_strProcedureName);
   DeclareTextField(&m_strColumnName);
   DeclareIntField(&m_nColumnType);
-  DeclareIntField(&m_nDataType);
-  DeclareTextField(&m_strTypeName);
-  DeclareLongField(&m_nColumnSize);
-  DeclareLongField(&m_nBufferLength);
-  DeclareIntField(&m_nDecimalDigits);
-  DeclareIntField(&m_nNumPrecRadix);
-  DeclareIntField(&m_nNullable);
-  DeclareTextField(&m_strRemarks);
+  DeclareColumnTypeFields(*this);
 }
 
 bool CStoredProcedureColumns::Open() {
@@ -146,9 +156,7 @@ bool CStoredProcedureColumns::Open() {
 }
 
 CPrimaryKeys::CPrimaryKeys(CKVDatabase* pDatabase) : CCatalogRecordset(pDatabase) {
-  DeclareTextField(&m_strTableQualifier);
-  DeclareTextField(&m_strTableOwner);
-  DeclareTextField(&m_strTableName);
+  DeclareTableNameFields(*this);
   DeclareTextField(&m_strColumnName);
   DeclareIntField(&m_nKeySeq);
   DeclareTextField(&m_strPkName);
@@ -186,9 +194,7 @@ bool CForeignKeys::Open(const std::string& pkCatalog, const std::string& pkSchem
 }
 
 CStatistics::CStatistics(CKVDatabase* pDatabase) : CCatalogRecordset(pDatabase) {
-  DeclareTextField(&m_strTableQualifier);
-  DeclareTextField(&m_strTableOwner);
-  DeclareTextField(&m_strTableName);
+  DeclareTableNameFields(*this);
   DeclareIntField(&m_nNonUnique);
   DeclareTextField(&m_strIndexQualifier);
   DeclareTextField(&m_strIndexName);
@@ -209,13 +215,8 @@ bool CStatistics::Open(const std::string& catalog, const std::string& schema, co
 }
 
 CTablePrivileges::CTablePrivileges(CKVDatabase* pDatabase) : CCatalogRecordset(pDatabase) {
-  DeclareTextField(&m_strTableQualifier);
-  DeclareTextField(&m_strTableOwner);
-  DeclareTextField(&m_strTableName);
-  DeclareTextField(&m_strGrantor);
-  DeclareTextField(&m_strGrantee);
-  DeclareTextField(&m_strPrivilege);
-  DeclareTextField(&m_strIsGrantable);
+  DeclareTableNameFields(*this);
+  DeclareGrantFields(*this);
 }
 
 bool CTablePrivileges::Open(const std::string& catalog, const std::string& schema, const std::string& table) {
@@ -226,14 +227,9 @@ bool CTablePrivileges::Open(const std::string& catalog, const std::string& schem
 }
 
 CColumnPrivileges::CColumnPrivileges(CKVDatabase* pDatabase) : CCatalogRecordset(pDatabase) {
-  DeclareTextField(&m_strTableQualifier);
-  DeclareTextField(&m_strTableOwner);
-  DeclareTextField(&m_strTableName);
+  DeclareTableNameFields(*this);
   DeclareTextField(&m_strColumnName);
-  DeclareTextField(&m_strGrantor);
-  DeclareTextField(&m_strGrantee);
-  DeclareTextField(&m_strPrivilege);
-  DeclareTextField(&m_strIsGrantable);
+  DeclareGrantFields(*this);
 }
 
 bool CColumnPrivileges::Open(const std::string& catalog, const std::string& schema, const std::string& table,

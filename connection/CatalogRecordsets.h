@@ -22,11 +22,45 @@
 
 inline constexpr const char* kDriverNotCapableText = "Driver is not capable of performing requested operation.";
 
+// Column groups that several catalog functions return in the same order. A recordset
+// inherits the group's members and declares them where the group stands in its result.
+
+// DATA_TYPE to REMARKS of SQLColumns and SQLProcedureColumns.
+struct CColumnTypeFields {
+  int m_nDataType = 0;
+  std::string m_strTypeName;
+  long m_nColumnSize = 0;
+  long m_nBufferLength = 0;
+  int m_nDecimalDigits = 0;
+  int m_nNumPrecRadix = 0;
+  int m_nNullable = 0;
+  std::string m_strRemarks;
+};
+
+// The table a key, index or privilege row names.
+struct CTableNameFields {
+  std::string m_strTableQualifier;
+  std::string m_strTableOwner;
+  std::string m_strTableName;
+};
+
+// GRANTOR to IS_GRANTABLE of SQLTablePrivileges and SQLColumnPrivileges.
+struct CGrantFields {
+  std::string m_strGrantor;
+  std::string m_strGrantee;
+  std::string m_strPrivilege;
+  std::string m_strIsGrantable;
+};
+
 class CCatalogRecordset : public CRecordset {
  public:
   explicit CCatalogRecordset(CKVDatabase* pDatabase);
 
  protected:
+  // Declares a group's members as the next result columns.
+  void DeclareColumnTypeFields(CColumnTypeFields& f);
+  void DeclareTableNameFields(CTableNameFields& f);
+  void DeclareGrantFields(CGrantFields& f);
   // The steps every catalog recordset opens with; call runs the catalog function on the
   // statement.
   bool OpenCatalog(SQLUSMALLINT functionId, unsigned dwOptions, const std::function<SQLRETURN(SQLHSTMT)>& call);
@@ -34,7 +68,7 @@ class CCatalogRecordset : public CRecordset {
   std::string EscapePattern(const std::string& name) const;
 };
 
-class CColumns : public CCatalogRecordset {
+class CColumns : public CCatalogRecordset, public CColumnTypeFields {
  public:
   explicit CColumns(CKVDatabase* pDatabase);
   // SQLColumns(catalog filter, schema filter, table filter, all columns).
@@ -48,14 +82,6 @@ class CColumns : public CCatalogRecordset {
   std::string m_strTableSchem;
   std::string m_strTableName;
   std::string m_strColumnName;
-  int m_nDataType = 0;
-  std::string m_strTypeName;
-  long m_nColumnSize = 0;
-  long m_nBufferLength = 0;
-  int m_nDecimalDigits = 0;
-  int m_nNumPrecRadix = 0;
-  int m_nNullable = 0;
-  std::string m_strRemarks;
 };
 
 // The five columns of SQLTables, shared by the catalog list and the table list.
@@ -99,7 +125,7 @@ class CStoredProcedures : public CCatalogRecordset {
   int m_nProcedureType = 0;
 };
 
-class CStoredProcedureColumns : public CCatalogRecordset {
+class CStoredProcedureColumns : public CCatalogRecordset, public CColumnTypeFields {
  public:
   explicit CStoredProcedureColumns(CKVDatabase* pDatabase);
   // SQLProcedureColumns(catalog filter, schema filter, procedure filter, all columns).
@@ -114,24 +140,13 @@ class CStoredProcedureColumns : public CCatalogRecordset {
   std::string m_strProcedureName;
   std::string m_strColumnName;
   int m_nColumnType = 0;
-  int m_nDataType = 0;
-  std::string m_strTypeName;
-  long m_nColumnSize = 0;
-  long m_nBufferLength = 0;
-  int m_nDecimalDigits = 0;
-  int m_nNumPrecRadix = 0;
-  int m_nNullable = 0;
-  std::string m_strRemarks;
 };
 
-class CPrimaryKeys : public CCatalogRecordset {
+class CPrimaryKeys : public CCatalogRecordset, public CTableNameFields {
  public:
   explicit CPrimaryKeys(CKVDatabase* pDatabase);
   bool Open(const std::string& catalog, const std::string& schema, const std::string& table);
 
-  std::string m_strTableQualifier;
-  std::string m_strTableOwner;
-  std::string m_strTableName;
   std::string m_strColumnName;
   int m_nKeySeq = 0;
   std::string m_strPkName;
@@ -158,15 +173,12 @@ class CForeignKeys : public CCatalogRecordset {
   std::string m_strPkName;
 };
 
-class CStatistics : public CCatalogRecordset {
+class CStatistics : public CCatalogRecordset, public CTableNameFields {
  public:
   explicit CStatistics(CKVDatabase* pDatabase);
   // SQLStatistics with every index (SQL_INDEX_ALL) and exact figures (SQL_ENSURE).
   bool Open(const std::string& catalog, const std::string& schema, const std::string& table);
 
-  std::string m_strTableQualifier;
-  std::string m_strTableOwner;
-  std::string m_strTableName;
   int m_nNonUnique = 0;
   std::string m_strIndexQualifier;
   std::string m_strIndexName;
@@ -179,34 +191,19 @@ class CStatistics : public CCatalogRecordset {
   std::string m_strFilterCondition;
 };
 
-class CTablePrivileges : public CCatalogRecordset {
+class CTablePrivileges : public CCatalogRecordset, public CTableNameFields, public CGrantFields {
  public:
   explicit CTablePrivileges(CKVDatabase* pDatabase);
   bool Open(const std::string& catalog, const std::string& schema, const std::string& table);
-
-  std::string m_strTableQualifier;
-  std::string m_strTableOwner;
-  std::string m_strTableName;
-  std::string m_strGrantor;
-  std::string m_strGrantee;
-  std::string m_strPrivilege;
-  std::string m_strIsGrantable;
 };
 
-class CColumnPrivileges : public CCatalogRecordset {
+class CColumnPrivileges : public CCatalogRecordset, public CTableNameFields, public CGrantFields {
  public:
   explicit CColumnPrivileges(CKVDatabase* pDatabase);
   bool Open(const std::string& catalog, const std::string& schema, const std::string& table,
             const std::string& column);
 
-  std::string m_strTableQualifier;
-  std::string m_strTableOwner;
-  std::string m_strTableName;
   std::string m_strColumnName;
-  std::string m_strGrantor;
-  std::string m_strGrantee;
-  std::string m_strPrivilege;
-  std::string m_strIsGrantable;
 };
 
 class CGetTypeInfo : public CCatalogRecordset {
