@@ -39,11 +39,4 @@ size_t CountCodePoints(std::string_view utf8);
 // The first `count` code points of UTF-8 text.
 std::string_view PrefixCodePoints(std::string_view utf8, size_t count);
 
-// Appends the UTF-8 form of one code point.
-void AppendUtf8(std::string& out, char32_t cp);
-
-// Decodes the code point at byte i of valid or invalid UTF-8; its length in bytes, 0 when the
-// bytes there are no valid sequence.
-size_t DecodeOne(std::string_view s, size_t i, char32_t& cp);
-
 }  // namespace kv::sqltext

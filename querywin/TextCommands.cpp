@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "common/StringHelpers.h"
+#include "platform/text/Utf8.h"
 #include "querywin/SqlText.h"
 
 namespace kv::textcmd {
@@ -33,12 +34,12 @@ std::string MapCase(std::string_view text, bool upper) {
   out.reserve(text.size());
   for (size_t i = 0; i < text.size();) {
     char32_t cp = 0;
-    const size_t n = sqltext::DecodeOne(text, i, cp);
+    const size_t n = DecodeUtf8(text, i, cp);
     if (n == 0) {
       out += text[i++];
       continue;
     }
-    sqltext::AppendUtf8(out, upper ? ToUpperChar(cp) : ToLowerChar(cp));
+    AppendUtf8(out, upper ? ToUpperChar(cp) : ToLowerChar(cp));
     i += n;
   }
   return out;

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "common/StringHelpers.h"
+#include "platform/text/Utf8.h"
 #include "querywin/SqlText.h"
 #include "querywin/TextCommands.h"
 
@@ -23,7 +24,7 @@ Folded Fold(std::string_view text) {
   f.offsets.reserve(text.size() + 1);
   for (size_t i = 0; i < text.size();) {
     char32_t cp = 0;
-    size_t n = sqltext::DecodeOne(text, i, cp);
+    size_t n = DecodeUtf8(text, i, cp);
     if (n == 0) {
       cp = 0x110000 + static_cast<unsigned char>(text[i]);  // never equal to a real character
       n = 1;

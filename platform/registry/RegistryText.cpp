@@ -5,33 +5,12 @@
 #include <cstring>
 
 #include "platform/registry/RegistryStore.h"
+#include "platform/text/Utf8.h"
 
 namespace kv::reg {
 namespace {
 
 const char kHeader[] = "; Korvane settings store (UTF-8)\n";
-
-// Length of the valid UTF-8 sequence starting at s[i] (0 when invalid).
-size_t Utf8Length(const std::string& s, size_t i) {
-  unsigned char c = static_cast<unsigned char>(s[i]);
-  size_t n;
-  uint32_t cp;
-  if (c < 0x80) return 1;
-  if ((c & 0xE0) == 0xC0) { n = 2; cp = c & 0x1F; }
-  else if ((c & 0xF0) == 0xE0) { n = 3; cp = c & 0x0F; }
-  else if ((c & 0xF8) == 0xF0) { n = 4; cp = c & 0x07; }
-  else return 0;
-  if (i + n > s.size()) return 0;
-  for (size_t k = 1; k < n; ++k) {
-    unsigned char d = static_cast<unsigned char>(s[i + k]);
-    if ((d & 0xC0) != 0x80) return 0;
-    cp = (cp << 6) | (d & 0x3F);
-  }
-  if ((n == 2 && cp < 0x80) || (n == 3 && cp < 0x800) || (n == 4 && cp < 0x10000) ||
-      cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
-    return 0;
-  return n;
-}
 
 void AppendHex(std::string& out, unsigned char b) {
   static const char digits[] = "0123456789abcdef";
@@ -54,7 +33,8 @@ std::string Escape(const std::string& s, const char* special, char esc) {
   out.reserve(s.size() + 2);
   for (size_t i = 0; i < s.size();) {
     unsigned char c = static_cast<unsigned char>(s[i]);
-    size_t n = Utf8Length(s, i);
+    char32_t cp = 0;
+    size_t n = DecodeUtf8(s, i, cp);
     bool plain = n > 0 && c >= 0x20 && c != 0x7F && c != static_cast<unsigned char>(esc) &&
                  std::strchr(special, c) == nullptr;
     if (plain) {
