@@ -25,23 +25,6 @@ void CKVDatabase::SetConnectScopeFactory(ConnectScopeFactory factory) {
   g_scopeFactory = std::move(factory);
 }
 
-bool CKVDatabase::OpenEx(const char* lpszConnectString, unsigned dwOptions) {
-  if ((dwOptions & noOdbcDialog) && (dwOptions & forceOdbcDialog))
-    throw std::invalid_argument("noOdbcDialog and forceOdbcDialog exclude each other");
-  m_bUpdatable = !(dwOptions & openReadOnly);
-  try {
-    m_strConnect = lpszConnectString ? lpszConnectString : "";
-    AllocConnect(dwOptions);
-    if (!Connect(dwOptions)) return false;
-    VerifyConnect();
-    GetConnectInfo();
-  } catch (...) {
-    Free();
-    throw;
-  }
-  return true;
-}
-
 bool CKVDatabase::Connect(unsigned dwOptions) {
   std::unique_ptr<ConnectScope> scope;
   {

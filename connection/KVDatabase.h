@@ -13,13 +13,10 @@
 
 class CKVDatabase : public CDatabase {
  public:
-  // Connects: checks the options, allocates the connection, runs Connect, then verifies the
-  // driver and reads the connection information. TRUE connected; FALSE when the connect was
-  // abandoned (SQL_NO_DATA); throws CDBException (or std::bad_alloc, std::invalid_argument)
-  // on failure, with the connection freed.
-  bool OpenEx(const char* lpszConnectString, unsigned dwOptions = 0) override;
-  // The driver-connect step of OpenEx. The driver manager never shows a dialog here.
-  bool Connect(unsigned dwOptions);
+  // The driver-connect step of OpenEx, held in the connect scope. The driver manager never
+  // shows a dialog here. A completed string that does not fit, or lacks the DRIVER= the input
+  // had, keeps the input's.
+  bool Connect(unsigned dwOptions) override;
 
   // The driver's native form of the SQL text, without trailing white space.
   bool GetNativeSql(const std::string& sql, std::string& result);

@@ -37,22 +37,27 @@ bool CDatabase::OpenEx(const char* lpszConnectString, unsigned dwOptions) {
   try {
     m_strConnect = lpszConnectString ? lpszConnectString : "";
     AllocConnect(dwOptions);
-    SQLCHAR out[4096];
-    SQLSMALLINT outLen = 0;
-    SQLRETURN rc = SQLDriverConnect(m_hdbc, nullptr, (SQLCHAR*)m_strConnect.c_str(), SQL_NTS, out,
-                                    sizeof out, &outLen, SQL_DRIVER_NOPROMPT);
-    if (rc == SQL_NO_DATA) {
-      Free();
-      return false;
-    }
-    if (!Check(rc)) ThrowDBException(rc);
-    if (outLen > 0 && size_t(outLen) < sizeof out) m_strConnect = "ODBC;" + std::string((char*)out, size_t(outLen));
+    if (!Connect(dwOptions)) return false;
     VerifyConnect();
     GetConnectInfo();
   } catch (...) {
     Free();
     throw;
   }
+  return true;
+}
+
+bool CDatabase::Connect(unsigned dwOptions) {
+  SQLCHAR out[4096];
+  SQLSMALLINT outLen = 0;
+  SQLRETURN rc = SQLDriverConnect(m_hdbc, nullptr, (SQLCHAR*)m_strConnect.c_str(), SQL_NTS, out, sizeof out,
+                                  &outLen, SQL_DRIVER_NOPROMPT);
+  if (rc == SQL_NO_DATA) {
+    Free();
+    return false;
+  }
+  if (!Check(rc)) ThrowDBException(rc);
+  if (outLen > 0 && size_t(outLen) < sizeof out) m_strConnect = "ODBC;" + std::string((char*)out, size_t(outLen));
   return true;
 }
 

@@ -28,9 +28,11 @@ class CDatabase {
   // when one is given, turns the flags into option bits and calls OpenEx.
   virtual bool Open(const char* lpszDSN, bool bExclusive = false, bool bReadOnly = false,
                     const char* lpszConnect = "ODBC;", bool bUseCursorLib = false);
-  // Connects with the connect string (null for none). TRUE when connected; FALSE when the
-  // connect was abandoned without an error; throws CDBException on failure, with the
-  // connection freed; std::invalid_argument for contradicting options.
+  // Connects with the connect string (null for none): checks the options, allocates the
+  // connection, runs Connect, then verifies the driver and reads the connection information.
+  // TRUE when connected; FALSE when the connect was abandoned without an error; throws
+  // CDBException (or std::bad_alloc) on failure, with the connection freed;
+  // std::invalid_argument for contradicting options.
   virtual bool OpenEx(const char* lpszConnectString, unsigned dwOptions = 0);
   // Disconnects and frees the connection handle. May throw CDBException.
   virtual void Close();
@@ -72,6 +74,9 @@ class CDatabase {
   bool m_bPrepareSeveralStatements = false;
 
  protected:
+  // The driver-connect step of OpenEx: the completed string becomes m_strConnect. FALSE (the
+  // connection freed) when the driver manager reports SQL_NO_DATA.
+  virtual bool Connect(unsigned dwOptions);
   // Allocates the connection handle and sets its pre-connect attributes.
   void AllocConnect(unsigned dwOptions);
   // Refuses drivers below ODBC API conformance level 1 or the minimum SQL grammar.
