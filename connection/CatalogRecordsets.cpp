@@ -43,8 +43,7 @@ bool CCatalogRecordset::OpenCatalog(SQLUSMALLINT functionId, unsigned dwOptions,
   SQLRETURN rc = SQLGetFunctions(m_pDatabase->m_hdbc, functionId, &supported);
   if (!m_pDatabase->Check(rc)) ThrowDBException(rc, m_hstmt);
   if (supported != SQL_TRUE) throw kDriverNotCapableText;
-  if (!AllocStatement(forwardOnly, nullptr, dwOptions)) return false;
-  try {
+  return OpenWith(forwardOnly, nullptr, dwOptions, [&] {
     SQLHSTMT h = m_hstmt;
     OnSetOptions(h);
     do {
@@ -54,11 +53,7 @@ bool CCatalogRecordset::OpenCatalog(SQLUSMALLINT functionId, unsigned dwOptions,
     DescribeResult();
     FetchDeclaredRow();
     m_bBOF = m_bEOF;
-  } catch (...) {
-    Close();
-    throw;
-  }
-  return true;
+  });
 }
 
 std::string CCatalogRecordset::EscapePattern(const std::string& name) const {

@@ -78,25 +78,19 @@ bool CRecordsetEx::Open(unsigned nOpenType, const char* lpszSQL, unsigned dwOpti
   m_plan.clear();
   m_bBound = false;
   m_bOnRow = false;
-  if (!AllocStatement(nOpenType, lpszSQL, dwOptions)) return false;
-  try {
+  return OpenWith(nOpenType, lpszSQL, dwOptions, [&] {
     ExecuteStatement(dwOptions);
     DescribeColumns();
     if (m_nResultCols != 0) Fetch();
     m_bBOF = m_bEOF;
-  } catch (...) {
-    Close();
-    throw;
-  }
-  return true;
+  });
 }
 
 bool CRecordsetEx::Prepare(const std::string& sql) {
   m_plan.clear();
   m_bBound = false;
   m_bOnRow = false;
-  if (!AllocStatement(forwardOnly, sql.c_str(), noDirtyFieldCheck | readOnly)) return false;
-  try {
+  return OpenWith(forwardOnly, sql.c_str(), noDirtyFieldCheck | readOnly, [&] {
     SQLHSTMT h = m_hstmt;
     m_pDatabase->OnSetOptions(h);
     SQLRETURN rc;
@@ -104,11 +98,7 @@ bool CRecordsetEx::Prepare(const std::string& sql) {
       rc = SQLPrepare(h, (SQLCHAR*)m_strSQL.c_str(), SQL_NTS);
     } while (rc == SQL_STILL_EXECUTING);
     if (!Check(rc)) ThrowDBException(rc, h);
-  } catch (...) {
-    Close();
-    throw;
-  }
-  return true;
+  });
 }
 
 void CRecordsetEx::Close() {

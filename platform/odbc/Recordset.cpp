@@ -125,17 +125,12 @@ void CRecordset::ExecuteStatement(unsigned dwOptions) {
 }
 
 bool CRecordset::Open(unsigned nOpenType, const char* lpszSQL, unsigned dwOptions) {
-  if (!AllocStatement(nOpenType, lpszSQL, dwOptions)) return false;
-  try {
+  return OpenWith(nOpenType, lpszSQL, dwOptions, [&] {
     ExecuteStatement(dwOptions);
     DescribeResult();
     if (m_nResultCols != 0) FetchDeclaredRow();
     m_bBOF = m_bEOF;
-  } catch (...) {
-    Close();
-    throw;
-  }
-  return true;
+  });
 }
 
 void CRecordset::DescribeResult() {

@@ -93,6 +93,19 @@ class CRecordset {
 
   // State caching and statement allocation; FALSE when no statement could be allocated.
   bool AllocStatement(unsigned nOpenType, const char* lpszSQL, unsigned dwOptions);
+  // Allocates the statement, then runs the steps that open it; a step that throws closes the
+  // recordset before the exception goes on. FALSE when no statement could be allocated.
+  template <class Steps>
+  bool OpenWith(unsigned nOpenType, const char* lpszSQL, unsigned dwOptions, Steps&& steps) {
+    if (!AllocStatement(nOpenType, lpszSQL, dwOptions)) return false;
+    try {
+      steps();
+    } catch (...) {
+      Close();
+      throw;
+    }
+    return true;
+  }
   // Sets the statement options and executes m_strSQL directly or prepared (by dwOptions),
   // waiting out SQL_STILL_EXECUTING; throws CDBException when the driver refuses.
   void ExecuteStatement(unsigned dwOptions);
