@@ -300,16 +300,7 @@ void ExecuteBatchThread(QueryContext* ctx) {
     NormalizeBatchLineEnds(ctx->strBatch);
 
     if (ctx->bParseOnly) {
-      if (frame->m_bUseSetParseOnly) {
-        ctx->strBatch = "set parseonly on\n" + ctx->strBatch;
-        parseOnlySet = true;
-        if (frame->m_pDatabase == nullptr) throw std::runtime_error(kNotConnectedText);
-        frame->RunCancellableCall([&] { frame->m_pDatabase->ExecuteSQL(ctx->strBatch.c_str()); });
-      } else {
-        std::shared_ptr<CRecordsetEx> rs = frame->CurrentStatement();
-        if (!rs) throw std::runtime_error(kNotConnectedText);
-        frame->RunCancellableCall([&] { rs->Prepare(ctx->strBatch); });
-      }
+      CheckBatchSyntax(frame, ctx->strBatch, parseOnlySet);
     } else {
       frame->m_bFetching = false;
       int maxRows = 0;
@@ -351,12 +342,7 @@ void ExecuteBatchThread(QueryContext* ctx) {
   }
 
   // The end of the batch runs whatever happened above; each step swallows its own failures.
-  if (parseOnlySet) {
-    try {
-      frame->m_pDatabase->ExecuteSQL("set parseonly off");
-    } catch (...) {
-    }
-  }
+  if (parseOnlySet) EndParseOnly(frame);
   try {
     if (Canceled(frame) || fill.error) {
       int rows;

@@ -155,16 +155,7 @@ void ExecuteTextBatchThread(QueryContext* ctx) {
 
     if (!Canceled(frame)) {
       if (ctx->bParseOnly) {
-        if (frame->m_bUseSetParseOnly) {
-          ctx->strBatch = "set parseonly on\n" + ctx->strBatch;
-          parseOnlySet = true;
-          if (frame->m_pDatabase == nullptr) throw std::runtime_error(kNotConnectedText);
-          frame->RunCancellableCall([&] { frame->m_pDatabase->ExecuteSQL(ctx->strBatch.c_str()); });
-        } else {
-          std::shared_ptr<CRecordsetEx> rs = frame->CurrentStatement();
-          if (!rs) throw std::runtime_error(kNotConnectedText);
-          frame->RunCancellableCall([&] { rs->Prepare(ctx->strBatch); });
-        }
+        CheckBatchSyntax(frame, ctx->strBatch, parseOnlySet);
       } else if (ctx->bNativeSql) {
         if (frame->m_pDatabase == nullptr) throw std::runtime_error(kNotConnectedText);
         std::string native;
@@ -190,12 +181,7 @@ void ExecuteTextBatchThread(QueryContext* ctx) {
     ReportWorkerException(frame, ctx->nBatchStart, error);
   }
 
-  if (parseOnlySet) {
-    try {
-      frame->m_pDatabase->ExecuteSQL("set parseonly off");
-    } catch (...) {
-    }
-  }
+  if (parseOnlySet) EndParseOnly(frame);
   WaitForCancelAck(frame);
   if (!keepStatement) frame->CloseStatement();
   if (frame->m_bDbmsFileMaker) CloseSecondConnection(frame);

@@ -51,6 +51,26 @@ void CloseSecondConnection(QueryRunData* frame) noexcept {
   }
 }
 
+void CheckBatchSyntax(QueryRunData* frame, std::string& batch, bool& parseOnlySet) {
+  if (frame->m_bUseSetParseOnly) {
+    batch = "set parseonly on\n" + batch;
+    parseOnlySet = true;
+    if (frame->m_pDatabase == nullptr) throw std::runtime_error(kNotConnectedText);
+    frame->RunCancellableCall([&] { frame->m_pDatabase->ExecuteSQL(batch.c_str()); });
+  } else {
+    std::shared_ptr<CRecordsetEx> rs = frame->CurrentStatement();
+    if (!rs) throw std::runtime_error(kNotConnectedText);
+    frame->RunCancellableCall([&] { rs->Prepare(batch); });
+  }
+}
+
+void EndParseOnly(QueryRunData* frame) noexcept {
+  try {
+    if (frame->m_pDatabase != nullptr) frame->m_pDatabase->ExecuteSQL("set parseonly off");
+  } catch (...) {
+  }
+}
+
 void WriteRowCountLine(QueryRunData* frame, CRecordsetEx& rs, bool toTextResults) {
   if (!frame->m_bHasSQLRowCount || frame->m_bCanceled.load()) return;
   SQLLEN count = -1;

@@ -19,6 +19,14 @@ void ReopenSecondConnection(QueryRunData* frame);
 // Forgets the statement on the second connection and closes it; never raises.
 void CloseSecondConnection(QueryRunData* frame) noexcept;
 
+// Checks the batch's syntax without running it: with "set parseonly" (m_bUseSetParseOnly) the
+// batch runs behind "set parseonly on" on the connection, and `parseOnlySet` turns true before
+// anything can fail, so that the caller ends it with EndParseOnly whatever happens; otherwise
+// the window's statement prepares the batch.
+void CheckBatchSyntax(QueryRunData* frame, std::string& batch, bool& parseOnlySet);
+// "set parseonly off" on the connection (when there is one); failures are swallowed.
+void EndParseOnly(QueryRunData* frame) noexcept;
+
 // For a statement without result columns on a driver with SQLRowCount: "[n row(s) affected]"
 // into the text results (after "\n\n" when they are not empty) unless the run is canceled or
 // the count is -1.
