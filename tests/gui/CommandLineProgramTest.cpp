@@ -30,13 +30,6 @@ std::string Quote(const std::string& s) {
   return out + "'";
 }
 
-std::string ReadAll(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
 struct ProgramRun {
   int exitCode = -1;
   std::string transcript;
@@ -54,7 +47,7 @@ ProgramRun RunProgram(const std::vector<std::string>& args, const std::string& d
   ProgramRun r;
   const int status = std::system(cmd.c_str());
   r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  r.transcript = ReadAll(transcript);
+  r.transcript = kvtest::ReadFileBytes(transcript);
   return r;
 }
 
@@ -143,8 +136,8 @@ TEST(CommandLineProgram, InputRunWritesEveryOutputTypeAndTheLogThenEnds) {
       ProgramRun r = RunProgram({"-c", d.connect, "-i", "in.sql", "-o", out, "-g", log}, dir);
       EXPECT_EQ(0, r.exitCode);
       EXPECT_EQ("", r.transcript);
-      EXPECT_EQ(expected, ReadAll(dir + "/" + out));
-      const std::string text = ReadAll(dir + "/" + log);
+      EXPECT_EQ(expected, kvtest::ReadFileBytes(dir + "/" + out));
+      const std::string text = kvtest::ReadFileBytes(dir + "/" + log);
       EXPECT_EQ(0u, text.find("[Batch Start Date and Time]\r\n")) << text;
       EXPECT_NE(std::string::npos, text.find("\r\n\r\n[Working Folder]\r\n" + dir + "\r\n\r\n[Module File Name]\r\n"))
           << text;
@@ -172,16 +165,16 @@ TEST(CommandLineProgram, PublishedWorkbookOpensWithTheDesktopProgramAndReadsBack
                             dir, bin);
   EXPECT_EQ(0, r.exitCode);
   EXPECT_EQ("", r.transcript);
-  EXPECT_EQ("\"n\";\"t\";\"code\"\r\n\"1\";\"a;b\";\"00123\"\r\n", ReadAll(dir + "/p.csv"));
-  EXPECT_EQ("file://" + dir + "/p.csv.xlsx\n", ReadAll(dir + "/opened.txt"));
-  const std::string log = ReadAll(dir + "/p.log");
+  EXPECT_EQ("\"n\";\"t\";\"code\"\r\n\"1\";\"a;b\";\"00123\"\r\n", kvtest::ReadFileBytes(dir + "/p.csv"));
+  EXPECT_EQ("file://" + dir + "/p.csv.xlsx\n", kvtest::ReadFileBytes(dir + "/opened.txt"));
+  const std::string log = kvtest::ReadFileBytes(dir + "/p.log");
   EXPECT_NE(std::string::npos, log.find("Published '" + dir + "/p.csv.xlsx' successfully.")) << log;
   const std::string cmd = "/usr/bin/python3 -c \"import openpyxl,sys\nws=openpyxl.load_workbook(sys.argv[1]).active\n"
                           "open(sys.argv[2],'w').write(repr([(c.value,c.data_type) for r in ws.iter_rows() for c in r]))\" " +
                           Quote(dir + "/p.csv.xlsx") + " " + Quote(dir + "/cells.txt");
   ASSERT_EQ(0, std::system(cmd.c_str()));
   EXPECT_EQ("[('n', 's'), ('t', 's'), ('code', 's'), (1, 'n'), ('a;b', 's'), ('00123', 's')]",
-            ReadAll(dir + "/cells.txt"));
+            kvtest::ReadFileBytes(dir + "/cells.txt"));
 }
 
 // How an unattended run ends tells its caller: 0 only for a run without errors, 1 for errors, a
@@ -218,12 +211,12 @@ TEST(CommandLineProgram, ExitStatusSaysHowTheRunEndedAndThePlaceStays) {
     SCOPED_TRACE(c.args[1] + " " + c.args[2] + " " + c.args[3]);
     ProgramRun r = RunProgram(c.args, dir, bin);
     EXPECT_EQ(c.status, r.exitCode);
-    const std::string log = ReadAll(dir + "/" + c.args.back());
+    const std::string log = kvtest::ReadFileBytes(dir + "/" + c.args.back());
     EXPECT_NE(std::string::npos, log.find(c.inLog)) << log;
     EXPECT_EQ(std::string::npos, log.find("Published")) << log;
     EXPECT_EQ(place, kv::GetProfileString("Settings", "WindowPos"));
   }
-  EXPECT_EQ("file://" + dir + "/p.csv.xlsx\n", ReadAll(dir + "/opened.txt"));
+  EXPECT_EQ("file://" + dir + "/p.csv.xlsx\n", kvtest::ReadFileBytes(dir + "/opened.txt"));
 }
 
 // A TAB given to -d as such is the delimiter, as "\t" is.
@@ -234,7 +227,7 @@ TEST(CommandLineProgram, TabGivenAsSuchSeparatesTheColumns) {
   for (const std::string& tab : {std::string("\t"), std::string("\\t")}) {
     ProgramRun r = RunProgram({"-c", db, "-i", "in.sql", "-o", "t.csv", "-d", tab, "-k", "", "-g", "t.log"}, dir);
     EXPECT_EQ(0, r.exitCode) << r.transcript;
-    EXPECT_EQ("a\tb\r\n1\tx\r\n", ReadAll(dir + "/t.csv"));
+    EXPECT_EQ("a\tb\r\n1\tx\r\n", kvtest::ReadFileBytes(dir + "/t.csv"));
   }
 }
 
@@ -247,7 +240,7 @@ TEST(CommandLineProgram, AFailedBatchOfTwoStatementsOnMariaDbEndsTheRun) {
   std::ofstream(dir + "/two.sql") << "select 1;\nselect 2;\n";
   ProgramRun r = RunProgram({"-c", connect, "-e", "two.sql", "-g", "m.log"}, dir);
   EXPECT_EQ(1, r.exitCode);
-  const std::string log = ReadAll(dir + "/m.log");
+  const std::string log = kvtest::ReadFileBytes(dir + "/m.log");
   EXPECT_NE(std::string::npos, log.find("Query batch completed with errors")) << log;
   EXPECT_NE(std::string::npos, log.find("1064")) << log;
   EXPECT_EQ(log.size() - 7, log.rfind("// _EOF")) << log;

@@ -27,27 +27,12 @@
 #include "querywin/Profile.h"
 #include "querywin/ui/ChildFrame.h"
 #include "querywin/ui/QueryWindowShell.h"
+#include "support/MainFrameTest.h"
 #include "support/TestEnv.h"
 
 namespace {
 
-template <class F>
-bool PumpUntil(F done) {
-  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(120);
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > end) return false;
-    wxTheApp->Yield(true);
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  }
-  return true;
-}
-
-std::string ReadAll(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+using kvtest::PumpUntil;
 
 class CommandLineRun : public ::testing::TestWithParam<std::string> {
  protected:
@@ -140,8 +125,8 @@ TEST_P(CommandLineRun, InputToEveryOutputTypeWithLogAndEndMark) {
     }
     const std::string log = "run-" + c.out + ".log";
     ASSERT_TRUE(RunCommandLine({"-c", connect, "-i", dir + "/in.sql", "-o", c.out, "-g", log}));
-    EXPECT_EQ(c.first, ReadAll(dir + "/" + c.out));
-    const std::string text = ReadAll(dir + "/" + log);
+    EXPECT_EQ(c.first, kvtest::ReadFileBytes(dir + "/" + c.out));
+    const std::string text = kvtest::ReadFileBytes(dir + "/" + log);
     EXPECT_EQ(0u, text.find("[Batch Start Date and Time]\r\n")) << text;
     EXPECT_NE(std::string::npos, text.find("\r\n\r\n[Working Folder]\r\n" + dir + "\r\n\r\n[Module File Name]\r\n"
                                            "/opt/kv/KVODBC61\r\n\r\n[Command Line]\r\n-c \""))
@@ -159,7 +144,7 @@ TEST_P(CommandLineRun, ExecuteFilesCloseThemselvesAndLogTheirEnds) {
   std::ofstream(dir + "/a.sql") << "select 1 as a\n";
   std::ofstream(dir + "/b.sql") << "select * from kv_no_such_table_clr\n";
   ASSERT_TRUE(RunCommandLine({"-c", connect, "-e", dir + "/a.sql|" + dir + "/b.sql", "-g", "e.log"}));
-  const std::string text = ReadAll(dir + "/e.log");
+  const std::string text = kvtest::ReadFileBytes(dir + "/e.log");
   EXPECT_NE(std::string::npos, text.find("[Command Line]\r\n-c \"" + connect + "\" -e \"" + dir + "/a.sql|" +
                                          dir + "/b.sql\" -g \"" + dir + "/e.log\" \r\n\r\n"))
       << text;

@@ -35,6 +35,7 @@
 #include "querywin/ui/QueryWindowIds.h"
 #include "results/ui/ResultPanes.h"
 #include "querywin/ui/CFStatusBar.h"
+#include "support/MainFrameTest.h"
 #include "support/QueryWindowFixture.h"
 #include "support/TestEnv.h"
 
@@ -95,11 +96,7 @@ class CommandWalk : public ::testing::Test {
   }
   void TearDown() override {
     kvcmd::SetPopupMenuAnswerer(nullptr);
-    for (IQueryWindow* w : std::vector<IQueryWindow*>(frame->m_childFrames)) {
-      w->GetChildFrame()->m_pDocument->View()->SetSavePoint();
-      w->GetChildFrame()->m_bDisconnected = true;
-    }
-    frame->Destroy();
+    kvtest::DestroyQuietly(frame);
     Pump();
     SetMessageBoxAnswerer([](const MessageBoxRequest& r) { return (r.style & wxYES_NO) ? wxYES : wxOK; });
   }

@@ -36,18 +36,15 @@
 #include "querywin/ui/QryView.h"
 #include "querywin/ui/QueryWindowIds.h"
 #include "support/ConnectTestHost.h"
+#include "support/MainFrameTest.h"
+#include "support/OtherSession.h"
 #include "support/TestEnv.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-void Pump() {
-  for (int i = 0; i < 5; ++i) {
-    wxTheApp->ProcessPendingEvents();
-    wxTheApp->Yield(true);
-  }
-}
+using kvtest::Pump;
 
 // A connected query window as the tests drive it: its own connection session and commands.
 struct WindowConnection {
@@ -66,24 +63,8 @@ struct WindowConnection {
   CChildFrame& frame;
 };
 
-void Exec(const std::string& connect, const std::string& sql) {
-  CKVDatabase db;
-  ASSERT_TRUE(db.OpenEx(connect.c_str(), CDatabase::noOdbcDialog));
-  db.ExecuteSQL(sql.c_str());
-  SafeCloseDatabase(db);
-}
-
-// What another session sees (only committed work).
-std::string OtherValue(const std::string& connect, const std::string& sql) {
-  CKVDatabase db;
-  db.OpenEx(connect.c_str(), CDatabase::noOdbcDialog);
-  CRecordsetEx rs(&db, nullptr);
-  std::string v;
-  if (rs.OpenQuery(sql, 0) && !rs.IsEOF()) rs.GetFieldValue(0, v);
-  rs.Close();
-  SafeCloseDatabase(db);
-  return v;
-}
+using kvtest::Exec;
+using kvtest::OtherValue;
 
 class ConnectionCommandsTest : public ::testing::Test {
  protected:
@@ -92,12 +73,7 @@ class ConnectionCommandsTest : public ::testing::Test {
     kv::SetAppProfile(profile);
     SetMessageBoxAnswerer([this](const MessageBoxRequest& r) {
       boxes.push_back(r.text.utf8_string());
-      if (!answers.empty()) {
-        const int a = answers.front();
-        answers.erase(answers.begin());
-        return a;
-      }
-      return (r.style & wxYES_NO) ? wxNO : wxOK;
+      return kvtest::NextAnswer(answers, (r.style & wxYES_NO) ? wxNO : wxOK);
     });
     frame = new CMainFrame();
     ASSERT_TRUE(frame->Create());
@@ -105,11 +81,7 @@ class ConnectionCommandsTest : public ::testing::Test {
     Pump();
   }
   void TearDown() override {
-    for (IQueryWindow* w : std::vector<IQueryWindow*>(frame->m_childFrames)) {
-      w->GetChildFrame()->m_pDocument->View()->SetSavePoint();
-      w->GetChildFrame()->m_bDisconnected = true;
-    }
-    frame->Destroy();
+    kvtest::DestroyQuietly(frame);
     Pump();
     SetMessageBoxAnswerer([](const MessageBoxRequest& r) { return (r.style & wxYES_NO) ? wxYES : wxOK; });
   }

@@ -22,6 +22,7 @@
 #include "querywin/ui/KorvaneDoc.h"
 #include "querywin/ui/QryView.h"
 #include "results/ui/ResultPanes.h"
+#include "support/MainFrameTest.h"
 
 #include <gtest/gtest.h>
 
@@ -41,12 +42,7 @@ std::string InfoText(CKVDatabase& db, SQLUSMALLINT what) {
   return buf;
 }
 
-void Pump() {
-  for (int i = 0; i < 5; ++i) {
-    wxTheApp->ProcessPendingEvents();
-    wxTheApp->Yield(true);
-  }
-}
+using kvtest::Pump;
 
 class QueryWindowExplorer : public ::testing::TestWithParam<DriverCase> {
  protected:
@@ -84,11 +80,7 @@ class QueryWindowExplorer : public ::testing::TestWithParam<DriverCase> {
   }
   void TearDown() override {
     if (frame != nullptr) {
-      for (IQueryWindow* w : std::vector<IQueryWindow*>(frame->m_childFrames)) {
-        w->GetChildFrame()->m_pDocument->View()->SetSavePoint();
-        w->GetChildFrame()->m_bDisconnected = true;
-      }
-      frame->Destroy();
+      kvtest::DestroyQuietly(frame);
       Pump();
     }
     if (run) {

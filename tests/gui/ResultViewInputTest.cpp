@@ -31,27 +31,13 @@
 #include "querywin/ui/QueryWindowIds.h"
 #include "results/ui/MSHFlexGrid.h"
 #include "results/ui/ResultPanes.h"
+#include "support/MainFrameTest.h"
 #include "support/TestEnv.h"
 
 namespace {
 
-void Pump() {
-  for (int i = 0; i < 5; ++i) {
-    wxTheApp->ProcessPendingEvents();
-    wxTheApp->Yield(true);
-  }
-}
-
-template <class F>
-bool PumpUntil(F done) {
-  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(120);
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > end) return false;
-    wxTheApp->Yield(true);
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  }
-  return true;
-}
+using kvtest::Pump;
+using kvtest::PumpUntil;
 
 class ResultViewInput : public ::testing::Test {
  protected:
@@ -74,11 +60,7 @@ class ResultViewInput : public ::testing::Test {
   void TearDown() override {
     SetFontDialogAnswerer({});
     if (frame) {
-      for (IQueryWindow* w : std::vector<IQueryWindow*>(frame->m_childFrames)) {
-        w->GetChildFrame()->m_pDocument->View()->SetSavePoint();
-        w->GetChildFrame()->m_bDisconnected = true;
-      }
-      frame->Destroy();
+      kvtest::DestroyQuietly(frame);
       Pump();
     }
     for (auto& data : runs) EXPECT_TRUE(data->WaitForThreads(std::chrono::seconds(60)));

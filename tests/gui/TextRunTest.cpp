@@ -41,13 +41,6 @@ namespace {
 using TextRunWindow = kvtest::RunWindow;
 
 
-std::string ReadAll(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
 class TextRun : public ::testing::TestWithParam<std::string> {
  protected:
   void SetUp() override {
@@ -102,7 +95,7 @@ TEST_P(TextRun, ExecuteAndSaveWritesFilesPublishesAndSwitchesTextModeBack) {
   w.Run("select 1 as a, 'x\"y' as b\nGO\nselect 2 as c");
   ASSERT_TRUE(w.WaitForRun());
   EXPECT_EQ(w.exec->StatusText(), "Query batch completed");
-  EXPECT_EQ(ReadAll(dir + "/res.csv"), "\"a\",\"b\"\r\n\"1\",\"x\"\"y\"\r\n");
+  EXPECT_EQ(kvtest::ReadFileBytes(dir + "/res.csv"), "\"a\",\"b\"\r\n\"1\",\"x\"\"y\"\r\n");
   const std::string text = w.ViewText();
   EXPECT_TRUE(std::regex_match(text, std::regex("Saved '" + dir + "/res\\.csv' successfully\\.\n\n"
                                                 "Saved '(" + dir + "/res_1_[0-9a-f]{32}\\.csv)' successfully\\.\n\n"

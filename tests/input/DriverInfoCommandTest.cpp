@@ -22,6 +22,7 @@
 #include "querywin/ui/KorvaneDoc.h"
 #include "querywin/ui/QryView.h"
 #include "querywin/ui/QueryWindowIds.h"
+#include "support/MainFrameTest.h"
 #include "support/TestEnv.h"
 #include "support/UiActions.h"
 
@@ -54,11 +55,7 @@ class DriverInfoCommand : public ::testing::Test {
     Settle(10);
   }
   void TearDown() override {
-    for (IQueryWindow* w : std::vector<IQueryWindow*>(frame->m_childFrames)) {
-      w->GetChildFrame()->m_pDocument->View()->SetSavePoint();
-      w->GetChildFrame()->m_bDisconnected = true;
-    }
-    frame->Destroy();
+    kvtest::DestroyQuietly(frame);
     Settle(10);
     SetMessageBoxAnswerer(nullptr);
   }

@@ -43,6 +43,7 @@
 #include "exec/ui/QueryExecution.h"
 #include "resources/CommandIds.h"
 #include "support/ConnectTestHost.h"
+#include "support/MainFrameTest.h"
 #include "support/RealInput.h"
 #include "support/TestEnv.h"
 
@@ -50,25 +51,13 @@ namespace fs = std::filesystem;
 
 namespace {
 
-void Pump() {
-  for (int i = 0; i < 5; ++i) {
-    wxTheApp->ProcessPendingEvents();
-    wxTheApp->Yield(true);
-  }
-}
-
-std::string ReadAll(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
+using kvtest::Pump;
 
 // Every file below the test's private home, read whole.
 std::string EveryFileBelow(const std::string& folder) {
   std::string all;
   for (const auto& e : fs::recursive_directory_iterator(folder))
-    if (e.is_regular_file()) all += ReadAll(e.path().string()) + "\n";
+    if (e.is_regular_file()) all += kvtest::ReadFileBytes(e.path().string()) + "\n";
   return all;
 }
 
@@ -161,7 +150,7 @@ TEST_F(QueryWindowConnect, SilentConnectFallsBackToThePromptAndNoPasswordIsStore
   std::ofstream(sqlFile) << "select 1";
   frame->RememberFileConnection(w, wxString::FromUTF8(sqlFile));
   ASSERT_TRUE(KorvaneApp()->SaveStateFile(error)) << error.utf8_string();
-  std::string state = ReadAll(KorvaneApp()->m_strStateFile.utf8_string());
+  std::string state = kvtest::ReadFileBytes(KorvaneApp()->m_strStateFile.utf8_string());
   EXPECT_NE(state.find("q.sql"), std::string::npos);
   EXPECT_NE(state.find("kvtest"), std::string::npos);
   std::string disk = EveryFileBelow(kvtest::TempHome());

@@ -35,6 +35,8 @@
 #include "results/ui/MSHFlexGrid.h"
 #include "results/ui/ResultPanes.h"
 #include "querywin/ui/CFStatusBar.h"
+#include "support/MainFrameTest.h"
+#include "support/OtherSession.h"
 #include "support/QueryWindowFixture.h"
 #include "support/TestEnv.h"
 
@@ -43,17 +45,7 @@ namespace {
 using kvtest::Pump;
 using kvtest::PumpUntil;
 
-// What another session of the server sees: committed work only.
-std::string OtherValue(const std::string& connect, const std::string& sql) {
-  CKVDatabase db;
-  if (!db.OpenEx(connect.c_str(), CDatabase::noOdbcDialog)) return "(no connection)";
-  CRecordsetEx rs(&db, nullptr);
-  std::string v;
-  if (rs.OpenQuery(sql, 0) && !rs.IsEOF()) rs.GetFieldValue(0, v);
-  rs.Close();
-  SafeCloseDatabase(db);
-  return v;
-}
+using kvtest::OtherValue;
 
 class RealKeys : public ::testing::Test {
  protected:
@@ -75,11 +67,7 @@ class RealKeys : public ::testing::Test {
     Pump();
   }
   void TearDown() override {
-    for (IQueryWindow* w : std::vector<IQueryWindow*>(frame->m_childFrames)) {
-      w->GetChildFrame()->m_pDocument->View()->SetSavePoint();
-      w->GetChildFrame()->m_bDisconnected = true;
-    }
-    frame->Destroy();
+    kvtest::DestroyQuietly(frame);
     Pump();
     CKVTaskDialog::SetTestAnswerer(nullptr);
     SetMessageBoxAnswerer([](const MessageBoxRequest& r) { return (r.style & wxYES_NO) ? wxYES : wxOK; });

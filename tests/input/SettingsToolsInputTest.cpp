@@ -31,6 +31,7 @@
 #include "querywin/ui/KorvaneDoc.h"
 #include "querywin/ui/QryView.h"
 #include "resources/CommandIds.h"
+#include "support/MainFrameTest.h"
 #include "support/TestEnv.h"
 #include "support/UiActions.h"
 
@@ -76,11 +77,7 @@ class SettingsToolsInput : public ::testing::Test {
   void TearDown() override {
     setenv("PATH", savedPath.c_str(), 1);
     if (frame) {
-      for (IQueryWindow* w : std::vector<IQueryWindow*>(frame->m_childFrames)) {
-        w->GetChildFrame()->m_pDocument->View()->SetSavePoint();
-        w->GetChildFrame()->m_bDisconnected = true;
-      }
-      frame->Destroy();
+      kvtest::DestroyQuietly(frame);
     }
     Settle(10);
     SetMessageBoxAnswerer(nullptr);

@@ -21,12 +21,7 @@ bool Listed(const CatalogComboModel& m, const std::string& name) {
   return std::find(m.items.begin(), m.items.end(), name) != m.items.end();
 }
 
-void Exec(const std::string& connect, const std::string& sql) {
-  CKVDatabase db;
-  ASSERT_TRUE(db.OpenEx(connect.c_str(), CDatabase::noOdbcDialog));
-  db.ExecuteSQL(sql.c_str());
-  SafeCloseDatabase(db);
-}
+using kvtest::Exec;
 
 std::string Pid() { return std::to_string(getpid()); }
 
@@ -116,7 +111,7 @@ TEST(DatabaseContextPg, PendingWorkIsAskedAboutBeforeTheSwitch) {
     w.answers = {CommitAnswer::Yes};
     EXPECT_EQ(w.context.SelectCatalog(other), "");
     EXPECT_EQ(w.Value("select current_database()"), other);
-    EXPECT_EQ(kvlive::OtherValue(connect, "select count(*) from " + table), "1");
+    EXPECT_EQ(kvtest::OtherValue(connect, "select count(*) from " + table), "1");
     // The new connection is in manual commit again, with a clean transaction.
     EXPECT_TRUE(w.session.m_bTransactionOpen);
     EXPECT_FALSE(w.txn.HasPendingTransaction());

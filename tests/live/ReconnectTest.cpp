@@ -46,12 +46,7 @@ class ReconnectLive : public ::testing::Test {
   std::shared_ptr<AttributePrompt> prompts;
 };
 
-void Exec(const std::string& connect, const std::string& sql) {
-  CKVDatabase db;
-  ASSERT_TRUE(db.OpenEx(connect.c_str(), CDatabase::noOdbcDialog));
-  db.ExecuteSQL(sql.c_str());
-  SafeCloseDatabase(db);
-}
+using kvtest::Exec;
 
 bool HasPassword(const std::string& connect) { return GetPasswordValue(connect).has_value(); }
 
@@ -151,7 +146,7 @@ TEST_F(ReconnectLive, PendingWorkCanStopTheDisconnect) {
     // Yes commits; the reconnect is in manual commit again with a clean transaction.
     w.answers = {CommitAnswer::Yes};
     ASSERT_TRUE(w.reconnect.Reconnect(false, false, false));
-    EXPECT_EQ(kvlive::OtherValue(connect, "select count(*) from " + table), "1");
+    EXPECT_EQ(kvtest::OtherValue(connect, "select count(*) from " + table), "1");
     EXPECT_FALSE(w.session.m_bAutoCommit);
     EXPECT_TRUE(w.session.m_bTransactionOpen);
     EXPECT_FALSE(w.txn.HasPendingTransaction());

@@ -11,6 +11,7 @@
 #include "connection/DatabaseContext.h"
 #include "connection/Reconnect.h"
 #include "connection/Transactions.h"
+#include "support/OtherSession.h"
 
 namespace kvlive {
 
@@ -151,17 +152,5 @@ class SessionStandIn : public IConnectHost,
   DatabaseContext context;
   ReconnectControl reconnect;
 };
-
-// A second, independent connection for checking what other sessions see.
-inline std::string OtherValue(const std::string& connect, const std::string& sql) {
-  CKVDatabase db;
-  db.OpenEx(connect.c_str(), CDatabase::noOdbcDialog);
-  CRecordsetEx rs(&db, nullptr);
-  std::string v;
-  if (rs.OpenQuery(sql, 0) && !rs.IsEOF()) rs.GetFieldValue(0, v);
-  rs.Close();
-  SafeCloseDatabase(db);
-  return v;
-}
 
 }  // namespace kvlive

@@ -33,7 +33,7 @@ class TransactionsLive : public ::testing::TestWithParam<DriverCase> {
     SafeCloseDatabase(db);
   }
   // Rows another session sees: only committed work.
-  std::string Committed() { return kvlive::OtherValue(connect, "select count(*) from " + table); }
+  std::string Committed() { return kvtest::OtherValue(connect, "select count(*) from " + table); }
   bool OtherSessionsCanRead() const { return std::string(GetParam().name) != "SQLite"; }
 
   std::string connect;
@@ -146,7 +146,7 @@ TEST(TransactionsLivePg, FailedCommitKeepsTheTransactionMarked) {
   std::string pid = w.Value("select pg_backend_pid()");
   ASSERT_FALSE(pid.empty());
   w.RunBatch("create temporary table kv_txn_lost (i integer)");
-  EXPECT_EQ(kvlive::OtherValue(connect, "select pg_terminate_backend(" + pid + ")"), "1");
+  EXPECT_EQ(kvtest::OtherValue(connect, "select pg_terminate_backend(" + pid + ")"), "1");
 
   EXPECT_FALSE(w.txn.EndAndRestartTransaction(true));
   ASSERT_EQ(w.boxes.size(), 1u);
@@ -170,7 +170,7 @@ TEST(TransactionsLiveMariaDb, FailedBeginAfterCommitShowsAutocommit) {
   ASSERT_FALSE(id.empty());
   w.RunBatch("select 1");
   ASSERT_TRUE(w.txn.EndTransaction(true, true));
-  kvlive::OtherValue(connect, "kill " + id);
+  kvtest::OtherValue(connect, "kill " + id);
 
   EXPECT_FALSE(w.txn.BeginTransaction(true));
   ASSERT_EQ(w.boxes.size(), 1u);

@@ -23,6 +23,7 @@
 #include "querywin/ui/ChildFrame.h"
 #include "querywin/ui/KorvaneDoc.h"
 #include "querywin/ui/QryView.h"
+#include "support/MainFrameTest.h"
 #include "support/TestEnv.h"
 #ifdef KV_PRIVATE_DISPLAY
 #include <wx/uiaction.h>
@@ -31,24 +32,6 @@
 #endif
 
 namespace kvtest {
-
-inline void Pump() {
-  for (int i = 0; i < 5; ++i) {
-    wxTheApp->ProcessPendingEvents();
-    wxTheApp->Yield(true);
-  }
-}
-
-template <class F>
-inline bool PumpUntil(F done) {
-  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(120);
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > end) return false;
-    wxTheApp->Yield(true);
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  }
-  return true;
-}
 
 class QueryWindowFixture : public ::testing::TestWithParam<std::string> {
  protected:
@@ -60,12 +43,7 @@ class QueryWindowFixture : public ::testing::TestWithParam<std::string> {
     kv::SetAppProfile(std::make_shared<kv::MemoryProfile>());
     SetMessageBoxAnswerer([this](const MessageBoxRequest& request) {
       messages.push_back(request.text);
-      if (!answers.empty()) {
-        const int a = answers.front();
-        answers.erase(answers.begin());
-        return a;
-      }
-      return (request.style & wxYES_NO) ? wxNO : wxOK;
+      return kvtest::NextAnswer(answers, (request.style & wxYES_NO) ? wxNO : wxOK);
     });
     frame = new CMainFrame();
     ASSERT_TRUE(frame->Create());
@@ -76,11 +54,7 @@ class QueryWindowFixture : public ::testing::TestWithParam<std::string> {
   }
   void TearDown() override {
     if (frame) {
-      for (IQueryWindow* w : std::vector<IQueryWindow*>(frame->m_childFrames)) {
-        w->GetChildFrame()->m_pDocument->View()->SetSavePoint();
-        w->GetChildFrame()->m_bDisconnected = true;
-      }
-      frame->Destroy();
+      kvtest::DestroyQuietly(frame);
       Pump();
     }
     // Whatever a closed window left running ends before its connection goes.

@@ -18,13 +18,6 @@ CKVCommandLineInfo Parse(const std::vector<std::string>& args) {
   return info;
 }
 
-std::string ReadAll(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
 BatchStartTime FixedTime() {
   BatchStartTime t;
   t.local.tm_year = 124; t.local.tm_mon = 0; t.local.tm_mday = 2; t.local.tm_wday = 2;
@@ -216,7 +209,7 @@ TEST(CommandLine, LogHeaderWithoutPasswordAndEof) {
             "[Command Line]\r\n-c \"DRIVER={SQLite3};Database=/d.db\" -i \"in.sql\" -o \"" + dir +
                 "/o.csv\" -k \"\"\"\" -d \"\\t\" -q -g \"" + dir + "/logs/run.log\" -t\r\n\r\n"
             "[Entry]\r\nline\r\n\r\n// _EOF",
-            ReadAll(dir + "/logs/run_2024-01-02-03-04-05-007.log"));
+            kvtest::ReadFileBytes(dir + "/logs/run_2024-01-02-03-04-05-007.log"));
   // A second run in the same millisecond gets a unique name after the time stamp.
   CommandLineLog log;
   Checked r = Check({"-c", "DSN=x", "-e", "a.sql", "-g", "logs/run.log", "-t"}, dir, log);

@@ -18,13 +18,6 @@ bool Exists(const std::string& path) {
   return ::stat(path.c_str(), &st) == 0;
 }
 
-std::string ReadAll(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
 // Every cell of the first sheet as "A1=repr(value):type", and the sheet's name and frozen cell.
 std::string Dump(const std::string& workbook, const std::string& dir) {
   const std::string script = dir + "/dump.py";
@@ -39,7 +32,7 @@ std::string Dump(const std::string& workbook, const std::string& dir) {
   const std::string out = dir + "/dump.txt";
   const std::string cmd = "/usr/bin/python3 " + script + " '" + workbook + "' " + out;
   if (std::system(cmd.c_str()) != 0) return "openpyxl failed";
-  return ReadAll(out);
+  return kvtest::ReadFileBytes(out);
 }
 
 struct OpenerRecorder {
@@ -75,7 +68,7 @@ TEST(ExcelPublisher, WorkbookHoldsValuesNumbersAndFrozenHeader) {
       "C4='abc':s",
       Dump(dir + "/res.csv.xlsx", dir));
   // The text file is left as it was and no temporary file remains.
-  EXPECT_NE(std::string::npos, ReadAll(csv).find("00123"));
+  EXPECT_NE(std::string::npos, kvtest::ReadFileBytes(csv).find("00123"));
   int files = 0;
   for (const char* f : {"/res.csv", "/res.csv.xlsx"}) files += Exists(dir + f);
   EXPECT_EQ(2, files);

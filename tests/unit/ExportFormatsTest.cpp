@@ -41,13 +41,6 @@ class TableSource : public IExportSource {
   std::size_t m_row = 0;
 };
 
-std::string ReadAll(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
 bool Exists(const std::string& path) {
   struct stat st {};
   return ::stat(path.c_str(), &st) == 0;
@@ -65,7 +58,7 @@ std::string WriteText(TableSource& src, const DelimitedTextSettings& settings, E
     return Exists(path) ? "still there" : "";
   }
   file.Close();
-  return ReadAll(path);
+  return kvtest::ReadFileBytes(path);
 }
 
 }  // namespace
@@ -161,7 +154,7 @@ TEST(DelimitedText, ReaderAndPythonCsvGetTheValuesBack) {
                           "open(sys.argv[2],'w').write(repr(rows))\" " + path + " " + out;
   ASSERT_EQ(0, std::system(cmd.c_str()));
   EXPECT_EQ("[['plain', 'with \"quotes\" inside', 'a,b', ''], ['\"', '\"\"', 'line1\\nline2', 'x']]",
-            ReadAll(out));
+            kvtest::ReadFileBytes(out));
 }
 
 TEST(HtmlTable, PageBytesAndEscaping) {
@@ -179,7 +172,7 @@ TEST(HtmlTable, PageBytesAndEscaping) {
       "</TR>\r\n<TR>\r\n<TD valign=\"top\">a&lt;b&gt;&amp;c</TD>\r\n<TD valign=\"top\">&nbsp;</TD>\r\n"
       "</TR>\r\n<TR>\r\n<TD valign=\"top\">&quot;q&quot;</TD>\r\n<TD valign=\"top\">x\r\ny</TD>\r\n"
       "</TR>\r\n</TABLE>\r\n</FONT>\r\n</HTML>",
-      ReadAll(path));
+      kvtest::ReadFileBytes(path));
 }
 
 TEST(HtmlTable, NoRowsKeepsTheHeaderAndNoColumnsWritesNothing) {
@@ -190,12 +183,12 @@ TEST(HtmlTable, NoRowsKeepsTheHeaderAndNoColumnsWritesNothing) {
   ExportCounts counts;
   ASSERT_TRUE(WriteHtmlTable(src, file, counts));
   file.Close();
-  EXPECT_NE(std::string::npos, ReadAll(dir + "/a.htm").find("<TH align=\"left\">a</TH>\r\n</TR>\r\n</TABLE>"));
+  EXPECT_NE(std::string::npos, kvtest::ReadFileBytes(dir + "/a.htm").find("<TH align=\"left\">a</TH>\r\n</TR>\r\n</TABLE>"));
   TableSource none({}, {});
   ASSERT_EQ(0, file.Open(dir + "/b.htm"));
   ASSERT_TRUE(WriteHtmlTable(none, file, counts));
   file.Close();
-  EXPECT_EQ("", ReadAll(dir + "/b.htm"));
+  EXPECT_EQ("", kvtest::ReadFileBytes(dir + "/b.htm"));
 }
 
 TEST(ExportFile, UncreatableFileNamesPathAndCause) {
