@@ -44,7 +44,8 @@ wxAppInitializer wxTheAppInitializer(static_cast<wxAppInitializerFunction>(wxCre
 namespace {
 // Tests that press real keys and click real items run on an X server of their own, so that the
 // input of tests running side by side never reaches another test's window. The server picks a
-// free display and writes its number once it is ready.
+// free display and writes its number once it is ready. Key repeat is off: on a loaded machine a
+// key's release can come late enough for the server to repeat the key.
 pid_t StartPrivateDisplay() {
   int fds[2];
   if (pipe(fds) != 0) return -1;
@@ -56,7 +57,7 @@ pid_t StartPrivateDisplay() {
       dup2(fds[1], 3);
       close(fds[1]);
     }
-    execlp("Xvfb", "Xvfb", "-displayfd", "3", "-screen", "0", "1600x1200x24", "-nolisten", "tcp",
+    execlp("Xvfb", "Xvfb", "-displayfd", "3", "-r", "-screen", "0", "1600x1200x24", "-nolisten", "tcp",
            static_cast<char*>(nullptr));
     _exit(127);
   }
