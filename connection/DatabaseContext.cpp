@@ -232,7 +232,7 @@ bool DatabaseContext::SyncCatalogAfterBatch(std::string& error) {
   return true;
 }
 
-bool DatabaseContext::FollowDatabaseAfterBatch(std::string_view sql, bool failed, std::string& error) {
+bool DatabaseContext::FollowDatabaseAfterBatch(std::string_view sql, std::string& error) {
   error.clear();
   const ConnectionInfo& f = m_session.m_info;
   // A plain substring test: "USE" also matches inside longer words, which costs one more
@@ -260,8 +260,6 @@ bool DatabaseContext::FollowDatabaseAfterBatch(std::string_view sql, bool failed
     if (!mentions("USE")) return true;
   } else if (f.m_bDbmsInformix) {
     if (!mentions("DATABASE")) return true;
-  } else if (failed) {
-    return true;
   }
   try {
     return SyncCatalogAfterBatch(error);

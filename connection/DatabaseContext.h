@@ -90,11 +90,9 @@ class DatabaseContext {
   // After a batch of a run (before the next one starts, and at the run's end with the run's
   // text): the window follows the database the SQL may have moved it to. Where the DBMS
   // changes databases only by its own statement (USE; DATABASE on Informix) the SQL is looked
-  // at first; other servers are asked, though not after a failed batch (an aborted
-  // transaction refuses the question, and its failure would be taken for a server that
-  // cannot name its database). False with the completion's error text when the new
-  // database cannot be shown.
-  bool FollowDatabaseAfterBatch(std::string_view sql, bool failed, std::string& error);
+  // at first; other servers are asked. Also after a failed batch: it may have switched before
+  // it failed. False with the completion's error text when the new database cannot be shown.
+  bool FollowDatabaseAfterBatch(std::string_view sql, std::string& error);
   // Disconnect: the selected text is kept for the next reconnect, the combo emptied and the
   // bar taken out of use. Returns the kept text.
   std::string ReleaseForDisconnect();

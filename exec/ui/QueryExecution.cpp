@@ -327,7 +327,7 @@ bool QueryExecution::StartNextBatch(const std::string& batch, bool parseOnly, bo
   if (save || !(q.bParseOnly || q.bNativeSql)) {
     const std::string finished = save ? m_data->m_exportOptions.strBatch : q.strBatch;
     std::string failure;
-    Guarded([&] { failure = m_window.FollowBatch(finished, error != 0, error == 0 && !nativeSql); });
+    Guarded([&] { failure = m_window.FollowBatch(finished, error == 0 && !nativeSql); });
     if (m_strDatabaseError.empty()) m_strDatabaseError = failure;
   }
   return StartBatchThread(batch, parseOnly, nativeSql);
@@ -396,7 +396,7 @@ void QueryExecution::OnGridBatchDone(int error, long) {
                           ? m_data->m_strRunText
                           : (saveRun ? m_data->m_exportOptions.strBatch : q.strBatch);
     std::string failure;
-    Guarded([&] { failure = m_window.FollowRun(m_data->m_strRunText, m_bRunHadError, setOptionsSql); });
+    Guarded([&] { failure = m_window.FollowRun(m_data->m_strRunText, setOptionsSql); });
     if (failure.empty()) failure = m_strDatabaseError;
     if (!failure.empty() && !m_bRunHadError) {
       m_bRunHadError = true;

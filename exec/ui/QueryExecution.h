@@ -88,12 +88,10 @@ class IRunWindow {
   // database the batch may have moved the connection to and, when `trackSetOptions`, the
   // options its SET statements chose. Returns the error text when the new database cannot
   // be shown.
-  virtual std::string FollowBatch(const std::string& batch, bool failed, bool trackSetOptions) { return {}; }
-  // The same at the run's end: the database after the run's text (`failed`: the run had an
-  // error), and the SET options of `setOptionsSql` unless it is empty.
-  virtual std::string FollowRun(const std::string& runText, bool failed, const std::string& setOptionsSql) {
-    return {};
-  }
+  virtual std::string FollowBatch(const std::string& batch, bool trackSetOptions) { return {}; }
+  // The same at the run's end: the database after the run's text, and the SET options of
+  // `setOptionsSql` unless it is empty.
+  virtual std::string FollowRun(const std::string& runText, const std::string& setOptionsSql) { return {}; }
   // The run has ended (after every step of its end); the window may close itself.
   virtual void OnRunFinished() {}
 };

@@ -91,14 +91,14 @@ class CChildFrame::RunSide : public IRunWindow, public IResultPaneOwner {
     if (f.m_pDocument) f.m_pDocument->SetTitle(static_cast<const wxString*>(nullptr));
   }
   bool KeepsTextForSummary() const override { return f.m_bRunAndCloseSummary; }
-  std::string FollowBatch(const std::string& batch, bool failed, bool trackSetOptions) override {
-    return FollowRun(batch, failed, trackSetOptions ? batch : std::string());
+  std::string FollowBatch(const std::string& batch, bool trackSetOptions) override {
+    return FollowRun(batch, trackSetOptions ? batch : std::string());
   }
-  std::string FollowRun(const std::string& runText, bool failed, const std::string& setOptionsSql) override {
+  std::string FollowRun(const std::string& runText, const std::string& setOptionsSql) override {
     CConnectionCommands* commands = f.IsConnected() ? f.ConnectionCommands() : nullptr;
     if (!commands) return {};
     std::string error;
-    commands->FollowDatabase(runText, failed, error);
+    commands->FollowDatabase(runText, error);
     if (!setOptionsSql.empty()) commands->FollowSetOptions(setOptionsSql);
     return error;
   }

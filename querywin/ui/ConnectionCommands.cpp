@@ -87,8 +87,8 @@ void CConnectionCommands::RollbackOpenTransaction() {
 
 void CConnectionCommands::BatchStarted() { m_txn.MarkBatchStarted(); }
 
-bool CConnectionCommands::FollowDatabase(const std::string& sql, bool failed, std::string& error) {
-  return m_context.FollowDatabaseAfterBatch(sql, failed, error);
+bool CConnectionCommands::FollowDatabase(const std::string& sql, std::string& error) {
+  return m_context.FollowDatabaseAfterBatch(sql, error);
 }
 
 void CConnectionCommands::FollowSetOptions(const std::string& sql) {

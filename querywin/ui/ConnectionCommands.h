@@ -44,7 +44,7 @@ class CConnectionCommands : public ITransactionHost, public IDatabaseContextHost
   // A batch of a run ended (before the next one starts, and at the run's end): the combo and
   // the window's database follow a database the SQL may have moved to. False with the
   // completion's error text when the new database cannot be shown.
-  bool FollowDatabase(const std::string& sql, bool failed, std::string& error);
+  bool FollowDatabase(const std::string& sql, std::string& error);
   // SQL that ran without an error: quoted identifiers follow its SET statements (Transact-SQL
   // family).
   void FollowSetOptions(const std::string& sql);
