@@ -320,12 +320,12 @@ void ConnectSession::ConnectedSequence(const char* initialDatabase, bool reconne
       }
     }
     // A failed begin adds its error to what the connect collected (an isolation level the
-    // driver refused), so that neither is lost.
-    const std::string before = m_strPendingMessages;
-    if (!BeginTransaction()) {
+    // driver refused), so that neither is lost, also when both refusals read alike.
+    std::string beginError;
+    if (!BeginTransaction(beginError)) {
       m_bAutoCommit = true;
-      if (!before.empty() && m_strPendingMessages != before)
-        m_strPendingMessages = before + "\n\n" + m_strPendingMessages;
+      if (!beginError.empty())
+        m_strPendingMessages = m_strPendingMessages.empty() ? beginError : m_strPendingMessages + "\n\n" + beginError;
     }
   }
   ReportAutoCommitMode();
@@ -333,7 +333,7 @@ void ConnectSession::ConnectedSequence(const char* initialDatabase, bool reconne
   m_host.SetMainStatusText("");
 }
 
-bool ConnectSession::BeginTransaction() {
+bool ConnectSession::BeginTransaction(std::string& error) {
   try {
     if (!m_database.BeginTrans()) return false;
     m_bTransactionOpen = true;
@@ -341,7 +341,7 @@ bool ConnectSession::BeginTransaction() {
     return true;
   } catch (...) {
     bool foreign = false;
-    m_strPendingMessages = ConnectErrorText(std::current_exception(), foreign);
+    error = ConnectErrorText(std::current_exception(), foreign);
     return false;
   }
 }

@@ -90,9 +90,9 @@ class ConnectSession {
 
   // The current database as the server reports it; empty when nothing tells.
   std::string GetCurrentDatabase(bool verify);
-  // Manual commit: begins the transaction; false (with the reason in the pending messages)
-  // when it did not begin.
-  bool BeginTransaction();
+  // Manual commit: begins the transaction; false (with the driver's reason in `error`, empty
+  // when there is none) when it did not begin.
+  bool BeginTransaction(std::string& error);
 
   bool IsOpen() const { return m_database.IsOpen(); }
 

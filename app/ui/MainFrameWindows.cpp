@@ -35,15 +35,12 @@ constexpr const char* kCloseSomeWindows = "Please close some windows and then tr
 
 void CMainFrame::BindQueryWindowCommands() {
   Bind(wxEVT_MENU, [this](wxCommandEvent&) {
-    wxBusyCursor wait;
-    // A new window on the active window's connection; the connection code opens it with that
-    // connection once windows have connections, until then the window is disconnected.
+    // A new window on the active window's connection string, also when that window has since
+    // disconnected; a window that never connected has none, and the new one asks for a data
+    // source. Failures are reported by the window's connect itself.
     IQueryWindow* active = GetActiveQueryWindow();
-    const bool connected = active && !active->IsDisconnected() && active->IsConnectionOpen();
-    if (!connected) {
-      NewQueryWindow({}, {}, {}, true);
-      return;
-    }
+    if (active == nullptr) return;
+    wxBusyCursor wait;
     SetMainStatusText("Establishing new connection...");
     OpenFileWithConnection(active, {});
     SetMainStatusText("");
@@ -77,12 +74,11 @@ void CMainFrame::BindQueryWindowCommands() {
   // ones on the active window's connection or file need an active query window.
   auto always = [](wxUpdateUIEvent& e) { e.Enable(true); };
   auto withActive = [this](wxUpdateUIEvent& e) { e.Enable(GetActiveQueryWindow() != nullptr); };
-  for (int id : {kvid::kNewQueryWithCurrentConnection, kvid::kNewQueryDataSources, kvid::kNewQueryConnectionString,
-                 kvid::kNewQueryDisconnected, kvid::kFileOpenWithDataSources, kvid::kFileOpenWithConnectionString,
-                 kvid::kFileOpenDisconnected})
+  for (int id : {kvid::kNewQueryDataSources, kvid::kNewQueryConnectionString, kvid::kNewQueryDisconnected,
+                 kvid::kFileOpenWithDataSources, kvid::kFileOpenWithConnectionString, kvid::kFileOpenDisconnected})
     Bind(wxEVT_UPDATE_UI, always, id);
-  for (int id : {kvid::kNewQueryWithChangedConnection, kvid::kFileOpenWithCurrentConnection,
-                 kvid::kFileOpenWithChangedConnection, kvid::kWindowClose})
+  for (int id : {kvid::kNewQueryWithCurrentConnection, kvid::kNewQueryWithChangedConnection,
+                 kvid::kFileOpenWithCurrentConnection, kvid::kFileOpenWithChangedConnection, kvid::kWindowClose})
     Bind(wxEVT_UPDATE_UI, withActive, id);
   Bind(wxEVT_UPDATE_UI, [this](wxUpdateUIEvent& e) {
     const int n = e.GetId() - kvid::kWindowItemFirst + 1;

@@ -1,6 +1,7 @@
 #include "querywin/ui/CFStatusBar.h"
 
 #include <wx/dcclient.h>
+#include <wx/tooltip.h>
 #include <wx/window.h>
 
 #include "querywin/ui/ChildFrame.h"
@@ -59,6 +60,16 @@ void CCFStatusBar::ApplyWidths() {
   SetStatusWidths(5, widths);
   PlaceLight();
 }
+
+void CCFStatusBar::SetAutoCommitTip(const wxString& tip) {
+  if (!light_) return;
+  if (tip.empty())
+    light_->UnsetToolTip();
+  else
+    light_->SetToolTip(tip);
+}
+
+wxString CCFStatusBar::AutoCommitTip() const { return light_ ? light_->GetToolTipText() : wxString(); }
 
 void CCFStatusBar::OnSize(wxSizeEvent& event) {
   event.Skip();

@@ -15,6 +15,12 @@ class CCFStatusBar : public CKVStatusBar {
   // Measures a sample text in the bar's font.
   int Measure(const wxString& text) const;
 
+  // The tip of the autocommit pane ("Autocommit mode is on" / "... off"); empty: none.
+  void SetAutoCommitTip(const wxString& tip);
+  wxString AutoCommitTip() const;
+  // The window that shows the autocommit light and its tip.
+  wxWindow* AutoCommitLightWindow() const { return light_; }
+
   CChildFrame* m_pFrame;
   wxString m_strAutoCommitInfo;
 

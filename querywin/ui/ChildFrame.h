@@ -121,6 +121,8 @@ class CChildFrame : public wxAuiMDIChildFrame,
   std::string ResultLineColText() const;
   void OnResultsInText();
   void OnFocusCatalog();
+  // The catalog bar shown while the connection has catalogs to choose from, else hidden.
+  void ShowCatalogBar(bool show);
   void CheckDocumentChangedOnDisk();
   void OnEditorFocus();
   // Escape in a pane: stops Find in Files or cancels the run; true when it acted.

@@ -124,7 +124,9 @@ class CChildFrame::ConnectSide : public IConnectHost, public IQuerySession {
     commands.Connected();
     commands.RefreshObjectExplorer(false);
   }
-  void SetAutoCommitTip(const std::string& tip) override { autoCommitTip = tip; }
+  void SetAutoCommitTip(const std::string& tip) override {
+    if (f.m_pStatusBar) f.m_pStatusBar->SetAutoCommitTip(wxString::FromUTF8(tip));
+  }
 
   // --- IQuerySession (the window's run stops its own workers and timer)
   void CancelQueryBatch() override { f.CancelQueryBatch(); }
@@ -142,7 +144,6 @@ class CChildFrame::ConnectSide : public IConnectHost, public IQuerySession {
   CChildFrame& f;
   ConnectSession session;
   CConnectionCommands commands;
-  std::string autoCommitTip;
 };
 
 CChildFrame::ConnectSide& CChildFrame::ConnectState() {

@@ -201,6 +201,13 @@ void CChildFrame::UpdateObjectExplorerPane(bool disconnecting) {
   }
 }
 
+void CChildFrame::ShowCatalogBar(bool show) {
+  if (!m_wndReBar || m_wndReBar->IsShown() == show) return;
+  m_wndReBar->Show(show);
+  Layout();
+  m_wndReBar->Update();
+}
+
 void CChildFrame::ShowAsDisconnected() {
   m_wndReBar->Hide();
   UpdateObjectExplorerPane(true);

@@ -68,6 +68,9 @@ bool CConnectionCommands::IsConnected() const { return m_session.IsOpen() && !m_
 bool CConnectionCommands::FillCatalogCombo(bool requireDatabase) {
   const bool filled = m_context.FillCatalogCombo(requireDatabase);
   m_frame.m_bCatalogBarInUse = filled;
+  // A driver without catalogs (or one that names no current database) has nothing to choose
+  // from: its window shows no catalog bar at all.
+  m_frame.ShowCatalogBar(filled);
   return filled;
 }
 
@@ -123,6 +126,10 @@ void CConnectionCommands::TransactionStateChanged() {
   m_frame.m_bTransactionsSupported = m_session.m_info.m_bTransactionsSupported;
   if (m_frame.m_pStatusBar) {
     m_frame.m_pStatusBar->m_strAutoCommitInfo = wxString::FromUTF8(m_session.m_strConnectionSummary);
+    // The tip follows the mode the light shows, also when a failed begin has put the
+    // connection back into autocommit mode.
+    if (!m_frame.m_pStatusBar->AutoCommitTip().empty())
+      m_frame.m_pStatusBar->SetAutoCommitTip(m_frame.m_bAutoCommit ? "Autocommit mode is on" : "Autocommit mode is off");
     m_frame.m_pStatusBar->Refresh();
   }
 }
@@ -156,9 +163,14 @@ void CConnectionCommands::UpdateConnectionCount() {
 
 void CConnectionCommands::DatabaseChanged() {
   m_frame.m_strDatabase = m_context.m_strDatabase;
+  RebuildExplorerAndTitle();
+}
+
+void CConnectionCommands::RebuildExplorerAndTitle() {
   if (m_rebuildExplorer) m_rebuildExplorer();
-  // The title shows the database, the document keeping its name. A window still being made
-  // has no title yet: its creator names it.
+  // The title names the connection as the explorer's root does ("[Disconnected]" in front
+  // once it is closed), the document keeping its name. A window still being made has no
+  // title yet: its creator names it.
   if (m_frame.m_pDocument && !m_frame.m_pDocument->GetTitle().empty())
     m_frame.m_pDocument->SetTitle(static_cast<const wxString*>(nullptr));
 }
@@ -187,7 +199,7 @@ std::string CConnectionCommands::ReleaseCatalog() {
 }
 
 void CConnectionCommands::RefreshObjectExplorer(bool disconnecting) {
-  if (m_rebuildExplorer) m_rebuildExplorer();
+  RebuildExplorerAndTitle();
   m_frame.UpdateObjectExplorerPane(disconnecting);
 }
 
@@ -196,6 +208,7 @@ void CConnectionCommands::ShowStatusText(const std::string& text) {
     m_frame.m_strPendingMessages.clear();
     if (m_frame.m_pStatusBar) {
       m_frame.m_pStatusBar->m_strAutoCommitInfo.clear();
+      m_frame.m_pStatusBar->SetAutoCommitTip({});
     }
   }
   m_frame.SetStatusText(wxString::FromUTF8(text));

@@ -106,6 +106,8 @@ class CConnectionCommands : public ITransactionHost, public IDatabaseContextHost
   // Sends SET QUOTED_IDENTIFIER to the server; the error text, or empty.
   std::string SendQuotedIdentifiers(bool on);
   bool IsConnected() const;
+  // The explorer built anew for the connection state, and the title with it.
+  void RebuildExplorerAndTitle();
 
   CChildFrame& m_frame;
   ConnectSession& m_session;

@@ -1,4 +1,4 @@
-// Query windows under a real main frame: creation by Ctrl+N, the window list, the layout of
+// Query windows under a real main frame: creation by Ctrl+Shift+D, the window list, the layout of
 // panes, opening and saving files byte for byte, titles, the reload prompt and the close rules.
 #include <gtest/gtest.h>
 
@@ -30,6 +30,7 @@
 #include "querywin/ui/Prompts.h"
 #include "querywin/ui/QryView.h"
 #include "querywin/ui/QueryWindowIds.h"
+#include "resources/CommandIds.h"
 #include "support/TestEnv.h"
 
 namespace {
@@ -111,14 +112,15 @@ class QueryWindowTest : public ::testing::Test {
 
 }  // namespace
 
-TEST_F(QueryWindowTest, CtrlNOpensListedWindowsWithTheirPanes) {
+TEST_F(QueryWindowTest, QueryDisconnectedOpensListedWindowsWithTheirPanes) {
   wxKeyEvent key(wxEVT_CHAR_HOOK);
-  key.m_keyCode = 'N';
+  key.m_keyCode = 'D';
   key.SetControlDown(true);
+  key.SetShiftDown(true);
   frame->ProcessWindowEvent(key);
   Pump();
   ASSERT_EQ(frame->m_childFrames.size(), 1u);
-  wxCommandEvent cmd(wxEVT_MENU, qwid::kQueryWithCurrentConnection);
+  wxCommandEvent cmd(wxEVT_MENU, kvid::kNewQueryDisconnected);
   frame->ProcessWindowEvent(cmd);
   Pump();
   ASSERT_EQ(frame->m_childFrames.size(), 2u);
