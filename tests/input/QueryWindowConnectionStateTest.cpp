@@ -10,6 +10,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -194,6 +195,7 @@ struct CatalogCase {
   const char* driver;
   bool barShown;
 };
+void PrintTo(const CatalogCase& c, std::ostream* os) { *os << c.driver; }
 
 class CatalogBar : public QueryWindowConnectionState, public ::testing::WithParamInterface<CatalogCase> {};
 
