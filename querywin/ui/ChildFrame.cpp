@@ -85,7 +85,10 @@ CChildFrame::CChildFrame(wxAuiMDIParentFrame* parent, IQueryWindowShell* shell)
   SetSizer(sizer);
 
   Bind(wxEVT_CLOSE_WINDOW, &CChildFrame::OnClose, this);
-  Bind(wxEVT_SIZE, &CChildFrame::OnSize, this);
+  // The panes take their shares as soon as the area under the bars has its new size, before
+  // the toolkit lays them out: laid out first at the explorer's minimum width, its scroll bars
+  // would be squeezed below their own minimum.
+  m_wndSplitterOuter->Bind(wxEVT_SIZE, &CChildFrame::OnSize, this);
   Bind(wxEVT_CHAR_HOOK, &CChildFrame::OnCharHook, this);
   Bind(wxEVT_CHILD_FOCUS, &CChildFrame::OnChildFocus, this);
   Bind(wxEVT_IDLE, &CChildFrame::OnIdle, this);
@@ -300,14 +303,12 @@ void CChildFrame::ResizePanes(int cy, int cx) {
 void CChildFrame::OnSize(wxSizeEvent& event) {
   event.Skip();
   try {
-    CallAfter([this] {
-      if (!m_bClientCreated || !m_wndSplitterOuter) return;
-      const wxSize area = m_wndSplitterOuter->GetClientSize();
-      if (area.x <= 0 || area.y <= 0 || area == m_lastPaneArea) return;
-      m_lastPaneArea = area;
-      if (m_nInitialSizeCount < 3) ++m_nInitialSizeCount;
-      ResizePanes(area.y, area.x);
-    });
+    if (!m_bClientCreated || !m_wndSplitterOuter) return;
+    const wxSize area = m_wndSplitterOuter->GetClientSize();
+    if (area.x <= 0 || area.y <= 0 || area == m_lastPaneArea) return;
+    m_lastPaneArea = area;
+    if (m_nInitialSizeCount < 3) ++m_nInitialSizeCount;
+    ResizePanes(area.y, area.x);
   } catch (...) {
   }
 }
