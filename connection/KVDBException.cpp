@@ -2,7 +2,6 @@
 
 #include <cctype>
 #include <strings.h>
-#include <vector>
 
 CKVDBException::CKVDBException(SQLRETURN nRetCode) : CDBException(nRetCode) {}
 
@@ -12,24 +11,6 @@ namespace {
 
 void TrimRight(std::string& s) {
   while (!s.empty() && std::isspace(static_cast<unsigned char>(s.back()))) s.pop_back();
-}
-
-// Reads diagnostic record n of the statement whole; false at the end or on failure.
-bool ReadRecord(SQLHSTMT hstmt, SQLSMALLINT n, std::string& state, std::string& message) {
-  SQLCHAR st[6] = {};
-  SQLINTEGER native = 0;
-  std::vector<SQLCHAR> buf(512);
-  SQLSMALLINT len = 0;
-  SQLRETURN rc = SQLGetDiagRec(SQL_HANDLE_STMT, hstmt, n, st, &native, buf.data(), SQLSMALLINT(buf.size()), &len);
-  if (!SQL_SUCCEEDED(rc)) return false;
-  if (len >= SQLSMALLINT(buf.size())) {
-    buf.resize(size_t(len) + 1);
-    rc = SQLGetDiagRec(SQL_HANDLE_STMT, hstmt, n, st, &native, buf.data(), SQLSMALLINT(buf.size()), &len);
-    if (!SQL_SUCCEEDED(rc)) return false;
-  }
-  state.assign(reinterpret_cast<char*>(st));
-  message.assign(reinterpret_cast<char*>(buf.data()));
-  return true;
 }
 
 }  // namespace
@@ -54,7 +35,8 @@ void CollectInfoMessages(IRecordsetOwner* pOwner, SQLHSTMT hstmt) {
   } catch (...) {
   }
   std::string state, message;
-  for (SQLSMALLINT n = 1; ReadRecord(hstmt, n, state, message); ++n) {
+  SQLINTEGER native = 0;
+  for (SQLSMALLINT n = 1; ReadDiagRecord(SQL_HANDLE_STMT, hstmt, n, state, native, message); ++n) {
     if (strcasecmp(state.c_str(), "01004") == 0 || strcasecmp(state.c_str(), "02000") == 0) break;
     if (pOwner->IsCancelPending()) break;
     std::string text = StripVendorPrefixes(message);

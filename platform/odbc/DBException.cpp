@@ -19,9 +19,10 @@ const char* FrameworkText(SQLRETURN rc) {
   }
 }
 
-// Reads record n of the handle; false when there is none.
-bool ReadRecord(SQLSMALLINT type, SQLHANDLE h, SQLSMALLINT n, std::string& state, SQLINTEGER& native,
-                std::string& message) {
+}  // namespace
+
+bool ReadDiagRecord(SQLSMALLINT type, SQLHANDLE h, SQLSMALLINT n, std::string& state, SQLINTEGER& native,
+                    std::string& message) {
   SQLCHAR st[6] = {};
   std::vector<SQLCHAR> buf(1024);
   SQLSMALLINT len = 0;
@@ -38,8 +39,6 @@ bool ReadRecord(SQLSMALLINT type, SQLHANDLE h, SQLSMALLINT n, std::string& state
   return true;
 }
 
-}  // namespace
-
 CDBException::CDBException(SQLRETURN nRetCode) : m_nRetCode(nRetCode) {}
 
 void CDBException::BuildErrorString(SQLHDBC hdbc, SQLHSTMT hstmt) {
@@ -52,7 +51,7 @@ void CDBException::BuildErrorString(SQLHDBC hdbc, SQLHSTMT hstmt) {
   for (int pass = 0; pass < 2 && h != SQL_NULL_HANDLE; ++pass) {
     std::string state, message;
     SQLINTEGER native = 0;
-    for (SQLSMALLINT n = 1; ReadRecord(type, h, n, state, native, message); ++n) {
+    for (SQLSMALLINT n = 1; ReadDiagRecord(type, h, n, state, native, message); ++n) {
       // The origin is the bracketed vendor, driver and data-source parts in front.
       std::string origin;
       size_t pos = 0;

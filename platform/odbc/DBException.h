@@ -34,6 +34,11 @@ class CDBException : public std::exception {
   std::string m_strStateNativeOrigin;
 };
 
+// Reads diagnostic record n (from 1) of the handle whole, however long its message; false when
+// there is none or the driver manager fails.
+bool ReadDiagRecord(SQLSMALLINT type, SQLHANDLE h, SQLSMALLINT n, std::string& state, SQLINTEGER& native,
+                    std::string& message);
+
 // Builds the exception for the return code from the handles' diagnostics and throws it.
 [[noreturn]] void ThrowDBException(SQLRETURN nRetCode, SQLHDBC hdbc = SQL_NULL_HDBC,
                                    SQLHSTMT hstmt = SQL_NULL_HSTMT);
