@@ -32,7 +32,7 @@
 #include "results/ui/ResultPanes.h"
 #include "results/ui/ResultView.h"
 #include "results/ui/ResultViewIds.h"
-#include "support/QueryWindowFixture.h"
+#include "support/GridWindowFixture.h"
 #include "support/RealInput.h"
 #include "support/UiActions.h"
 
@@ -47,33 +47,8 @@ using kvtest::PumpFor;
 using kvtest::ReadClipboard;
 
 
-class ResultCopyExport : public kvtest::QueryWindowFixture {
+class ResultCopyExport : public kvtest::GridWindowFixture {
  protected:
-  void SetUp() override {
-    kvtest::QueryWindowFixture::SetUp();
-    f = NewConnectedWindow();
-    ASSERT_NE(f, nullptr);
-  }
-  CMSHFlexGrid* RunGrid(const std::string& sql) {
-    F5(f, sql);
-    EXPECT_TRUE(WaitForRun(f));
-    Pump();
-    CMSHFlexGrid* grid = f->Panes()->ActiveGrid();
-    if (grid) {
-      grid->SetFocus();
-      PumpFor(50);
-    }
-    return grid;
-  }
-  // Right-clicks a cell (wx coordinates) and chooses items of the menu by their keys.
-  void ContextMenu(CMSHFlexGrid* grid, int row, int col, std::vector<int> keys) {
-    kvtest::WaitOutDoubleClick();
-    Later(400, [keys] {
-      for (int key : keys) Press(key);
-    });
-    ClickCell(grid, row, col, wxMOUSE_BTN_RIGHT);
-    PumpFor(700);
-  }
   // Answers the next modal dialog: the path typed into the export dialog, then Enter.
   void AnswerExportDialog(const std::string& path, bool* seen = nullptr) {
     kvtest::WhenModal([path, seen](wxDialog* d) {
@@ -93,7 +68,6 @@ class ResultCopyExport : public kvtest::QueryWindowFixture {
     target->ProcessWindowEvent(cmd);
     Pump();
   }
-  CChildFrame* f = nullptr;
 };
 
 }  // namespace
@@ -123,7 +97,7 @@ TEST_P(ResultCopyExport, CopiesOfASelectionReachTheXClipboardByteForByte) {
   PumpFor(200);
   EXPECT_EQ("k\t<b>&\r\n\tz", ReadClipboard("UTF8_STRING"));
   kvtest::PutTextOnClipboard("none");
-  ContextMenu(grid, 1, 1, {'c'});
+  MenuOnCell(grid, 1, 1, {'c'});
   EXPECT_EQ("k\t<b>&\r\n\tz", ReadClipboard("UTF8_STRING"));
   // The toolbar's Copy button.
   kvtest::PutTextOnClipboard("none");
@@ -132,14 +106,14 @@ TEST_P(ResultCopyExport, CopiesOfASelectionReachTheXClipboardByteForByte) {
   ASSERT_TRUE(kvtest::ClickTool(f->m_wndToolBar, qwid::kEditCopy));
   EXPECT_EQ("k\t<b>&\r\n\tz", ReadClipboard("UTF8_STRING"));
 
-  ContextMenu(grid, 1, 1, {'u'});  // "Copy Col&umn Name(s) and Data"
+  MenuOnCell(grid, 1, 1, {'u'});  // "Copy Col&umn Name(s) and Data"
   EXPECT_EQ("x\ty\r\nk\t<b>&\r\n\tz", ReadClipboard("UTF8_STRING"));
 
-  ContextMenu(grid, 1, 1, {'n'});  // "Copy Column &Name(s)"
+  MenuOnCell(grid, 1, 1, {'n'});  // "Copy Column &Name(s)"
   const std::string q1 = f->m_strQuotePrefix, q2 = f->m_strQuoteSuffix;
   EXPECT_EQ(q1 + "x" + q2 + ", " + q1 + "y" + q2 + "\r\n", ReadClipboard("UTF8_STRING"));
 
-  ContextMenu(grid, 1, 1, {'h'});  // "Copy in &HTML Format"
+  MenuOnCell(grid, 1, 1, {'h'});  // "Copy in &HTML Format"
   const std::string table =
       "<TABLE BORDER=1>\r\n<TR>\r\n<TH align=\"left\">x</TH>\r\n<TH align=\"left\">y</TH>\r\n</TR>\r\n"
       "<TR>\r\n<TD valign=\"top\">k</TD>\r\n<TD valign=\"top\">&lt;b&gt;&amp;</TD>\r\n</TR>\r\n"
@@ -182,14 +156,14 @@ TEST_P(ResultCopyExport, ExportFilesAndHtmlFilesWriteTheSelection) {
 
   bool seen = false;
   AnswerExportDialog(dir + "/sel.csv", &seen);
-  ContextMenu(grid, 1, 1, {'e', 'x'});  // "Save S&election As" > "E&xport Files..."
+  MenuOnCell(grid, 1, 1, {'e', 'x'});  // "Save S&election As" > "E&xport Files..."
   ASSERT_TRUE(kvtest::WaitFor([&] { return seen && !ModalDialog(); }));
   PumpFor(200);
   EXPECT_EQ("\"x\",\"y\"\r\n\"a\"\"1\",\"b\"\r\n\"d\",\"\"", kvtest::ReadFileBytes(dir + "/sel.csv"));
 
   seen = false;
   AnswerExportDialog(dir + "/sel.htm", &seen);
-  ContextMenu(grid, 1, 1, {'e', 'h'});  // "Save S&election As" > "&HTML Files..."
+  MenuOnCell(grid, 1, 1, {'e', 'h'});  // "Save S&election As" > "&HTML Files..."
   ASSERT_TRUE(kvtest::WaitFor([&] { return seen && !ModalDialog(); }));
   PumpFor(200);
   EXPECT_EQ("<!DOCTYPE HTML>\r\n<HTML>\r\n<META charset=\"utf-8\">\r\n<FONT Face=\"Verdana\" size=\"2\">\r\n"
@@ -301,7 +275,7 @@ TEST_P(ResultCopyExport, FindInTheGridCyclesThroughItsMatches) {
     seen = dynamic_cast<CEditGridFindDlg*>(d) != nullptr;
     d->EndModal(wxID_CANCEL);
   });
-  ContextMenu(grid, 0, 0, {'f'});
+  MenuOnCell(grid, 0, 0, {'f'});
   EXPECT_TRUE(kvtest::WaitFor([&] { return seen && !ModalDialog(); }));
 }
 

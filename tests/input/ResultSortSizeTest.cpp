@@ -14,7 +14,7 @@
 #include "querywin/ui/QueryWindowIds.h"
 #include "results/ui/MSHFlexGrid.h"
 #include "results/ui/ResultPanes.h"
-#include "support/QueryWindowFixture.h"
+#include "support/GridWindowFixture.h"
 #include "support/UiActions.h"
 
 namespace {
@@ -26,25 +26,8 @@ using kvtest::Press;
 using kvtest::Pump;
 using kvtest::PumpFor;
 
-class ResultSortSize : public kvtest::QueryWindowFixture {
+class ResultSortSize : public kvtest::GridWindowFixture {
  protected:
-  void SetUp() override {
-    kvtest::QueryWindowFixture::SetUp();
-    if (IsSkipped()) return;
-    f = NewConnectedWindow();
-    ASSERT_NE(f, nullptr);
-  }
-  CMSHFlexGrid* RunGrid(const std::string& sql) {
-    F5(f, sql);
-    EXPECT_TRUE(WaitForRun(f));
-    Pump();
-    CMSHFlexGrid* grid = f->Panes()->ActiveGrid();
-    if (grid) {
-      grid->SetFocus();
-      PumpFor(50);
-    }
-    return grid;
-  }
   // The shown texts of a column, top to bottom.
   static std::vector<std::string> Column(CMSHFlexGrid* grid, int col) {
     std::vector<std::string> out;
@@ -59,15 +42,6 @@ class ResultSortSize : public kvtest::QueryWindowFixture {
     ClickColumnLabel(grid, col, wxMOUSE_BTN_RIGHT);
     PumpFor(700);
   }
-  void MenuOnCell(CMSHFlexGrid* grid, int row, int col, std::vector<int> keys) {
-    kvtest::WaitOutDoubleClick();
-    Later(400, [keys] {
-      for (int key : keys) Press(key);
-    });
-    ClickCell(grid, row, col, wxMOUSE_BTN_RIGHT);
-    PumpFor(700);
-  }
-  CChildFrame* f = nullptr;
 };
 
 const char* kRows =
