@@ -33,16 +33,12 @@
 #include "querywin/ui/QryView.h"
 #include "querywin/ui/QueryWindowIds.h"
 #include "querywin/ui/TextFinder.h"
+#include "support/MainFrameTest.h"
 #include "support/TestEnv.h"
 
 namespace {
 
-void Pump() {
-  for (int i = 0; i < 5; ++i) {
-    wxTheApp->ProcessPendingEvents();
-    wxTheApp->Yield(true);
-  }
-}
+using kvtest::Pump;
 
 class EditorTest : public ::testing::Test {
  protected:
@@ -69,11 +65,7 @@ class EditorTest : public ::testing::Test {
     kvfind::SharedState() = {};
     SetPrintJobAnswerer({});
     SetPrintSetupAnswerer(nullptr);
-    for (IQueryWindow* w : std::vector<IQueryWindow*>(frame->m_childFrames)) {
-      w->GetChildFrame()->m_pDocument->View()->SetSavePoint();
-      w->GetChildFrame()->m_bDisconnected = true;
-    }
-    frame->Destroy();
+    kvtest::DestroyQuietly(frame);
     Pump();
     SetMessageBoxAnswerer([](const MessageBoxRequest& request) {
       return (request.style & wxYES_NO) ? wxYES : wxOK;

@@ -31,6 +31,7 @@
 #include "querywin/ui/QryView.h"
 #include "querywin/ui/QueryWindowIds.h"
 #include "resources/CommandIds.h"
+#include "support/MainFrameTest.h"
 #include "support/TestEnv.h"
 
 namespace {
@@ -39,19 +40,7 @@ void WriteBytes(const std::string& path, const std::string& bytes) {
   std::ofstream(path, std::ios::binary) << bytes;
 }
 
-std::string ReadBytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
-
-void Pump() {
-  for (int i = 0; i < 5; ++i) {
-    wxTheApp->ProcessPendingEvents();
-    wxTheApp->Yield(true);
-  }
-}
+using kvtest::Pump;
 
 // A main frame with every prompt answered by the test and recorded.
 class QueryWindowTest : public ::testing::Test {
@@ -61,12 +50,7 @@ class QueryWindowTest : public ::testing::Test {
     SetMessageBoxAnswerer([this](const MessageBoxRequest& request) {
       const long style = request.style;
       messages.push_back(request.text);
-      if (!answers.empty()) {
-        const int a = answers.front();
-        answers.erase(answers.begin());
-        return a;
-      }
-      return (style & wxYES_NO) ? wxNO : wxOK;
+      return kvtest::NextAnswer(answers, (style & wxYES_NO) ? wxNO : wxOK);
     });
     kvui::SetFileAnswerer([this](const kvui::FileRequest& r) {
       fileRequests.push_back(r);
@@ -231,13 +215,13 @@ TEST_F(QueryWindowTest, FilesRoundTripThroughOpenAndSave) {
         << f->GetDocumentTitle();
     f->m_pDocument->OnFileSave();
     EXPECT_TRUE(messages.empty());
-    EXPECT_EQ(ReadBytes(path), bytes);
+    EXPECT_EQ(kvtest::ReadFileBytes(path), bytes);
     // A new line typed into the file uses its own line end, and the rest stays untouched.
     f->m_pQryView->DocumentEnd();
     f->m_pQryView->NewLine();
     f->m_pDocument->OnFileSave();
     const bool crlf = bytes.find("\r\n") != std::string::npos;
-    EXPECT_EQ(ReadBytes(path), bytes + (crlf ? "\r\n" : "\n"));
+    EXPECT_EQ(kvtest::ReadFileBytes(path), bytes + (crlf ? "\r\n" : "\n"));
   }
 }
 
@@ -256,7 +240,7 @@ TEST_F(QueryWindowTest, TitleMarksChangesAndSnippet) {
   f->m_pDocument->OnFileSave();
   ASSERT_EQ(fileRequests.size(), 1u);
   EXPECT_EQ(fileRequests[0].fileName, "Untitled_1.sql");
-  EXPECT_EQ(ReadBytes(dir + "/saved.sql"), "select * from customers where 1 = 1 and 2 = 2");
+  EXPECT_EQ(kvtest::ReadFileBytes(dir + "/saved.sql"), "select * from customers where 1 = 1 and 2 = 2");
   EXPECT_EQ(f->GetDocumentTitle(), "[Disconnected] - saved.sql - (select * from c...)");
   EXPECT_FALSE(f->IsDocumentModified());
   // The next file dialog starts in the folder just used.
@@ -282,7 +266,7 @@ TEST_F(QueryWindowTest, SaveTabsAsSpaces) {
   const std::string path = kvtest::MakeTempDir("gui_tabs") + "/tabs.sql";
   nextFile = wxString::FromUTF8(path);
   f->m_pDocument->OnFileSave();
-  EXPECT_EQ(ReadBytes(path), "    x");
+  EXPECT_EQ(kvtest::ReadFileBytes(path), "    x");
   EXPECT_EQ(f->m_pQryView->GetUtf8Text(), "    x");  // the editor keeps the blanks
 }
 
@@ -321,7 +305,7 @@ TEST_F(QueryWindowTest, FailedSaveKeepsOriginal) {
   setrlimit(RLIMIT_FSIZE, &old);
   ASSERT_EQ(messages.size(), 1u);
   EXPECT_TRUE(messages[0].StartsWith("'" + wxString::FromUTF8(path) + "'\n"));
-  EXPECT_EQ(ReadBytes(path), original);
+  EXPECT_EQ(kvtest::ReadFileBytes(path), original);
   EXPECT_EQ(f->GetDocumentTitle(), marked);
   EXPECT_TRUE(f->IsDocumentModified());
 }
@@ -562,8 +546,8 @@ TEST_F(QueryWindowTest, SaveAllStopsAtTheFirstCancelledPrompt) {
   });
   a->m_pDocument->OnFileSaveAll();
   EXPECT_EQ(fileRequests.size(), 2u);
-  EXPECT_EQ(ReadBytes(dir + "/f1.sql"), "select 'a'");
-  EXPECT_EQ(ReadBytes(dir + "/f2.sql"), "select 'b'");
+  EXPECT_EQ(kvtest::ReadFileBytes(dir + "/f1.sql"), "select 'a'");
+  EXPECT_EQ(kvtest::ReadFileBytes(dir + "/f2.sql"), "select 'b'");
 }
 
 TEST_F(QueryWindowTest, ConnectorDecidesWhetherANewWindowStays) {
@@ -626,11 +610,11 @@ TEST_F(QueryWindowTest, TextTheFileEncodingCannotHoldIsSavedOnlyWhenAllowed) {
   f->m_pDocument->OnFileSave();
   ASSERT_EQ(messages.size(), 1u);
   EXPECT_NE(messages[0].Find("UTF-8"), wxNOT_FOUND);
-  EXPECT_EQ(ReadBytes(path), original);
+  EXPECT_EQ(kvtest::ReadFileBytes(path), original);
   EXPECT_TRUE(f->IsDocumentModified());
   answers = {wxYES};
   f->m_pDocument->OnFileSave();
-  EXPECT_EQ(ReadBytes(path), "select 'caf\xC3\xA9'\r\n-- \xCE\xA9");
+  EXPECT_EQ(kvtest::ReadFileBytes(path), "select 'caf\xC3\xA9'\r\n-- \xCE\xA9");
   EXPECT_FALSE(f->IsDocumentModified());
 }
 

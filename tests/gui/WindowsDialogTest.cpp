@@ -21,6 +21,7 @@
 #include "querywin/ui/KorvaneDoc.h"
 #include "querywin/ui/QryView.h"
 #include "resources/CommandIds.h"
+#include "support/MainFrameTest.h"
 #include "support/UiActions.h"
 
 namespace {
@@ -33,12 +34,7 @@ class WindowsDialogTest : public ::testing::Test {
     kv::SetAppProfile(std::make_shared<kv::MemoryProfile>());
     SetMessageBoxAnswerer([this](const MessageBoxRequest& r) {
       boxes.push_back(r.text.utf8_string());
-      if (!answers.empty()) {
-        const int a = answers.front();
-        answers.erase(answers.begin());
-        return a;
-      }
-      return (r.style & wxYES_NO) ? wxNO : wxOK;
+      return kvtest::NextAnswer(answers, (r.style & wxYES_NO) ? wxNO : wxOK);
     });
     frame = new CMainFrame();
     ASSERT_TRUE(frame->Create());

@@ -27,6 +27,7 @@
 #include "exec/ui/QueryExecution.h"
 #include "results/ui/MSHFlexGrid.h"
 #include "results/ui/ResultPanes.h"
+#include "support/MainFrameTest.h"
 #include "support/RealInput.h"
 #include "support/TestEnv.h"
 #include "support/UiActions.h"
@@ -75,11 +76,7 @@ class EditorInputTest : public ::testing::Test {
     kvfind::SharedState() = {};
     SetPrintJobAnswerer({});
     SetPrintSetupAnswerer(nullptr);
-    for (IQueryWindow* w : std::vector<IQueryWindow*>(frame->m_childFrames)) {
-      w->GetChildFrame()->m_pDocument->View()->SetSavePoint();
-      w->GetChildFrame()->m_bDisconnected = true;
-    }
-    frame->Destroy();
+    kvtest::DestroyQuietly(frame);
     Settle();
     SetMessageBoxAnswerer([](const MessageBoxRequest& request) {
       return (request.style & wxYES_NO) ? wxYES : wxOK;

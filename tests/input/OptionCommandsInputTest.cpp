@@ -36,6 +36,7 @@
 #include "querywin/ui/QueryWindowIds.h"
 #include "resources/CommandIds.h"
 #include "results/ui/ResultPanes.h"
+#include "support/MainFrameTest.h"
 #include "support/TestEnv.h"
 #include "support/UiActions.h"
 
@@ -53,12 +54,7 @@ class OptionCommands : public ::testing::Test {
     kv::DeleteProfileSection(kvopt::kRecentLists);
     SetMessageBoxAnswerer([this](const MessageBoxRequest& r) {
       boxes.push_back(r);
-      if (!answers.empty()) {
-        const int a = answers.front();
-        answers.erase(answers.begin());
-        return a;
-      }
-      return (r.style & wxYES_NO) ? wxYES : wxOK;
+      return kvtest::NextAnswer(answers, (r.style & wxYES_NO) ? wxYES : wxOK);
     });
     frame = new CMainFrame();
     ASSERT_TRUE(frame->Create());
@@ -66,11 +62,7 @@ class OptionCommands : public ::testing::Test {
     Settle(10);
   }
   void TearDown() override {
-    for (IQueryWindow* w : std::vector<IQueryWindow*>(frame->m_childFrames)) {
-      w->GetChildFrame()->m_pDocument->View()->SetSavePoint();
-      w->GetChildFrame()->m_bDisconnected = true;
-    }
-    frame->Destroy();
+    kvtest::DestroyQuietly(frame);
     Settle(10);
     SetMessageBoxAnswerer(nullptr);
   }

@@ -27,6 +27,8 @@
 #include "querywin/ui/QryView.h"
 #include "querywin/ui/QueryWindowIds.h"
 #include "resources/CommandIds.h"
+#include "support/MainFrameTest.h"
+#include "support/OtherSession.h"
 #include "support/TestEnv.h"
 #include "support/UiActions.h"
 
@@ -41,12 +43,7 @@ class WindowMenusInput : public ::testing::Test {
     kv::SetAppProfile(profile);
     SetMessageBoxAnswerer([this](const MessageBoxRequest& r) {
       boxes.push_back(r.text.utf8_string());
-      if (!answers.empty()) {
-        const int a = answers.front();
-        answers.erase(answers.begin());
-        return a;
-      }
-      return (r.style & wxYES_NO) ? wxNO : wxOK;
+      return kvtest::NextAnswer(answers, (r.style & wxYES_NO) ? wxNO : wxOK);
     });
     frame = new CMainFrame();
     ASSERT_TRUE(frame->Create());
@@ -55,11 +52,7 @@ class WindowMenusInput : public ::testing::Test {
     Settle(10);
   }
   void TearDown() override {
-    for (IQueryWindow* w : std::vector<IQueryWindow*>(frame->m_childFrames)) {
-      w->GetChildFrame()->m_pDocument->View()->SetSavePoint();
-      w->GetChildFrame()->m_bDisconnected = true;
-    }
-    frame->Destroy();
+    kvtest::DestroyQuietly(frame);
     Settle(10);
     SetMessageBoxAnswerer(nullptr);
   }
@@ -113,23 +106,8 @@ class WindowMenusInput : public ::testing::Test {
   std::vector<int> answers;
 };
 
-void Exec(const std::string& connect, const std::string& sql) {
-  CKVDatabase db;
-  ASSERT_TRUE(db.OpenEx(connect.c_str(), CDatabase::noOdbcDialog));
-  db.ExecuteSQL(sql.c_str());
-  SafeCloseDatabase(db);
-}
-
-std::string OtherValue(const std::string& connect, const std::string& sql) {
-  CKVDatabase db;
-  db.OpenEx(connect.c_str(), CDatabase::noOdbcDialog);
-  CRecordsetEx rs(&db, nullptr);
-  std::string v;
-  if (rs.OpenQuery(sql, 0) && !rs.IsEOF()) rs.GetFieldValue(0, v);
-  rs.Close();
-  SafeCloseDatabase(db);
-  return v;
-}
+using kvtest::Exec;
+using kvtest::OtherValue;
 
 }  // namespace
 
