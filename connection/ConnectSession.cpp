@@ -300,7 +300,8 @@ void ConnectSession::ConnectedSequence(const char* initialDatabase, bool reconne
   }
   m_pRecordset = std::make_unique<CRecordsetEx>(&m_database, m_host.RecordsetOwner());
   if (initialDatabase && *initialDatabase) TryUseDatabase(initialDatabase);
-  m_names = GetDatabaseAndServerNames(m_database, [this] { return GetCurrentDatabase(false); });
+  m_names = GetDatabaseAndServerNames(m_database, [this] { return GetCurrentDatabase(false); },
+                                      m_info.m_bDbmsMySql);
   try {
     m_dataSourceNames = BuildDataSourceNames(m_info.m_bDbmsDb2, m_info.m_strConnectNoPwd, m_info.m_strDsn,
                                              m_info.m_strConnectStringDsn);
@@ -402,8 +403,9 @@ std::string ConnectSession::GetCurrentDatabase(bool verify) {
   else if (f.m_bPostgreSqlDatabaseInString)
     sql = "SELECT CURRENT_DATABASE();";
   // A MySQL-family session without a database stays without one: it is not moved into the
-  // server's own schema.
+  // server's own schema, and the driver's own answers for it ("null") name no database.
   if (sql) name = FirstValue(sql);
+  if (f.m_bDbmsMySql && name.empty()) return name;
   if (name.empty() && !f.m_bFileDatabase && !f.m_bDbmsDb2 && !f.m_bDbmsOracle && !f.m_bDbmsMimer &&
       !f.m_bDbmsFirebird && m_names.dbNameFnChecked && (m_names.dbNameFnSupported || m_names.dbNameFnUsed)) {
     if (m_names.dbNameFnSupported) {

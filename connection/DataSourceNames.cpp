@@ -24,7 +24,8 @@ std::string AppendPortFromConnectString(const std::string& server, std::string_v
   return p.empty() ? server : server + ":" + p;
 }
 
-DatabaseServerNames GetDatabaseAndServerNames(CDatabase& db, const std::function<std::string()>& currentDatabase) {
+DatabaseServerNames GetDatabaseAndServerNames(CDatabase& db, const std::function<std::string()>& currentDatabase,
+                                              bool serverAnswerIsFinal) {
   DatabaseServerNames n;
   bool fn = ProbeDatabaseNameFunction(db);
   n.dbNameFnChecked = n.dbNameFnSupported = n.dbNameFnUsed = fn;
@@ -34,8 +35,8 @@ DatabaseServerNames GetDatabaseAndServerNames(CDatabase& db, const std::function
   } catch (...) {
   }
   try {
-    if (n.database.empty()) n.database = GetInfoText(db, SQL_DATABASE_NAME);
-    if (n.database.empty()) n.database = DatabaseNameFromConnectString(connect);
+    if (n.database.empty() && !serverAnswerIsFinal) n.database = GetInfoText(db, SQL_DATABASE_NAME);
+    if (n.database.empty() && !serverAnswerIsFinal) n.database = DatabaseNameFromConnectString(connect);
     n.database = Trim(n.database);
   } catch (...) {
   }

@@ -28,8 +28,10 @@ std::string AppendPortFromConnectString(const std::string& server, std::string_v
 
 // The names of an open connection. `currentDatabase` asks the server for its current
 // database (empty when it cannot tell); the driver's answers come next, the connection
-// string last. Never throws.
-DatabaseServerNames GetDatabaseAndServerNames(CDatabase& db, const std::function<std::string()>& currentDatabase);
+// string last; with `serverAnswerIsFinal` an empty answer of the server means the session has
+// no database, and the driver and string are not asked. Never throws.
+DatabaseServerNames GetDatabaseAndServerNames(CDatabase& db, const std::function<std::string()>& currentDatabase,
+                                              bool serverAnswerIsFinal = false);
 
 // True when the connection is a DB2 one through a data source without an alias: the string
 // names the DSN and no DBALIAS. Such a string is not reused unchanged.

@@ -299,3 +299,20 @@ TEST(ConnectSessionInitialDatabase, InitialDatabaseBecomesCurrent) {
   ASSERT_TRUE(session.Connect(connect.c_str(), "information_schema", false, false, false));
   EXPECT_EQ(session.m_names.database, "information_schema");
 }
+
+// A MariaDB session opened without a database has none: the driver's answer for the current
+// catalog of such a session is not the name of a database to switch to.
+TEST(ConnectSessionInitialDatabase, SessionWithoutADatabaseStaysWithoutOne) {
+  std::string connect = kvtest::MariaDbConnectString();
+  KV_REQUIRE_SERVER(connect, "MariaDB");
+  const std::size_t at = connect.find("Database=");
+  ASSERT_NE(at, std::string::npos);
+  connect.erase(at, connect.find(';', at) + 1 - at);
+  TestHost host;
+  ConnectSession session(host);
+  ASSERT_TRUE(session.Connect(connect.c_str(), nullptr, false, false, false));
+  EXPECT_EQ(session.m_names.database, "");
+  EXPECT_EQ(session.GetCurrentDatabase(false), "");
+  EXPECT_EQ(session.GetCurrentDatabase(true), "");
+  EXPECT_EQ(kvlive::Column0(session.m_database, "SELECT DATABASE()").at(0), "");
+}
