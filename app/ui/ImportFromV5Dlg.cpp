@@ -212,13 +212,12 @@ bool CImportFromV5Dlg::OnOK() {
     if (CKorvaneApp* app = KorvaneApp()) {
       app->ReloadSettingsAfterImport(error, true);
       if (!error.empty()) {
-        if (m_bSettingsSaved) ::wxRemoveFile(m_strSettingsFile);
-        m_bSettingsSaved = false;
+        // The import has changed the stored settings already: the saved copy is the only one
+        // of the settings as they were, so it stays.
         Ask(error, wxOK | wxICON_ERROR);
         return false;
       }
     }
-    m_strMessage.clear();
     kv::WriteProfileInt("Settings", "IE Save Current Settings", m_bSaveCurrent ? 1 : 0);
   }
   return true;

@@ -110,6 +110,7 @@ void CMainFrame::OnImportV5Settings() {
   CImportFromV5Dlg dlg(this, false);
   if (dlg.ShowModal() != wxID_OK) return;
   if (dlg.m_bSettingsSaved) RememberFolder("IE Current Settings Location", dlg.m_strSettingsFile);
+  if (!dlg.m_strMessage.empty() && app) app->DoMessageBox(dlg.m_strMessage, wxOK | wxICON_ERROR);
   if (AskRestartAfterImport() && app) app->m_bRestartAfterImport = true;
   if (app && app->m_bRestartAfterImport) PostCloseOnce();
 }

@@ -242,6 +242,32 @@ TEST_F(SettingsToolsInput, ImportOfVersion5SettingsThroughTheToolsMenu) {
   EXPECT_EQ(kv::GetProfileInt("Settings", "IE Save Current Settings", -1), 0);
 }
 
+// An old state file that cannot be read does not stop the import from the menu, and the user is
+// told once the dialog has closed.
+TEST_F(SettingsToolsInput, ImportOfVersion5SettingsNamesAnOldStateFileItCouldNotRead) {
+  ASSERT_TRUE(kv::ProfileStore().SetValue(kv::settings::kV5ProductKey + std::string("\\Query"), "Tab Size",
+                                          Value::Dword(3)));
+  const std::string install = kvtest::MakeTempDir("kvodbc50");
+  ASSERT_TRUE(kv::fs::WriteFileAtomically(install + "/KVODBC50.EXE", "", 0644));
+  ASSERT_EQ(0, mkdir((install + "/ooefs.txt").c_str(), 0700));  // there, but no file to read
+
+  kvtest::WhenModal([&](wxDialog* d) {
+    auto* dlg = dynamic_cast<CImportFromV5Dlg*>(d);
+    if (!dlg) return d->EndModal(wxID_CANCEL);
+    TypeInto(dlg->m_folderEdit, install);
+    kvtest::ClickWindow(dlg->m_saveCurrent);
+    ClickOk(d);
+  });
+  ChooseSettingsItem('5');
+  ASSERT_TRUE(kvtest::WaitFor([&] { return !questions.empty(); }, 20000));
+  Settle();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(BoxTexts().front(), "'" + install + "/ooefs.txt'\nThe file could not be read.");
+  EXPECT_TRUE(boxes[0].style & wxICON_ERROR);
+  EXPECT_EQ(kv::GetProfileInt("Options\\Editor", "Tab Size", 0), 3);
+  EXPECT_EQ(kvtest::ReadFileBytes(app->m_strStateFile.utf8_string()), "Kept|state\r\n");
+}
+
 // The system tools from the Tools menu: with none installed, each names what to install. An item
 // whose mnemonic a later item shares is selected by it and chosen with Return; the command
 // prompt, second of its pair, is chosen by its command.
