@@ -3,6 +3,7 @@
 // cells with the buttons and modifiers held, actions scheduled to run inside a modal dialog or a
 // popup menu once it is up, and the X clipboard written and read back with xclip as another
 // program would.
+#include <gtest/gtest.h>
 #include <wx/app.h>
 #include <wx/dialog.h>
 #include <wx/eventfilter.h>
@@ -14,6 +15,7 @@
 #include <wx/toplevel.h>
 #include <wx/uiaction.h>
 #include <wx/utils.h>
+#include <wx/weakref.h>
 
 #include <algorithm>
 #include <atomic>
@@ -57,13 +59,28 @@ inline wxDialog* ModalDialog() {
 }
 
 // Runs `fn` with the modal dialog once one is up (looked for every 100 ms, for at most `ms`).
+// A dialog the answer leaves open never holds the test up: after a failed check in `fn` it is
+// cancelled at once, and one still open a minute later is cancelled as a failure.
 inline void WhenModal(std::function<void(wxDialog*)> fn, int ms = 10000) {
   if (ms <= 0) return;
   Later(100, [fn, ms] {
-    if (wxDialog* dialog = ModalDialog())
-      fn(dialog);
-    else
+    wxDialog* dialog = ModalDialog();
+    if (!dialog) {
       WhenModal(fn, ms - 100);
+      return;
+    }
+    wxWeakRef<wxDialog> shown(dialog);
+    fn(dialog);
+    if (shown && shown->IsModal() && ::testing::Test::HasFailure()) {
+      shown->EndModal(wxID_CANCEL);
+      return;
+    }
+    Later(60000, [shown] {
+      if (shown && shown->IsModal()) {
+        ADD_FAILURE() << "a dialog was left open: " << shown->GetTitle().utf8_string();
+        shown->EndModal(wxID_CANCEL);
+      }
+    });
   });
 }
 
