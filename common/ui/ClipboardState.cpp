@@ -25,7 +25,10 @@ class ClipboardWatch : public wxEvtHandler {
       // The clipboard changed again while this answer was on its way.
       if (m_bStale) Fetch();
     });
-    if (!WatchOwner() && wxTheApp) {
+    WatchOwner();
+    // Displays without owner notices accept the watch yet never report: coming back to the
+    // program asks again in any case.
+    if (wxTheApp) {
       wxTheApp->Bind(wxEVT_ACTIVATE_APP, [this](wxActivateEvent& e) {
         e.Skip();
         if (e.GetActive()) Changed();

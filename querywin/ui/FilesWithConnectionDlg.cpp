@@ -29,7 +29,6 @@ namespace {
 constexpr const char* kSection = "General\\Files with Connections";
 constexpr const char* kFilterSection = "General\\Files with Connections\\Filters";
 constexpr const char* kFilterName = "Filter_String";
-constexpr const char* kProduct = "Korvane (using ODBC) 6.1";
 
 constexpr int kOpen = kvid::WindowId(33127);
 constexpr int kOpenChangedDefault = kvid::WindowId(33147);
@@ -440,15 +439,18 @@ void CFilesWithConnectionDlg::AfterRowsChanged() {
 void CFilesWithConnectionDlg::SaveSettings() {
   const wxString text = m_cbFilter->GetValue();
   if (!text.empty()) SaveComboHistory(text.utf8_string(), m_cbFilter, kFilterSection, kFilterName);
-  kv::WriteProfileInt(kSection, "Filtered", text.empty() ? 0 : 1);
-  kv::WriteProfileInt(kSection, "Show Options", m_bOptionsShown ? 1 : 0);
-  kv::WriteProfileInt(kSection, "LA FN", m_lookAtFileNames->GetValue() ? 1 : 0);
-  kv::WriteProfileInt(kSection, "LA File Contents", m_lookAtFileContents->GetValue() ? 1 : 0);
-  kv::WriteProfileInt(kSection, "LA Conns", m_lookAtConnections->GetValue() ? 1 : 0);
-  kv::WriteProfileInt(kSection, "LA CS", m_lookAtConnectionStrings->GetValue() ? 1 : 0);
-  kv::WriteProfileInt(kSection, "Match Case", m_matchCase->GetValue() ? 1 : 0);
-  kv::WriteProfileInt(kSection, "Match Whole Word Only", m_wholeWord->GetValue() ? 1 : 0);
-  kv::WriteProfileInt(kSection, "Apply FS at Startup", m_applyAtStartup->GetValue() ? 1 : 0);
+  // One write of the store for all of them.
+  kv::ProfileBatch batch;
+  batch.WriteInt(kSection, "Filtered", text.empty() ? 0 : 1);
+  batch.WriteInt(kSection, "Show Options", m_bOptionsShown ? 1 : 0);
+  batch.WriteInt(kSection, "LA FN", m_lookAtFileNames->GetValue() ? 1 : 0);
+  batch.WriteInt(kSection, "LA File Contents", m_lookAtFileContents->GetValue() ? 1 : 0);
+  batch.WriteInt(kSection, "LA Conns", m_lookAtConnections->GetValue() ? 1 : 0);
+  batch.WriteInt(kSection, "LA CS", m_lookAtConnectionStrings->GetValue() ? 1 : 0);
+  batch.WriteInt(kSection, "Match Case", m_matchCase->GetValue() ? 1 : 0);
+  batch.WriteInt(kSection, "Match Whole Word Only", m_wholeWord->GetValue() ? 1 : 0);
+  batch.WriteInt(kSection, "Apply FS at Startup", m_applyAtStartup->GetValue() ? 1 : 0);
+  batch.Commit();
 }
 
 // --- the item menu
@@ -533,11 +535,9 @@ void CFilesWithConnectionDlg::OpenSelected(bool disconnected, bool changedConnec
                               : stringDialog      ? "Open with Changed Connection > Connection String"
                               : changedConnection ? "Open with Changed Connection > (Default)"
                                                   : "Open";
-  // Rows deleted along the way shift the ones after them.
-  int removed = 0;
   try {
     for (int i = 0; i < selectedCount; ++i) {
-      const long row = rows[static_cast<std::size_t>(i)] - removed;
+      const long row = rows[static_cast<std::size_t>(i)];
       const int left = selectedCount - i - 1;
       const kv::fwc::Entry entry = RowEntry(row);
       const std::string path = RowPath(row);
@@ -599,7 +599,7 @@ void CFilesWithConnectionDlg::OpenSelected(bool disconnected, bool changedConnec
       // A missing or too large file: open a new query window instead, go on, or stop.
       SetFocus();
       const std::string problem = tooLarge ? "The file size is too large to open." : "File not found.";
-      const std::string caption = variant + " - " + kProduct;
+      const std::string caption = variant + " - " + kProgramCaption;
       std::string newQuery;
       if (!disconnected)
         newQuery = changedConnection

@@ -165,10 +165,12 @@ bool CFindInFilesDlg::OnOK() {
   SaveComboHistory(o.findWhat, m_cbFindWhat, kFindWhatSection, "Find");
   SaveComboHistory(o.fileTypesText, m_cbFileTypes, kFileTypesSection, "Find");
   SaveComboHistory(o.lookInText, m_cbLookIn, kLookInSection, "Find");
-  kv::WriteProfileInt(kSection, "Match Whole Word Only", o.wholeWord ? 1 : 0);
-  kv::WriteProfileInt(kSection, "Match Case", o.matchCase ? 1 : 0);
-  kv::WriteProfileInt(kSection, "Look In Sub Folders", o.subfolders ? 1 : 0);
-  kv::WriteProfileInt(kSection, "File Names Only", o.fileNamesOnly ? 1 : 0);
-  kv::WriteProfileInt(kSection, "Skip Binary Files", o.skipBinary ? 1 : 0);
+  kv::ProfileBatch batch;
+  batch.WriteInt(kSection, "Match Whole Word Only", o.wholeWord ? 1 : 0);
+  batch.WriteInt(kSection, "Match Case", o.matchCase ? 1 : 0);
+  batch.WriteInt(kSection, "Look In Sub Folders", o.subfolders ? 1 : 0);
+  batch.WriteInt(kSection, "File Names Only", o.fileNamesOnly ? 1 : 0);
+  batch.WriteInt(kSection, "Skip Binary Files", o.skipBinary ? 1 : 0);
+  batch.Commit();
   return true;
 }
