@@ -350,7 +350,7 @@ bool ConnectSession::BeginTransaction(std::string& error) {
 void ConnectSession::ReportAutoCommitMode() {
   const char* mode = m_bAutoCommit ? "Autocommit mode is on." : "Autocommit mode is off.";
   try {
-    m_host.SetAutoCommitTip(m_bAutoCommit ? "Autocommit mode is on" : "Autocommit mode is off");
+    m_host.SetAutoCommitTip(AutoCommitTip(m_bAutoCommit));
   } catch (...) {
   }
   m_strPendingMessages = Trim(m_strPendingMessages);

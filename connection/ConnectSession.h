@@ -85,6 +85,10 @@ class ConnectSession {
   // The session's part of the reset (the window's part goes to the host).
   void ResetConnectionState(bool loadOptions);
   void ReportAutoCommitMode();
+  // The tip of the status bar's autocommit light for a mode.
+  static const char* AutoCommitTip(bool autoCommit) {
+    return autoCommit ? "Autocommit mode is on" : "Autocommit mode is off";
+  }
   // Closes the statement and both connections.
   void CloseConnections();
 

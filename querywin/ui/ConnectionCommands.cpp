@@ -129,7 +129,7 @@ void CConnectionCommands::TransactionStateChanged() {
     // The tip follows the mode the light shows, also when a failed begin has put the
     // connection back into autocommit mode.
     if (!m_frame.m_pStatusBar->AutoCommitTip().empty())
-      m_frame.m_pStatusBar->SetAutoCommitTip(m_frame.m_bAutoCommit ? "Autocommit mode is on" : "Autocommit mode is off");
+      m_frame.m_pStatusBar->SetAutoCommitTip(ConnectSession::AutoCommitTip(m_frame.m_bAutoCommit));
     m_frame.m_pStatusBar->Refresh();
   }
 }
