@@ -10,6 +10,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 
 #include "querywin/ui/CFStatusBar.h"
@@ -126,26 +127,36 @@ TEST_P(FindInFilesInput, TheToolbarButtonStartsASearchThatEscStops) {
   ASSERT_NE(f, nullptr);
   PumpFor(100);
   FillDialog("*.sql", dir);
-  // Esc as soon as the search runs.
-  bool pressed = false;
-  std::function<void()> escWhenRunning;
-  escWhenRunning = [&] {
-    if (f->m_bFindInFilesRunning) {
+  // Esc as soon as the search runs. The look-out stops once the test has ended (its function
+  // is gone then) and after 20 s.
+  struct LookOut {
+    CChildFrame* searching;
+    CChildFrame* other;
+    bool pressed = false;
+    int triesLeft = 4000;
+  };
+  auto look = std::make_shared<LookOut>(LookOut{f, other});
+  std::shared_ptr<std::function<void()>> escWhenRunning = std::make_shared<std::function<void()>>();
+  *escWhenRunning = [this, look, next = std::weak_ptr<std::function<void()>>(escWhenRunning)] {
+    const auto again = next.lock();
+    if (!again || look->pressed || --look->triesLeft < 0) return;
+    CChildFrame* w = look->searching;
+    if (w->m_bFindInFilesRunning) {
       // While this window searches, no window offers a second search.
-      EXPECT_FALSE(Enabled(other, qwid::kFindInFiles));
-      EXPECT_FALSE(Enabled(f, qwid::kFindInFiles));
-      EXPECT_TRUE(Enabled(f, qwid::kStopFindInFiles));
-      EXPECT_FALSE(Enabled(f, qwid::kExecute));
-      f->m_pQryView->SetFocus();
+      EXPECT_FALSE(Enabled(look->other, qwid::kFindInFiles));
+      EXPECT_FALSE(Enabled(w, qwid::kFindInFiles));
+      EXPECT_TRUE(Enabled(w, qwid::kStopFindInFiles));
+      EXPECT_FALSE(Enabled(w, qwid::kExecute));
+      w->m_pQryView->SetFocus();
       Press(WXK_ESCAPE);
-      pressed = true;
-    } else if (!pressed) {
-      kvtest::Later(5, escWhenRunning);
+      look->pressed = true;
+    } else {
+      kvtest::Later(5, *again);
     }
   };
-  kvtest::Later(5, escWhenRunning);
+  kvtest::Later(5, *escWhenRunning);
   ASSERT_TRUE(kvtest::ClickTool(f->m_wndToolBar, qwid::kFindInFiles));
-  ASSERT_TRUE(kvtest::WaitFor([&] { return pressed; }, 20000)) << Messages();
+  ASSERT_TRUE(kvtest::WaitFor([&] { return look->pressed; }, 20000)) << Messages();
   ASSERT_TRUE(WaitForSearch());
   PumpFor(300);
   const std::string text = Messages();

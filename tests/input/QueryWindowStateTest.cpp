@@ -10,6 +10,8 @@
 #include <wx/dcclient.h>
 #include <wx/stc/stc.h>
 
+#include <functional>
+#include <memory>
 #include <string>
 
 #include "common/ui/WarningBeep.h"
@@ -113,21 +115,23 @@ TEST_P(QueryWindowState, OneDoubleClickOpensOneViewContents) {
   TypeAndRun("select 'one' as a union all select 'two'");
   CMSHFlexGrid* grid = f->Panes()->ActiveGrid();
   ASSERT_TRUE(grid && grid->IsShown());
-  int dialogs = 0;
-  // Each dialog that comes up is counted and closed.
-  std::function<void()> watch = [&] {
-    kvtest::WhenModal([&](wxDialog* dialog) {
-      ++dialogs;
+  // Each dialog that comes up is counted and closed, and the watch goes on for the next. The
+  // watch may still be looking when the test ends: it holds nothing of the test's own then.
+  auto dialogs = std::make_shared<int>(0);
+  auto watch = std::make_shared<std::function<void()>>();
+  *watch = [dialogs, again = std::weak_ptr<std::function<void()>>(watch)] {
+    kvtest::WhenModal([dialogs, again](wxDialog* dialog) {
+      ++*dialogs;
       dialog->EndModal(wxID_CANCEL);
-      watch();
+      if (const auto next = again.lock()) (*next)();
     }, 3000);
   };
-  watch();
+  (*watch)();
   kvtest::WaitOutDoubleClick();
   kvtest::DoubleClickPoint(grid->GetGridWindow(), grid->CalcScrolledPosition(grid->CellToRect(0, 0).GetTopLeft()) +
                                                        wxPoint(5, 5));
   PumpFor(1500);
-  EXPECT_EQ(dialogs, 1);
+  EXPECT_EQ(*dialogs, 1);
 }
 
 TEST_P(QueryWindowState, ClearAllShowsWhatIsLeftAndHidesAnEmptyRow) {
