@@ -45,9 +45,11 @@ void CMSHFlexGrid::ApplyCreationSettings(const GridFontSetting& font,
 }
 
 CharWidths CMSHFlexGrid::MeasuredCharWidths() {
+  const wxFont font = GetDefaultCellFont();
+  if (m_measuredFont.IsOk() && font == m_measuredFont) return m_charWidths;
   wxClientDC dc(GetGridWindow());
-  dc.SetFont(GetDefaultCellFont());
-  CharWidths widths;
+  dc.SetFont(font);
+  CharWidths& widths = m_charWidths;
   // A run of one character measures its advance to a sixteenth of a pixel.
   constexpr int kRun = 16;
   widths.scale = kRun;
@@ -57,6 +59,7 @@ CharWidths CMSHFlexGrid::MeasuredCharWidths() {
   // The cell draws its text one pixel in from each side, left of the grid line; a header
   // label two pixels in.
   widths.padding = 6;
+  m_measuredFont = font;
   return widths;
 }
 

@@ -81,4 +81,9 @@ class CMSHFlexGrid : public GridCtrl {
   // Twips per pixel of the screen the grid is on.
   int TwipsPerPixelX() const;
   int TwipsPerPixelY() const;
+
+ private:
+  // The last measure and the font it was made in: sizing every column measures once.
+  CharWidths m_charWidths;
+  wxFont m_measuredFont;
 };
