@@ -28,6 +28,9 @@ CNumberOfRowsDlg::CNumberOfRowsDlg(wxWindow* parent, int rowLimit)
   top->Add(m_pEdit, 0, wxEXPAND | wxLEFT | wxRIGHT, 8);
   top->Add(CreateStdDialogButtonSizer(wxOK | wxCANCEL), 0, wxEXPAND | wxALL, 8);
   SetSizerAndFit(top);
+  // The number is typed at once over the one shown (the buttons above took the focus for OK).
+  m_pEdit->SetFocus();
+  m_pEdit->SelectAll();
   Bind(wxEVT_BUTTON, &CNumberOfRowsDlg::OnOK, this, wxID_OK);
 }
 

@@ -63,8 +63,9 @@ class ExplorerWindow : public ExplorerWindowBase, public ::testing::TestWithPara
   void TearDown() override { Close(); }
 };
 
-// A double click runs all rows; the context menu's Open > Return Top asks for the number;
-// Save As > Export Files from the context menu saves the rows to the chosen file.
+// A double click runs all rows; the context menu's Open > Return Top asks for the number, typed
+// into the real box; Save As > Export Files from the context menu saves the rows to the chosen
+// file.
 TEST_P(ExplorerWindow, DoubleClickReturnTopAndSaveAsFromTheContextMenu) {
   const RiskyTable& t = risky->tables.front();
   const wxTreeItemId item = TableItem(t);
@@ -75,9 +76,21 @@ TEST_P(ExplorerWindow, DoubleClickReturnTopAndSaveAsFromTheContextMenu) {
   ASSERT_TRUE(WaitForRun());
   EXPECT_EQ(GridRows(), held);
 
-  SetNumberOfRowsAnswerer([](const std::string&) -> std::optional<std::string> { return std::string("2"); });
+  // The real "Number of Rows" box: the number typed as soon as it is up replaces the window's
+  // limit shown in it, and Enter runs with it.
+  std::string shown;
+  kvtest::WhenModal([&](wxDialog* d) {
+    ASSERT_NE(dynamic_cast<CNumberOfRowsDlg*>(d), nullptr) << d->GetTitle().utf8_string();
+    auto* edit = dynamic_cast<wxTextCtrl*>(d->FindWindow(1027));
+    ASSERT_NE(edit, nullptr);
+    shown = edit->GetValue().utf8_string();
+    kvtest::Type("2");
+    Press(WXK_RETURN);
+  });
   ASSERT_TRUE(ChooseFromContextMenu(v, TreeItemPoint(v, item), "ot"));
+  ASSERT_TRUE(WaitFor([] { return kvtest::ModalDialog() == nullptr; }));
   ASSERT_TRUE(WaitForRun());
+  EXPECT_EQ(shown, "100");
   EXPECT_EQ(GridRows(), std::vector<std::string>(held.begin(), held.begin() + 2)) << Editor();
 
   const std::string file = kvtest::MakeTempDir("ew") + "/rows.csv";
