@@ -274,6 +274,11 @@ void CFilesWithConnectionDlg::ShowRows(const std::vector<kv::fwc::Row>& rows, co
     m_list->SetItemData(item, static_cast<long>(i));
     if (i < selected.size() && selected[i]) m_list->SetItemState(item, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
   }
+  // The first selected row is the list's current row too, as after opening: on a plain click
+  // the list control drops a lone selected row only when it is its current row, so a row
+  // selected here without being current would stay selected beside the clicked one.
+  const long first = m_list->GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED);
+  if (first >= 0) m_list->SetItemState(first, wxLIST_STATE_FOCUSED, wxLIST_STATE_FOCUSED);
   const int width = m_list->GetClientSize().x;
   if (m_rows.empty()) {
     m_list->SetColumnWidth(0, width / 2);

@@ -280,3 +280,42 @@ TEST_P(FilesWithConnectionInput, TheItemMenuFollowsTheSelectionAndADriverLibrary
   ASSERT_EQ(1u, messages.size());
   EXPECT_NE(wxNOT_FOUND, messages[0].Find("Logical size: 21 bytes")) << messages[0];
 }
+
+// After Reset All refills the list (its first row selected), a click on another row makes that
+// row the only selection, as it does when the dialog has just opened, so Delete removes only the
+// clicked file.
+TEST_P(FilesWithConnectionInput, AClickAfterResetAllReplacesTheSelection) {
+  for (int i = 0; i < 4; ++i) {
+    const std::string path = dir + "/more" + std::to_string(i) + ".sql";
+    std::ofstream(path) << "select " << i << ";\n";
+    app->m_filesWithConnection.push_back(kv::fwc::JoinEntry({path, "SQLite - more", connect}));
+  }
+  bool checked = false;
+  std::vector<std::string> before, after, selectedAfterClick;
+  kvtest::WhenModal([&](wxDialog* d) {
+    auto* dlg = dynamic_cast<CFilesWithConnectionDlg*>(d);
+    if (!dlg) return;
+    before = Rows(dlg);
+    ASSERT_GE(before.size(), 5u);
+    kvtest::ClickWindow(dlg->m_resetAll);
+    ASSERT_TRUE(kvtest::WaitFor([&] { return dlg->SelectedRows() == std::vector<long>{0}; }));
+    wxRect row;
+    ASSERT_TRUE(dlg->m_list->GetItemRect(4, row));
+    kvtest::ClickPoint(dlg->m_list, wxPoint(row.x + 20, row.y + row.height / 2));
+    for (long r : dlg->SelectedRows()) selectedAfterClick.push_back(Rows(dlg)[static_cast<std::size_t>(r)]);
+    answers = {wxYES};
+    messages.clear();
+    Press(WXK_DELETE);
+    after = Rows(dlg);
+    checked = true;
+    dlg->EndModal(wxID_CANCEL);
+  });
+  kvtest::PressKey(f->m_pQryView, 'O', wxMOD_CONTROL | wxMOD_SHIFT);
+  ASSERT_TRUE(kvtest::WaitFor([&] { return checked && kvtest::ModalDialog() == nullptr; }));
+  ASSERT_GE(before.size(), 5u);
+  EXPECT_EQ(selectedAfterClick, std::vector<std::string>{before[4]});
+  EXPECT_EQ(messages.size(), 1u);
+  std::vector<std::string> expected = before;
+  expected.erase(expected.begin() + 4);
+  EXPECT_EQ(after, expected);
+}
