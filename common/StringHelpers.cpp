@@ -1,7 +1,11 @@
 #include "common/StringHelpers.h"
 
+#include "platform/text/Utf8.h"
+
+#include <algorithm>
 #include <climits>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -144,5 +148,81 @@ std::string ReplaceAll(std::string_view text, std::string_view from, std::string
     pos = hit + from.size();
   }
   out.append(text.substr(pos));
+  return out;
+}
+
+namespace {
+
+// Bytes of the character at i (a stray byte counts as one).
+size_t CharLength(std::string_view s, size_t i) {
+  char32_t cp = 0;
+  const size_t n = kv::DecodeUtf8(s, i, cp);
+  return n == 0 ? 1 : n;
+}
+
+void WrapLine(std::string_view line, int width, const std::function<int(std::string_view)>& measure,
+              std::string& out) {
+  if (measure(line) <= width) {
+    out += line;
+    return;
+  }
+  std::vector<std::string> lines;
+  std::string current;
+  bool open = false;  // `current` holds the start of a line
+  size_t pos = 0;
+  for (;;) {
+    const size_t blank = std::min(line.find(' ', pos), line.size());
+    std::string_view word = line.substr(pos, blank - pos);
+    if (open) {
+      std::string joined = current + " " + std::string(word);
+      if (measure(joined) <= width) {
+        current = std::move(joined);
+      } else {
+        lines.push_back(std::move(current));
+        open = false;
+      }
+    }
+    if (!open) {
+      // The word starts a line; one wider than a line is cut between its characters.
+      bool cut = false;
+      while (!word.empty() && measure(word) > width) {
+        size_t take = CharLength(word, 0);
+        while (take < word.size()) {
+          const size_t next = take + CharLength(word, take);
+          if (measure(word.substr(0, next)) > width) break;
+          take = next;
+        }
+        lines.emplace_back(word.substr(0, take));
+        word.remove_prefix(take);
+        cut = true;
+      }
+      current = std::string(word);
+      open = !(cut && word.empty());
+    }
+    if (blank >= line.size()) break;
+    pos = blank + 1;
+  }
+  if (open) lines.push_back(std::move(current));
+  for (size_t i = 0; i < lines.size(); ++i) {
+    if (i > 0) out += '\n';
+    out += lines[i];
+  }
+}
+
+}  // namespace
+
+std::string WrapToWidth(std::string_view text, int width, const std::function<int(std::string_view)>& measure) {
+  std::string out;
+  size_t pos = 0;
+  for (;;) {
+    const size_t nl = text.find('\n', pos);
+    const std::string_view line = text.substr(pos, nl == std::string_view::npos ? std::string_view::npos : nl - pos);
+    std::string wrapped;
+    WrapLine(line, width, measure, wrapped);
+    out += wrapped;
+    if (nl == std::string_view::npos) break;
+    out += '\n';
+    pos = nl + 1;
+  }
   return out;
 }

@@ -2,6 +2,7 @@
 // Text rules shared by every part of the program: case-insensitive search, whole-word tests,
 // name sanitising for file names and small validators of option values. Texts are UTF-8;
 // positions and lengths are counted in bytes.
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -50,3 +51,9 @@ std::string Trim(std::string_view text);
 
 // Every occurrence of `from` (exact, non-overlapping, left to right) replaced by `to`.
 std::string ReplaceAll(std::string_view text, std::string_view from, std::string_view to);
+
+// The text broken into lines no wider than `width` as `measure` reports widths: each line of the
+// text on its own, broken at blanks where a word fits, and within a word (between whole
+// characters) where one word alone is wider. A line that fits stays as it is; every line keeps
+// at least one character.
+std::string WrapToWidth(std::string_view text, int width, const std::function<int(std::string_view)>& measure);

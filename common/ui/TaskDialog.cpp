@@ -6,6 +6,7 @@
 #include <wx/checkbox.h>
 #include <wx/panel.h>
 #include <wx/commandlinkbutton.h>
+#include <wx/display.h>
 #include <wx/gauge.h>
 #include <wx/hyperlink.h>
 #include <wx/radiobut.h>
@@ -175,7 +176,7 @@ class TaskDialogWindow : public wxDialog, public ITaskDialogWindow {
       case TaskDialogElement::ExpandedInformation: sizer = m_expandedSizer; break;
       case TaskDialogElement::Footer: sizer = m_footerSizer; break;
       case TaskDialogElement::MainInstruction:
-        if (m_instruction) m_instruction->SetLabel(U(text));
+        if (m_instruction) m_instruction->SetLabel(Wrapped(m_instruction, U(text)));
         Relayout();
         return;
     }
@@ -241,12 +242,49 @@ class TaskDialogWindow : public wxDialog, public ITaskDialogWindow {
     if (GetSizer()) {
       GetSizer()->Layout();
       Fit();
+      KeepOnScreen();
     }
   }
 
+  // The width texts wrap at: the dialog's own width when it has one, never more than the
+  // screen leaves beside the icon and the margins.
   int WrapWidth() const {
-    if (m_config.width > 0) return std::max(100, ConvertDialogToPixels(wxSize(m_config.width, 0)).x - 60);
-    return ConvertDialogToPixels(wxSize(260, 0)).x;
+    const int wanted = m_config.width > 0 ? std::max(100, ConvertDialogToPixels(wxSize(m_config.width, 0)).x - 60)
+                                          : ConvertDialogToPixels(wxSize(260, 0)).x;
+    const int screen = ScreenArea().width - 2 * 12 - 10 - wxArtProvider::GetSizeHint(wxART_MESSAGE_BOX).x - 40;
+    return std::max(100, std::min(wanted, screen));
+  }
+
+  wxRect ScreenArea() const {
+    const int index = wxDisplay::GetFromWindow(GetParent() ? GetParent() : this);
+    return wxDisplay(index == wxNOT_FOUND ? 0u : static_cast<unsigned>(index)).GetClientArea();
+  }
+
+  // A text wrapped to the wrap width in the control's font; a word wider than that (a path, a
+  // connection string) is broken between its characters.
+  wxString Wrapped(wxWindow* control, const wxString& text) const {
+    const std::string wrapped = WrapToWidth(text.utf8_string(), WrapWidth(), [control](std::string_view piece) {
+      return control->GetTextExtent(wxString::FromUTF8(piece.data(), piece.size())).x;
+    });
+    return U(wrapped);
+  }
+
+  // Whatever the texts, the dialog stays on the screen, its buttons with it: no larger than the
+  // screen, and once shown, moved back onto it when it grew past an edge.
+  void KeepOnScreen() {
+    const wxRect area = ScreenArea();
+    wxRect rect = GetScreenRect();
+    if (rect.width > area.width || rect.height > area.height) {
+      rect.width = std::min(rect.width, area.width);
+      rect.height = std::min(rect.height, area.height);
+      SetSize(rect.GetSize());
+      Layout();
+    }
+    if (!IsShown()) return;
+    wxPoint at = rect.GetPosition();
+    at.x = std::max(area.x, std::min(at.x, area.GetRight() - rect.width + 1));
+    at.y = std::max(area.y, std::min(at.y, area.GetBottom() - rect.height + 1));
+    if (at != rect.GetPosition()) Move(at);
   }
 
   // Lines of text; links (when enabled) become link controls within their line.
@@ -256,8 +294,8 @@ class TaskDialogWindow : public wxDialog, public ITaskDialogWindow {
     std::string plain;
     auto flushPlain = [&] {
       if (plain.empty()) return;
-      auto* st = new wxStaticText(parent, wxID_ANY, U(plain));
-      st->Wrap(WrapWidth());
+      auto* st = new wxStaticText(parent, wxID_ANY, wxString());
+      st->SetLabel(Wrapped(st, U(plain)));
       sizer->Add(st, 0, wxBOTTOM, 2);
       plain.clear();
     };
@@ -309,7 +347,7 @@ class TaskDialogWindow : public wxDialog, public ITaskDialogWindow {
     bold.SetWeight(wxFONTWEIGHT_BOLD);
     bold.SetPointSize(bold.GetPointSize() + 2);
     m_instruction->SetFont(bold);
-    m_instruction->Wrap(WrapWidth());
+    m_instruction->SetLabel(Wrapped(m_instruction, U(m_config.mainInstruction)));
     m_instruction->Show(!m_config.mainInstruction.empty());
     body->Add(m_instruction, 0, wxBOTTOM, 8);
     m_contentSizer = new wxBoxSizer(wxVERTICAL);
@@ -349,7 +387,7 @@ class TaskDialogWindow : public wxDialog, public ITaskDialogWindow {
       for (const auto& b : m_config.buttons) {
         const size_t nl = b.text.find('\n');
         const wxString main = U(b.text.substr(0, nl));
-        const wxString note = nl == std::string::npos ? wxString() : U(b.text.substr(nl + 1));
+        const wxString note = nl == std::string::npos ? wxString() : Wrapped(this, U(b.text.substr(nl + 1)));
         auto* link = new wxCommandLinkButton(this, wxID_ANY, main, note);
         const int id = b.id;
         link->Bind(wxEVT_BUTTON, [this, id](wxCommandEvent&) { PressButton(id); });
@@ -414,6 +452,7 @@ class TaskDialogWindow : public wxDialog, public ITaskDialogWindow {
       top->Show(m_footerArea, !m_config.footer.empty(), true);
     }
     SetSizerAndFit(top);
+    KeepOnScreen();
 
     // The default button: the one asked for, else the first.
     wxButton* def = nullptr;

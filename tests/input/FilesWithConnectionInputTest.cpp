@@ -1,8 +1,9 @@
 // Open Files with Connection in the running program: Ctrl+Shift+O (and File > Open > Files with
 // Connection) lists the remembered files with an existing, a missing and a too large file; the
 // filter narrows the list, Open All opens the existing file connected to SQLite and asks about
-// the others, the Delete key removes an entry for good (through the state file), and the item
-// menu offers what the selected row allows.
+// the others, the Delete key removes an entry for good (through the state file), the item
+// menu offers what the selected row allows, a click after Reset All selects only its row, and
+// the question about a file with long unbroken lines stays on the screen.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -10,17 +11,21 @@
 #include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/combobox.h>
+#include <wx/display.h>
 #include <wx/listctrl.h>
 #include <wx/menu.h>
 #include <wx/stattext.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <string>
 
 #include "app/StateFile.h"
 #include "app/ui/KorvaneApp.h"
 #include "common/ui/TaskDialog.h"
+#include "platform/registry/Profile.h"
 #include "querywin/FilesWithConnection.h"
 #include "querywin/ui/CFStatusBar.h"
 #include "querywin/ui/ChildFrameConnection.h"
@@ -318,4 +323,106 @@ TEST_P(FilesWithConnectionInput, AClickAfterResetAllReplacesTheSelection) {
   std::vector<std::string> expected = before;
   expected.erase(expected.begin() + 4);
   EXPECT_EQ(after, expected);
+}
+
+namespace {
+
+wxButton* ButtonLabelled(wxWindow* parent, const wxString& label) {
+  for (wxWindow* child : parent->GetChildren()) {
+    if (auto* b = dynamic_cast<wxButton*>(child); b && b->GetLabelText() == label) return b;
+    if (wxButton* inner = ButtonLabelled(child, label)) return inner;
+  }
+  return nullptr;
+}
+
+// The shown texts of a window, and the screen rectangles they take.
+void ShownTexts(wxWindow* parent, std::string& texts, std::vector<wxRect>& rects) {
+  for (wxWindow* child : parent->GetChildren()) {
+    if (!child->IsShown()) continue;
+    if (auto* t = dynamic_cast<wxStaticText*>(child)) {
+      texts += t->GetLabel().utf8_string();
+      rects.push_back(t->GetScreenRect());
+    }
+    ShownTexts(child, texts, rects);
+  }
+}
+
+}  // namespace
+
+// The question about a missing file whose path and connection string are long unbroken lines:
+// "Show item properties" clicked in the real dialog shows the connection string, and the dialog
+// stays within the screen, its texts wrapped without losing a character, Cancel where a click
+// reaches it.
+TEST_P(FilesWithConnectionInput, ProblemDialogWithLongLinesStaysOnTheScreen) {
+  CKVTaskDialog::SetTestAnswerer(nullptr);
+  kv::WriteProfileInt("General\\Files with Connections", "Show Item Props", 0);
+  const std::string longMissing = dir + "/" + std::string(100, 'd') + "/" + std::string(100, 'm') + ".sql";
+  const std::string longConnect = "DRIVER=SQLite3;Database=" + dir + "/" + std::string(400, 'c') + ".db";
+  app->m_filesWithConnection.push_back(kv::fwc::JoinEntry({longMissing, "SQLite - long", longConnect}));
+
+  bool checked = false, cancelled = false, expanded = false;
+  wxRect area, dialogRect, cancelRect;
+  std::string texts;
+  std::vector<wxRect> textRects;
+  std::function<void(int)> watch = [&](int left) {
+    kvtest::Later(100, [&, left] {
+      wxDialog* problem = nullptr;
+      for (wxWindow* w : wxTopLevelWindows)
+        if (auto* d = dynamic_cast<wxDialog*>(w); d && d->IsModal() && d->GetTitle().StartsWith("Open - "))
+          problem = d;
+      if (problem == nullptr) {
+        if (left > 0) watch(left - 100);
+        return;
+      }
+      if (wxButton* show = ButtonLabelled(problem, "Show item properties")) {
+        kvtest::ClickWindow(show);
+        kvtest::PumpFor(200);
+        expanded = ButtonLabelled(problem, "Hide item properties") != nullptr;
+      }
+      area = wxDisplay(static_cast<unsigned>(std::max(0, wxDisplay::GetFromWindow(problem)))).GetClientArea();
+      dialogRect = problem->GetScreenRect();
+      ShownTexts(problem, texts, textRects);
+      if (wxButton* cancel = ButtonLabelled(problem, "Cancel")) {
+        cancelRect = cancel->GetScreenRect();
+        kvtest::ClickWindow(cancel);
+      }
+      cancelled = !problem->IsModal();
+      if (!cancelled) problem->EndModal(wxID_CANCEL);
+    });
+  };
+  kvtest::WhenModal([&](wxDialog* d) {
+    auto* dlg = dynamic_cast<CFilesWithConnectionDlg*>(d);
+    if (!dlg) return;
+    const std::vector<std::string> rows = Rows(dlg);
+    const auto at = std::find(rows.begin(), rows.end(), "[Not found] " + longMissing);
+    ASSERT_NE(at, rows.end());
+    const long row = static_cast<long>(at - rows.begin());
+    dlg->m_list->EnsureVisible(row);
+    kvtest::Settle();
+    wxRect rect;
+    ASSERT_TRUE(dlg->m_list->GetItemRect(row, rect));
+    kvtest::ClickPoint(dlg->m_list, wxPoint(rect.x + 20, rect.y + rect.height / 2));
+    ASSERT_EQ(dlg->SelectedRows(), std::vector<long>{row});
+    watch(10000);
+    Press(WXK_RETURN);
+    ASSERT_TRUE(kvtest::WaitFor([&] { return !texts.empty(); }));
+    EXPECT_TRUE(dlg->IsModal());
+    checked = true;
+    dlg->EndModal(wxID_CANCEL);
+  });
+  kvtest::PressKey(f->m_pQryView, 'O', wxMOD_CONTROL | wxMOD_SHIFT);
+  ASSERT_TRUE(kvtest::WaitFor([&] { return checked && kvtest::ModalDialog() == nullptr; }));
+  EXPECT_TRUE(expanded);
+  auto shown = [](const wxRect& r) {
+    return std::to_string(r.x) + "," + std::to_string(r.y) + " " + std::to_string(r.width) + "x" +
+           std::to_string(r.height);
+  };
+  EXPECT_TRUE(area.Contains(dialogRect)) << "dialog " << shown(dialogRect) << " on " << shown(area);
+  EXPECT_TRUE(area.Contains(cancelRect)) << "Cancel " << shown(cancelRect) << " on " << shown(area);
+  for (const wxRect& r : textRects) EXPECT_TRUE(dialogRect.Contains(r)) << "text " << shown(r) << " in " << shown(dialogRect);
+  EXPECT_TRUE(cancelled) << "a click on Cancel did not end the dialog";
+  std::string joined = texts;
+  joined.erase(std::remove(joined.begin(), joined.end(), '\n'), joined.end());
+  EXPECT_NE(joined.find(longMissing), std::string::npos);
+  EXPECT_NE(joined.find(longConnect), std::string::npos);
 }

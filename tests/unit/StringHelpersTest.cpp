@@ -58,3 +58,28 @@ TEST(TextEdits, TrimAndReplace) {
   EXPECT_EQ(TrimRight("  a  "), "  a");
   EXPECT_EQ(ReplaceAll("State:a State:b", "State:", "State: "), "State: a State: b");
 }
+
+// Widths counted in characters (a multi-byte character is one): lines that fit stay, blanks
+// break where a word fits, a word wider than a line is cut between whole characters.
+TEST(WrapToWidth, BreaksAtBlanksAndWithinWordsTooWide) {
+  auto chars = [](std::string_view s) {
+    int n = 0;
+    for (unsigned char c : s) n += (c & 0xC0) != 0x80;
+    return n;
+  };
+  const struct {
+    const char* text;
+    int width;
+    const char* wrapped;
+  } cases[] = {
+      {"short", 10, "short"},
+      {"two words\nand  more", 10, "two words\nand  more"},
+      {"one two three four", 9, "one two\nthree\nfour"},
+      {"DRIVER=SQLite3;Database=/tmp/x.db", 10, "DRIVER=SQL\nite3;Datab\nase=/tmp/x\n.db"},
+      {"'/a/very/long/path.sql'\nFile not found.", 8, "'/a/very\n/long/pa\nth.sql'\nFile not\nfound."},
+      {"ab abcdefgh cd", 4, "ab\nabcd\nefgh\ncd"},
+      {"\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9", 2, "\xc3\xa9\xc3\xa9\n\xc3\xa9\xc3\xa9\n\xc3\xa9"},
+      {"abc", 0, "a\nb\nc"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(WrapToWidth(c.text, c.width, chars), c.wrapped) << c.text;
+}
