@@ -48,8 +48,6 @@ CSchemaView::CSchemaView(wxWindow* parent, ISchemaViewHost* frame)
     : CKVTreeView(parent, wxID_ANY, ViewStyle()), m_pFrame(frame) {
   m_bDisableDragDrop = true;
   m_bIncludeColNamesInSql = kv::GetProfileInt(kExplorerSection, "Include Col Names in SQL", 1) != 0;
-  m_bIncludeSchemaInCopy = kv::GetProfileInt(kExplorerSection, "Include Schema and TN when Copy Cols", 1) != 0;
-  m_bExpandAllBeforePrint = kv::GetProfileInt(kExplorerSection, "Expand All", 0) != 0;
   LiveViews().insert(this);
   AssignImageList(CreateExplorerImageList());
   // The view's handlers run before the base's and call them when they let the base act.
@@ -102,6 +100,12 @@ CSchemaView::~CSchemaView() {
   m_pending.clear();
   DeleteAllItems();
 }
+
+bool CSchemaView::IncludeSchemaInCopy() {
+  return kv::GetProfileInt(kExplorerSection, "Include Schema and TN when Copy Cols", 1) != 0;
+}
+
+bool CSchemaView::ExpandAllBeforePrint() { return kv::GetProfileInt(kExplorerSection, "Expand All", 0) != 0; }
 
 bool CSchemaView::IsBusy() const {
   return m_pFrame == nullptr || m_pFrame->IsExecuting() || m_pFrame->IsFindInFilesRunning();

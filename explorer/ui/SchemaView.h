@@ -87,7 +87,6 @@ class CSchemaView : public CKVTreeView {
   void RestoreOriginalColumnOrder();
   void OnRestoreOriginalOrder();
   void OnFont();
-  bool m_bIncludeSchemaInCopy = true;
   bool m_bRefreshing = false;
   bool m_bRestoringOrder = false;
 
@@ -95,7 +94,10 @@ class CSchemaView : public CKVTreeView {
   bool ExpandAll();
   void ExpandOrCollapseAll(bool expand);
   bool m_bExpandingAll = false;
-  bool m_bExpandAllBeforePrint = false;
+  // The options "Include Schema and TN when Copy Cols" and "Expand All" (before printing), as
+  // stored now: Tools > Options changes them for every open explorer at once.
+  static bool IncludeSchemaInCopy();
+  static bool ExpandAllBeforePrint();
 
   // --- printing: 0 prints at once, 1 with the print dialog, 2 shows the preview (which the
   // window holds in place of its panes). The tree is expanded first when the option asks.

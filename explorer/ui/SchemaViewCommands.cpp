@@ -236,7 +236,7 @@ std::string CSchemaView::CopyText() const {
     } else if (node->pColumn != nullptr) {
       columns.push_back(node->pColumn->m_strName);
     }
-    return CopyTextOfColumns(info, *object->pObject, columns, m_bIncludeSchemaInCopy);
+    return CopyTextOfColumns(info, *object->pObject, columns, IncludeSchemaInCopy());
   }
   if (node->kind == kKindProcedure && node->pObject != nullptr) return CopyTextOfProcedure(info, *node->pObject);
   if (node->kind == kKindParameter) return CopyTextOfParameter(node->label);

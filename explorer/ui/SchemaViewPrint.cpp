@@ -15,7 +15,6 @@
 #include "explorer/ui/ExplorerFont.h"
 #include "explorer/ui/SchemaTreePrintout.h"
 #include "explorer/ui/SchemaView.h"
-#include "platform/registry/Profile.h"
 #include "resources/CommandIds.h"
 
 namespace {
@@ -81,7 +80,7 @@ std::unique_ptr<CSchemaTreePrintout> CSchemaView::MakePrintout() {
 
 bool CSchemaView::CanPrint() const {
   // Expanding the whole tree reads the catalog, which a running batch holds.
-  return !(m_bExpandAllBeforePrint && m_pFrame != nullptr && m_pFrame->IsExecuting());
+  return !(m_pFrame != nullptr && m_pFrame->IsExecuting() && ExpandAllBeforePrint());
 }
 
 void CSchemaView::PrintTree(int mode) {
@@ -91,7 +90,7 @@ void CSchemaView::PrintTree(int mode) {
     KvMessageBox(wxString::FromUTF8(warning), wxOK | wxICON_STOP, this);
     return;
   }
-  if (kv::GetProfileInt("Options\\Object Explorer", "Expand All", 0) != 0 && !ExpandAll()) {
+  if (ExpandAllBeforePrint() && !ExpandAll()) {
     if (KvMessageBox("An error has occurred. Do you wish to continue with the requested operation?",
                      wxYES_NO | wxICON_QUESTION, this) != wxYES) {
       return;

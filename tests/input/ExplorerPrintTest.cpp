@@ -190,7 +190,6 @@ TEST_F(ExplorerPrint, PrintAndPrintDirectByKeysMenuAndToolbar) {
 
 TEST_F(ExplorerPrint, ExpandAllBeforePrintingAndNotWhileABatchRuns) {
   kv::WriteProfileInt("Options\\Object Explorer", "Expand All", 1);
-  v->m_bExpandAllBeforePrint = true;
   if (!v->IsExpanded(tables)) v->Expand(tables);
   WaitFor([this] { return !v->HasPendingInserts(); });
   const wxTreeItemId item = v->FindItemByLabel(tables, wide);
@@ -216,7 +215,7 @@ TEST_F(ExplorerPrint, ExpandAllBeforePrintingAndNotWhileABatchRuns) {
   PumpFor(100);
   EXPECT_EQ(jobs.size(), 1u);
   // Without the option a running batch does not matter.
-  v->m_bExpandAllBeforePrint = false;
+  kv::WriteProfileInt("Options\\Object Explorer", "Expand All", 0);
   EXPECT_TRUE(kvcmd::QueryCommand(v, qwid::kFilePrintDirect).enabled);
   f->m_bExecuting = false;
 }

@@ -26,6 +26,7 @@
 #include "connection/ConnectSession.h"
 #include "connection/ui/CurrentConnOptionsDlg.h"
 #include "exec/QueryRunData.h"
+#include "explorer/SchemaItems.h"
 #include "explorer/ui/SchemaView.h"
 #include "platform/registry/Profile.h"
 #include "querywin/Profile.h"
@@ -272,6 +273,71 @@ TEST_F(OptionCommands, ExplorerOptionsHideOnlyConnectedWindowsExplorersAndRestyl
   EXPECT_TRUE(tree->HasFlag(wxTR_NO_LINES));
   EXPECT_TRUE(tree->HasFlag(wxTR_FULL_ROW_HIGHLIGHT));
   EXPECT_EQ(StoredInt(kvopt::kObjectExplorer, "Full Row Select"), 1);
+}
+
+// "Include the schema and table name when copying columns" and "Expand all items when
+// printing", changed in the dialog, reach an explorer that is already open: its next Copy of a
+// column follows the one, and the other greys its print commands while a batch holds the
+// connection (printing would first open every node through it).
+TEST_F(OptionCommands, ExplorerCopyAndPrintOptionsReachAnOpenExplorerAtOnce) {
+  const std::string path = kvtest::MakeTempDir("opt") + "/cols.db";
+  {
+    CKVDatabase db;
+    ASSERT_TRUE(db.OpenEx(kvtest::SqliteConnectString(path).c_str()));
+    db.ExecuteSQL("create table people (name text, age integer)");
+    SafeCloseDatabase(db);
+  }
+  IQueryWindow* w = frame->NewQueryWindow({}, {}, {}, true);
+  Settle(5);
+  ASSERT_NE(w, nullptr);
+  CChildFrame* f = w->GetChildFrame();
+  ASSERT_TRUE(f->Connect(kvtest::SqliteConnectString(path).c_str(), nullptr, false, false, false));
+  Settle(5);
+  CSchemaView* tree = GetObjectExplorer(*f);
+  ASSERT_NE(tree, nullptr);
+  wxTreeItemId tables;
+  wxTreeItemIdValue cookie;
+  for (wxTreeItemId c = tree->GetFirstChild(tree->GetRootItem(), cookie); c.IsOk();
+       c = tree->GetNextChild(tree->GetRootItem(), cookie))
+    if (UnsortedFolderKind(tree->KindOf(c)) == kKindTablesFolder) tables = c;
+  ASSERT_TRUE(tables.IsOk());
+  tree->Expand(tables);
+  ASSERT_TRUE(kvtest::WaitFor([&] { return !tree->HasPendingInserts(); }));
+  const wxTreeItemId people = tree->FindItemByLabel(tables, "people");
+  ASSERT_TRUE(people.IsOk());
+  tree->Expand(people);
+  const wxTreeItemId name = tree->GetFirstChild(people, cookie);
+  ASSERT_TRUE(name.IsOk());
+  auto copyColumn = [&] {
+    kvtest::PutTextOnClipboard("none");
+    kvtest::ClickPoint(tree, kvtest::TreeItemPoint(tree, name));
+    EXPECT_EQ(tree->GetCaret(), name);
+    kvtest::Press('C', wxMOD_CONTROL);
+    kvtest::WaitFor([] { return kvtest::ReadClipboard("UTF8_STRING") != "none"; }, 5000);
+    return kvtest::ReadClipboard("UTF8_STRING");
+  };
+  const std::string withTable = copyColumn();
+  EXPECT_NE(withTable.find("people"), std::string::npos) << withTable;
+  f->m_bExecuting = true;
+  EXPECT_TRUE(kvcmd::QueryCommand(tree, qwid::kFilePrintDirect).enabled);
+  f->m_bExecuting = false;
+
+  ChooseOption(f->m_pQryView, 'j', [&](wxDialog* d) {
+    EXPECT_TRUE(Control<wxCheckBox>(d, optid::kIncludeSchemaAndTn)->GetValue());
+    EXPECT_FALSE(Control<wxCheckBox>(d, optid::kExpandAll)->GetValue());
+    kvtest::ClickWindow(Control<wxCheckBox>(d, optid::kIncludeSchemaAndTn));
+    kvtest::ClickWindow(Control<wxCheckBox>(d, optid::kExpandAll));
+    ClickOk(d);
+  });
+  EXPECT_EQ(StoredInt(kvopt::kObjectExplorer, "Include Schema and TN when Copy Cols"), 0);
+  EXPECT_EQ(StoredInt(kvopt::kObjectExplorer, "Expand All"), 1);
+  const std::string alone = copyColumn();
+  EXPECT_EQ(alone.find("people"), std::string::npos) << alone;
+  EXPECT_NE(alone.find("name"), std::string::npos) << alone;
+  f->m_bExecuting = true;
+  EXPECT_FALSE(kvcmd::QueryCommand(tree, qwid::kFilePrintDirect).enabled);
+  EXPECT_FALSE(kvcmd::QueryCommand(tree, qwid::kFilePrintPreview).enabled);
+  f->m_bExecuting = false;
 }
 
 TEST_F(OptionCommands, EnvironmentTakesTheMainFramesOptions) {
