@@ -116,12 +116,22 @@ CSearchProgressDlg::CSearchProgressDlg(wxWindow* parent)
   Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnStop(); }, wxID_CANCEL);
   Bind(wxEVT_CLOSE_WINDOW, [this](wxCloseEvent&) { OnStop(); });
   Bind(wxEVT_TIMER, &CSearchProgressDlg::OnTimer, this);
+  // Esc stops the search as Stop does.
+  Bind(wxEVT_CHAR_HOOK, [this](wxKeyEvent& event) {
+    if (event.GetKeyCode() == WXK_ESCAPE)
+      OnStop();
+    else
+      event.Skip();
+  });
   m_start = std::chrono::steady_clock::now();
   m_timer.Start(1000);
   CentreOnParent();
   Show();
-  // Nothing else of the program takes input while the search runs.
+  // Nothing else of the program takes input while the search runs: the keys come here, where
+  // Esc can reach Stop (the windows behind are disabled and would drop them).
   m_disabler = std::make_unique<wxWindowDisabler>(this);
+  Raise();
+  m_btnStop->SetFocus();
 }
 
 CSearchProgressDlg::~CSearchProgressDlg() {

@@ -45,6 +45,17 @@ wxTreeItemId CKVTreeView::FirstVisibleItem() const {
   return root;
 }
 
+wxTreeItemId CKVTreeView::LastVisibleItem() const {
+  wxTreeItemId last = GetRootItem();
+  while (last.IsOk() && (IsExpanded(last) || (last == GetRootItem() && HasFlag(wxTR_HIDE_ROOT)))) {
+    const wxTreeItemId child = GetLastChild(last);
+    if (!child.IsOk()) break;
+    last = child;
+  }
+  if (last == GetRootItem() && HasFlag(wxTR_HIDE_ROOT)) return {};
+  return last;
+}
+
 wxTreeItemId CKVTreeView::NextVisibleItem(const wxTreeItemId& item) const {
   if (!item.IsOk()) return {};
   if (IsExpanded(item)) {

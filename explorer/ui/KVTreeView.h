@@ -33,6 +33,8 @@ class CKVTreeView : public wxTreeCtrl {
   wxTreeItemId NextVisibleItem(const wxTreeItemId& item) const;
   wxTreeItemId PrevVisibleItem(const wxTreeItemId& item) const;
   wxTreeItemId FirstVisibleItem() const;
+  // The last item of the tree that is visible (every ancestor expanded).
+  wxTreeItemId LastVisibleItem() const;
   // The caret: the item the class last made current (the control's focus follows it).
   wxTreeItemId GetCaret() const { return m_hCaret; }
   void SetCaret(const wxTreeItemId& item);

@@ -342,6 +342,16 @@ void CSchemaView::OnKey(wxKeyEvent& event) {
       return;
     }
   }
+  // Home and End go to the first and the last visible node, which stands alone and is scrolled
+  // into view (the control would leave a node far below where it was unseen).
+  if ((key == WXK_HOME || key == WXK_END) && !event.ControlDown() && !event.AltDown()) {
+    const wxTreeItemId target = key == WXK_HOME ? FirstVisibleItem() : LastVisibleItem();
+    if (target.IsOk()) {
+      SelectAlone(target);
+      EnsureVisible(target);
+    }
+    return;
+  }
   if (key == WXK_UP || key == WXK_DOWN || key == WXK_PAGEUP || key == WXK_PAGEDOWN) {
     const wxTreeItemId caret = GetCaret();
     const wxTreeItemId target = key == WXK_UP     ? PrevVisibleItem(caret)

@@ -25,6 +25,7 @@
 #include <functional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "support/RealInput.h"
 
@@ -258,6 +259,32 @@ inline void PutTextOnClipboard(const std::string& text) {
   const std::string cmd = "printf '%s' '" + text + "' | timeout 20 xclip -selection clipboard -i >/dev/null 2>&1 &";
   std::system(cmd.c_str());
   WaitFor([&] { return ReadClipboard("UTF8_STRING") == text; }, 15000);
+}
+
+// The pixels the X server shows in a rectangle of the screen, read on a connection of its own as
+// a screenshot tool would (the toolkit's own screen reading takes part in its drawing). Empty
+// when the display cannot be read.
+inline std::vector<unsigned long> ScreenPixels(const wxRect& rect) {
+  auto open = gtk::Call<void* (*)(const char*)>("XOpenDisplay");
+  auto root = gtk::Call<unsigned long (*)(void*)>("XDefaultRootWindow");
+  auto getImage = gtk::Call<void* (*)(void*, unsigned long, int, int, unsigned, unsigned, unsigned long, int)>("XGetImage");
+  auto getPixel = gtk::Call<unsigned long (*)(void*, int, int)>("XGetPixel");
+  auto destroyImage = gtk::Call<int (*)(void*)>("XDestroyImage");
+  auto close = gtk::Call<int (*)(void*)>("XCloseDisplay");
+  std::vector<unsigned long> pixels;
+  if (!open || !root || !getImage || !getPixel || !destroyImage || !close || rect.IsEmpty()) return pixels;
+  void* display = open(nullptr);
+  if (display == nullptr) return pixels;
+  constexpr int kZPixmap = 2;
+  if (void* image = getImage(display, root(display), rect.x, rect.y, static_cast<unsigned>(rect.width),
+                             static_cast<unsigned>(rect.height), ~0UL, kZPixmap)) {
+    pixels.reserve(static_cast<size_t>(rect.width) * rect.height);
+    for (int y = 0; y < rect.height; ++y)
+      for (int x = 0; x < rect.width; ++x) pixels.push_back(getPixel(image, x, y));
+    destroyImage(image);
+  }
+  close(display);
+  return pixels;
 }
 
 }  // namespace kvtest
