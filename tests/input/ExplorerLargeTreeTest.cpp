@@ -147,27 +147,37 @@ TEST_F(ExplorerLargeTree, EscStopsAFindThatReadsEveryTablesColumns) {
   });
   // The search runs inside the key press that started it, handling waiting events once a
   // second: a watch started now presses Esc once it is well on its way and notes when it ends.
-  auto pressed = std::make_shared<std::chrono::steady_clock::time_point>();
-  auto ended = std::make_shared<std::chrono::steady_clock::time_point>();
-  auto filledAtEsc = std::make_shared<int>(0);
-  std::function<void(int)> watch = [this, pressed, ended, filledAtEsc, &watch](int left) {
-    kvtest::Later(50, [this, pressed, ended, filledAtEsc, &watch, left] {
-      if (*pressed == std::chrono::steady_clock::time_point() && v->m_bSearchRunning && FilledTables() > 50) {
-        *filledAtEsc = FilledTables();
-        *pressed = std::chrono::steady_clock::now();
-        wxUIActionSimulator().Char(WXK_ESCAPE);
-      } else if (*pressed != std::chrono::steady_clock::time_point() && !v->m_bSearchRunning) {
-        *ended = std::chrono::steady_clock::now();
-        return;
-      }
-      if (left > 0) watch(left - 50);
-    });
+  // The watch may still be looking when the test ends: it holds nothing of the test's own then.
+  struct Watch {
+    CSchemaView* view;
+    std::function<int()> filled;
+    std::chrono::steady_clock::time_point pressed, ended;
+    int filledAtEsc = 0;
+    int triesLeft = 2400;
   };
-  watch(120000);
+  auto state = std::make_shared<Watch>(Watch{v, [this] { return FilledTables(); }, {}, {}});
+  auto look = std::make_shared<std::function<void()>>();
+  *look = [state, again = std::weak_ptr<std::function<void()>>(look)] {
+    const auto next = again.lock();
+    if (!next || --state->triesLeft < 0) return;
+    CSchemaView* view = state->view;
+    const bool pressed = state->pressed != std::chrono::steady_clock::time_point();
+    if (!pressed && view->m_bSearchRunning && state->filled() > 50) {
+      state->filledAtEsc = state->filled();
+      state->pressed = std::chrono::steady_clock::now();
+      wxUIActionSimulator().Char(WXK_ESCAPE);
+    } else if (pressed && !view->m_bSearchRunning) {
+      state->ended = std::chrono::steady_clock::now();
+      return;
+    }
+    kvtest::Later(50, *next);
+  };
+  kvtest::Later(50, *look);
   Press('F', wxMOD_CONTROL);
-  ASSERT_TRUE(WaitFor([&] { return !v->m_bSearchRunning && *ended != std::chrono::steady_clock::time_point(); }, 120000));
-  ASSERT_GT(*filledAtEsc, 0) << "the search ended before Esc was pressed";
-  const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(*ended - *pressed).count();
+  ASSERT_TRUE(WaitFor([&] { return !v->m_bSearchRunning && state->ended != std::chrono::steady_clock::time_point(); },
+                      120000));
+  ASSERT_GT(state->filledAtEsc, 0) << "the search ended before Esc was pressed";
+  const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(state->ended - state->pressed).count();
   EXPECT_LT(took, 3000) << "the search went on " << took << " ms after Esc";
   EXPECT_LT(FilledTables(), kTables);
   EXPECT_TRUE(boxes.empty()) << ::testing::PrintToString(boxes);

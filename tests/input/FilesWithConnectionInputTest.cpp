@@ -360,36 +360,43 @@ TEST_P(FilesWithConnectionInput, ProblemDialogWithLongLinesStaysOnTheScreen) {
   const std::string longConnect = "DRIVER=SQLite3;Database=" + dir + "/" + std::string(400, 'c') + ".db";
   app->m_filesWithConnection.push_back(kv::fwc::JoinEntry({longMissing, "SQLite - long", longConnect}));
 
-  bool checked = false, cancelled = false, expanded = false;
-  wxRect area, dialogRect, cancelRect;
-  std::string texts;
-  std::vector<wxRect> textRects;
-  std::function<void(int)> watch = [&](int left) {
-    kvtest::Later(100, [&, left] {
-      wxDialog* problem = nullptr;
-      for (wxWindow* w : wxTopLevelWindows)
-        if (auto* d = dynamic_cast<wxDialog*>(w); d && d->IsModal() && d->GetTitle().StartsWith("Open - "))
-          problem = d;
-      if (problem == nullptr) {
-        if (left > 0) watch(left - 100);
-        return;
-      }
-      if (wxButton* show = ButtonLabelled(problem, "Show item properties")) {
-        kvtest::ClickWindow(show);
-        kvtest::PumpFor(200);
-        expanded = ButtonLabelled(problem, "Hide item properties") != nullptr;
-      }
-      area = wxDisplay(static_cast<unsigned>(std::max(0, wxDisplay::GetFromWindow(problem)))).GetClientArea();
-      dialogRect = problem->GetScreenRect();
-      ShownTexts(problem, texts, textRects);
-      if (wxButton* cancel = ButtonLabelled(problem, "Cancel")) {
-        cancelRect = cancel->GetScreenRect();
-        kvtest::ClickWindow(cancel);
-      }
-      cancelled = !problem->IsModal();
-      if (!cancelled) problem->EndModal(wxID_CANCEL);
-    });
+  // What the question showed, filled by a watch that looks for it while it is up. The watch may
+  // still be looking when the test ends: it holds nothing of the test's own then.
+  struct Seen {
+    bool cancelled = false, expanded = false;
+    wxRect area, dialog, cancel;
+    std::string texts;
+    std::vector<wxRect> textRects;
+    int triesLeft = 100;
   };
+  auto seen = std::make_shared<Seen>();
+  auto look = std::make_shared<std::function<void()>>();
+  *look = [seen, again = std::weak_ptr<std::function<void()>>(look)] {
+    const auto next = again.lock();
+    if (!next || --seen->triesLeft < 0) return;
+    wxDialog* problem = nullptr;
+    for (wxWindow* w : wxTopLevelWindows)
+      if (auto* d = dynamic_cast<wxDialog*>(w); d && d->IsModal() && d->GetTitle().StartsWith("Open - ")) problem = d;
+    if (problem == nullptr) {
+      kvtest::Later(100, *next);
+      return;
+    }
+    if (wxButton* show = ButtonLabelled(problem, "Show item properties")) {
+      kvtest::ClickWindow(show);
+      kvtest::PumpFor(200);
+      seen->expanded = ButtonLabelled(problem, "Hide item properties") != nullptr;
+    }
+    seen->area = wxDisplay(static_cast<unsigned>(std::max(0, wxDisplay::GetFromWindow(problem)))).GetClientArea();
+    seen->dialog = problem->GetScreenRect();
+    ShownTexts(problem, seen->texts, seen->textRects);
+    if (wxButton* cancel = ButtonLabelled(problem, "Cancel")) {
+      seen->cancel = cancel->GetScreenRect();
+      kvtest::ClickWindow(cancel);
+    }
+    seen->cancelled = !problem->IsModal();
+    if (!seen->cancelled) problem->EndModal(wxID_CANCEL);
+  };
+  bool checked = false;
   kvtest::WhenModal([&](wxDialog* d) {
     auto* dlg = dynamic_cast<CFilesWithConnectionDlg*>(d);
     if (!dlg) return;
@@ -403,25 +410,26 @@ TEST_P(FilesWithConnectionInput, ProblemDialogWithLongLinesStaysOnTheScreen) {
     ASSERT_TRUE(dlg->m_list->GetItemRect(row, rect));
     kvtest::ClickPoint(dlg->m_list, wxPoint(rect.x + 20, rect.y + rect.height / 2));
     ASSERT_EQ(dlg->SelectedRows(), std::vector<long>{row});
-    watch(10000);
+    kvtest::Later(100, *look);
     Press(WXK_RETURN);
-    ASSERT_TRUE(kvtest::WaitFor([&] { return !texts.empty(); }));
+    ASSERT_TRUE(kvtest::WaitFor([&] { return !seen->texts.empty(); }));
     EXPECT_TRUE(dlg->IsModal());
     checked = true;
     dlg->EndModal(wxID_CANCEL);
   });
   kvtest::PressKey(f->m_pQryView, 'O', wxMOD_CONTROL | wxMOD_SHIFT);
   ASSERT_TRUE(kvtest::WaitFor([&] { return checked && kvtest::ModalDialog() == nullptr; }));
-  EXPECT_TRUE(expanded);
+  EXPECT_TRUE(seen->expanded);
   auto shown = [](const wxRect& r) {
     return std::to_string(r.x) + "," + std::to_string(r.y) + " " + std::to_string(r.width) + "x" +
            std::to_string(r.height);
   };
-  EXPECT_TRUE(area.Contains(dialogRect)) << "dialog " << shown(dialogRect) << " on " << shown(area);
-  EXPECT_TRUE(area.Contains(cancelRect)) << "Cancel " << shown(cancelRect) << " on " << shown(area);
-  for (const wxRect& r : textRects) EXPECT_TRUE(dialogRect.Contains(r)) << "text " << shown(r) << " in " << shown(dialogRect);
-  EXPECT_TRUE(cancelled) << "a click on Cancel did not end the dialog";
-  std::string joined = texts;
+  EXPECT_TRUE(seen->area.Contains(seen->dialog)) << "dialog " << shown(seen->dialog) << " on " << shown(seen->area);
+  EXPECT_TRUE(seen->area.Contains(seen->cancel)) << "Cancel " << shown(seen->cancel) << " on " << shown(seen->area);
+  for (const wxRect& r : seen->textRects)
+    EXPECT_TRUE(seen->dialog.Contains(r)) << "text " << shown(r) << " in " << shown(seen->dialog);
+  EXPECT_TRUE(seen->cancelled) << "a click on Cancel did not end the dialog";
+  std::string joined = seen->texts;
   joined.erase(std::remove(joined.begin(), joined.end(), '\n'), joined.end());
   EXPECT_NE(joined.find(longMissing), std::string::npos);
   EXPECT_NE(joined.find(longConnect), std::string::npos);
