@@ -13,6 +13,7 @@
 #include <wx/textctrl.h>
 
 #include "common/ConnectString.h"
+#include "common/StringHelpers.h"
 
 namespace {
 
@@ -33,42 +34,79 @@ CConnectAttributesDlg::CConnectAttributesDlg(wxWindow* parent, const std::string
   if (!title.empty()) SetTitle(Wx("Connect - " + title));
   auto* top = new wxBoxSizer(wxVERTICAL);
   top->Add(new wxStaticText(this, wxID_ANY, "Connection attributes:"), 0, wxALL, 7);
-  auto* scroll = new wxScrolledWindow(this, wxID_ANY, wxDefaultPosition, wxSize(460, 260), wxVSCROLL);
-  scroll->SetScrollRate(0, 10);
-  auto* grid = new wxFlexGridSizer(2, 4, 6);
-  grid->AddGrowableCol(1, 1);
-  std::vector<ConnectAttribute> rows = AttributesForEditing(connect);
-  rows.push_back({"", "", false});
-  for (const ConnectAttribute& a : rows) {
-    auto* key = new wxTextCtrl(scroll, wxID_ANY, Wx(a.key), wxDefaultPosition, wxSize(140, -1));
-    auto* value = new wxTextCtrl(scroll, wxID_ANY, Wx(a.value), wxDefaultPosition, wxSize(280, -1),
-                                 a.password ? wxTE_PASSWORD : 0);
-    grid->Add(key, 0, wxEXPAND);
-    grid->Add(value, 1, wxEXPAND);
-    m_keys.push_back(key);
-    m_values.push_back(value);
-    m_masked.push_back(a.password);
-  }
-  scroll->SetSizer(grid);
-  top->Add(scroll, 1, wxEXPAND | wxLEFT | wxRIGHT, 7);
+  m_scroll = new wxScrolledWindow(this, wxID_ANY, wxDefaultPosition, wxSize(460, 260), wxVSCROLL);
+  m_scroll->SetScrollRate(0, 10);
+  m_grid = new wxFlexGridSizer(2, 4, 6);
+  m_grid->AddGrowableCol(1, 1);
+  m_scroll->SetSizer(m_grid);
+  for (const ConnectAttribute& a : AttributesOfConnection(connect)) AddRow(a);
+  AddRow({});
+  top->Add(m_scroll, 1, wxEXPAND | wxLEFT | wxRIGHT, 7);
   top->Add(CreateSeparatedButtonSizer(wxOK | wxCANCEL), 0, wxEXPAND | wxALL, 7);
   SetSizerAndFit(top);
-  // The first empty password field gets the focus: that is what the user came to type.
+  // The password field gets the focus: that is what the user came to type. One that holds what
+  // was typed before (a Retry) has it selected, so typing replaces it.
   for (size_t i = 0; i < m_values.size(); ++i) {
-    if (m_masked[i] && m_values[i]->IsEmpty()) {
+    if (m_masked[i]) {
       m_values[i]->SetFocus();
+      m_values[i]->SelectAll();
       break;
     }
   }
 }
 
+void CConnectAttributesDlg::AddRow(const ConnectAttribute& a) {
+  auto* key = new wxTextCtrl(m_scroll, wxID_ANY, Wx(a.key), wxDefaultPosition, wxSize(140, -1));
+  auto* value = new wxTextCtrl(m_scroll, wxID_ANY, Wx(a.value), wxDefaultPosition, wxSize(280, -1),
+                               a.password ? wxTE_PASSWORD : 0);
+  m_grid->Add(key, 0, wxEXPAND);
+  m_grid->Add(value, 1, wxEXPAND);
+  m_keys.push_back(key);
+  m_values.push_back(value);
+  m_masked.push_back(a.password);
+  m_stored.push_back(a.stored);
+  key->Bind(wxEVT_TEXT, [this, key](wxCommandEvent& e) {
+    e.Skip();
+    OnKeyChanged(key);
+  });
+  m_scroll->FitInside();
+}
+
+void CConnectAttributesDlg::OnKeyChanged(wxTextCtrl* key) {
+  size_t row = 0;
+  while (row < m_keys.size() && m_keys[row] != key) ++row;
+  if (row == m_keys.size()) return;
+  std::string name = Utf8(key->GetValue());
+  const bool password = IsPasswordKey(Trim(name));
+  if (password != m_masked[row]) MaskValue(row, password);
+  // A key typed into the last row asks for another empty one, so there is always room for more.
+  if (row + 1 == m_keys.size() && !name.empty()) {
+    AddRow({});
+    m_scroll->Scroll(0, m_scroll->GetVirtualSize().GetHeight());
+  }
+}
+
+void CConnectAttributesDlg::MaskValue(size_t row, bool masked) {
+  // GTK cannot switch an entry's masking: the field is made again, in the same place, with the
+  // same text.
+  wxTextCtrl* old = m_values[row];
+  const wxString text = old->GetValue();
+  auto* value = new wxTextCtrl(m_scroll, wxID_ANY, text, wxDefaultPosition, wxSize(280, -1),
+                               masked ? wxTE_PASSWORD : 0);
+  m_grid->Replace(old, value);
+  value->MoveAfterInTabOrder(m_keys[row]);
+  old->Destroy();
+  m_values[row] = value;
+  m_masked[row] = masked;
+  m_scroll->Layout();
+  m_scroll->FitInside();
+}
+
 std::string CConnectAttributesDlg::GetConnectString() const {
   std::vector<ConnectAttribute> rows;
   for (size_t i = 0; i < m_keys.size(); ++i) {
-    std::string key = Utf8(m_keys[i]->GetValue());
-    key.erase(0, key.find_first_not_of(" \t"));
-    key.erase(key.find_last_not_of(" \t") + 1);
-    rows.push_back({key, Utf8(m_values[i]->GetValue()), m_masked[i] || IsPasswordKey(key)});
+    std::string key = Trim(Utf8(m_keys[i]->GetValue()));
+    rows.push_back({key, Utf8(m_values[i]->GetValue()), m_masked[i] || IsPasswordKey(key), m_stored[i]});
   }
   return ConnectStringFromAttributes(rows);
 }

@@ -13,7 +13,9 @@
 #include "connection/ConnectAttributes.h"
 #include "connection/ConnectPrompts.h"
 
+class wxFlexGridSizer;
 class wxListBox;
+class wxScrolledWindow;
 class wxNotebook;
 class wxTextCtrl;
 
@@ -23,10 +25,22 @@ class CConnectAttributesDlg : public wxDialog {
   // The string the rows make now.
   std::string GetConnectString() const;
 
-  // One row per attribute, and a last empty one for a new attribute.
+  // One row per attribute, and a last empty one for a new attribute: typing a key there adds
+  // the next empty row. A value is masked while its key names a password.
   std::vector<wxTextCtrl*> m_keys;
   std::vector<wxTextCtrl*> m_values;
   std::vector<bool> m_masked;
+  // The value the data source holds for the row's key (rows of a data source's own attributes).
+  std::vector<std::optional<std::string>> m_stored;
+
+ private:
+  void AddRow(const ConnectAttribute& row);
+  void OnKeyChanged(wxTextCtrl* key);
+  // Gives the row's value the masking its key asks for.
+  void MaskValue(size_t row, bool masked);
+
+  wxScrolledWindow* m_scroll = nullptr;
+  wxFlexGridSizer* m_grid = nullptr;
 };
 
 class CDataSourceDlg : public wxDialog {

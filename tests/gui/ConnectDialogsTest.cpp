@@ -93,8 +93,11 @@ TEST(ConnectDialogs, ConnectThroughTheDataSourceAndAttributeDialogs) {
       d.EndModal(wxID_OK);
     });
     DialogAnswerer<CConnectAttributesDlg> attributes([&](CConnectAttributesDlg& a) {
-      a.m_keys.back()->SetValue("Database");
-      a.m_values.back()->SetValue(wxString::FromUTF8(db));
+      // The empty last row takes the attribute (and a new empty row follows it).
+      wxTextCtrl* key = a.m_keys.back();
+      wxTextCtrl* value = a.m_values.back();
+      key->SetValue("Database");
+      value->SetValue(wxString::FromUTF8(db));
       a.EndModal(wxID_OK);
     });
     ASSERT_TRUE(session.Connect(nullptr, nullptr, false, false, false)) << ::testing::PrintToString(host.boxes);
