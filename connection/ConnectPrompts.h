@@ -28,15 +28,31 @@ class IConnectPrompts {
 void SetConnectPrompts(std::shared_ptr<IConnectPrompts> prompts);
 std::shared_ptr<IConnectPrompts> GetConnectPrompts();
 
+// What the user typed into the attribute dialog while one connect ran (the string it made, the
+// password with it), so that its Retry shows the dialog again with what was typed. It lives in
+// memory only, as long as that connect.
+struct ConnectTyping {
+  std::optional<std::string> typed;
+};
+
 // Opens the connection with the string (without "ODBC;"), prompting as the options ask:
-// noOdbcDialog never; forceOdbcDialog shows the attribute dialog first; neither asks only
-// when the string names no data source or driver. useCursorLib and openReadOnly go on to
-// the connect. TRUE connected; FALSE when the user cancelled; CDBException (and the rest of
-// OpenEx's) on failure.
-bool OpenDatabasePrompted(CKVDatabase& db, const std::string& connect, unsigned options);
+// noOdbcDialog never; forceOdbcDialog shows the attribute dialog first; neither completes: a
+// string that names no data source or driver asks for one, and a connect that fails for want of
+// what only the user can give (ConnectNeedsCompletion) asks for it in the attribute dialog, with
+// the connection's attributes and the password empty, and connects with the answer. Nothing is
+// asked while the command-line log is open. useCursorLib and openReadOnly go on to the connect.
+// TRUE connected; FALSE when the user cancelled; CDBException (and the rest of OpenEx's) on
+// failure. What the attribute dialog gave is left in `typing` when one is passed.
+bool OpenDatabasePrompted(CKVDatabase& db, const std::string& connect, unsigned options,
+                          ConnectTyping* typing = nullptr);
 
 // The framework's open without a data source and with the connect text "ODBC;" (the
 // data-source dialog) or "FILEDSN=" (the file data source dialog), then completion; the
 // connect takes useCursorLib and openReadOnly of `options`.
-bool OpenWithDataSourceDialog(CKVDatabase& db, unsigned options = 0);
-bool OpenWithFileDataSourceDialog(CKVDatabase& db);
+bool OpenWithDataSourceDialog(CKVDatabase& db, unsigned options = 0, ConnectTyping* typing = nullptr);
+bool OpenWithFileDataSourceDialog(CKVDatabase& db, ConnectTyping* typing = nullptr);
+
+// True when a connect with this string failed this way for want of what the user must give:
+// the server refused the login, or the connection could not be established and neither the
+// string nor the data source it names holds a password.
+bool ConnectNeedsCompletion(const std::string& connect, const CDBException& error);

@@ -1,6 +1,7 @@
 #include "connection/ConnectSession.h"
 
 #include <new>
+#include <utility>
 #include <stdexcept>
 
 #include "common/AppLog.h"
@@ -98,7 +99,8 @@ bool FixDb2ConnectString(std::string& connect, bool connectNoPrompt) {
   }
 }
 
-void OpenDatabaseWithPrompt(CKVDatabase& db, const char* connect, const char* fileDsn, const char* dsn) {
+void OpenDatabaseWithPrompt(CKVDatabase& db, const char* connect, const char* fileDsn, const char* dsn,
+                            ConnectTyping* typing) {
   if (!connect) return;
   std::string s = connect;
   std::string fileName = fileDsn ? fileDsn : "";
@@ -107,21 +109,21 @@ void OpenDatabaseWithPrompt(CKVDatabase& db, const char* connect, const char* fi
     if (!fileName.empty()) s = RemoveConnectStringKey(s, "FILEDSN");
   }
   if (IsDsnLessConnectString(s)) {
-    OpenDatabasePrompted(db, StripOdbcPrefix(s), CDatabase::forceOdbcDialog);
+    OpenDatabasePrompted(db, StripOdbcPrefix(s), CDatabase::forceOdbcDialog, typing);
     return;
   }
   if (fileName.empty()) fileName = GetDsnFromConnectString(false, s);
   if (!fileName.empty()) {
-    OpenWithFileDataSourceDialog(db);
+    OpenWithFileDataSourceDialog(db, typing);
     return;
   }
   std::string dsnName = dsn ? dsn : "";
   if (dsnName.empty()) dsnName = GetDsnFromConnectString(true, s);
   if (!dsnName.empty()) {
-    OpenDatabasePrompted(db, "DSN=" + QuoteConnectStringValue(dsnName), CDatabase::forceOdbcDialog);
+    OpenDatabasePrompted(db, "DSN=" + QuoteConnectStringValue(dsnName), CDatabase::forceOdbcDialog, typing);
     return;
   }
-  OpenWithDataSourceDialog(db);
+  OpenWithDataSourceDialog(db, 0, typing);
 }
 
 ConnectSession::~ConnectSession() { CloseConnections(); }
@@ -152,12 +154,23 @@ void ConnectSession::ShowConnectProgress(bool reconnect, bool changeAttributes, 
 
 bool ConnectSession::Connect(const char* connect, const char* initialDatabase, bool reconnect,
                              bool changeAttributes, bool reconnectText) {
+  // A connect of its own starts with nothing typed; its Retry keeps what was. Once the connect
+  // has ended, the typed string (and the password in it) is forgotten.
+  const bool retry = std::exchange(m_bRetrying, false);
+  struct ForgetTyping {
+    ConnectTyping& typing;
+    bool active;
+    ~ForgetTyping() {
+      if (active) typing.typed.reset();
+    }
+  } forget{m_typing, !retry};
+  if (!retry) m_typing.typed.reset();
   ShowConnectProgress(reconnect, changeAttributes, reconnectText);
   std::string error;
   bool foreign = false;
   m_database.SetLoginTimeout(m_host.LoginTimeout());
   try {
-    Attempt(connect, reconnect, changeAttributes);
+    Attempt(connect, reconnect, changeAttributes, retry);
   } catch (...) {
     error = ConnectErrorText(std::current_exception(), foreign);
   }
@@ -187,6 +200,7 @@ bool ConnectSession::Connect(const char* connect, const char* initialDatabase, b
         if (!stopped && m_host.AskRetryConnect(error)) {
           m_host.SetConnectRetryFailed(true);
           ShowConnectProgress(reconnect, changeAttributes, reconnectText);
+          m_bRetrying = true;
           bool ok = Connect(connect, initialDatabase, reconnect, changeAttributes, reconnectText);
           if (ok) m_host.SetConnectRetryFailed(false);
           return ok;
@@ -202,33 +216,44 @@ bool ConnectSession::Connect(const char* connect, const char* initialDatabase, b
   return true;
 }
 
-bool ConnectSession::Attempt(const char* connect, bool reconnect, bool changeAttributes) {
+bool ConnectSession::Attempt(const char* connect, bool reconnect, bool changeAttributes, bool retry) {
+  // A Retry after the attribute dialog shows it again with what the user typed there.
+  if (retry && m_typing.typed) {
+    if (reconnect && connect) CloseConnections();
+    m_host.BringWindowUp();
+    const std::string typed = *m_typing.typed;
+    return OpenDatabasePrompted(m_database, typed, CDatabase::forceOdbcDialog, &m_typing);
+  }
   std::string s = connect ? connect : "";
   std::string fixed = s;
   if (!s.empty() && (changeAttributes || (!m_host.NextConnectNoPrompt() && !reconnect)) &&
       FixDb2ConnectString(fixed, m_host.ConnectNoPrompt()))
-    return OpenDatabasePrompted(m_database, StripOdbcPrefix(fixed), CDatabase::forceOdbcDialog);
+    return OpenDatabasePrompted(m_database, StripOdbcPrefix(fixed), CDatabase::forceOdbcDialog, &m_typing);
 
   if (reconnect && connect) {
     CloseConnections();
     if (!changeAttributes && IsDb2DsnWithoutAlias(m_info.m_bDbmsDb2, m_info.m_strDsn, s)) {
       m_host.BringWindowUp();
       return OpenDatabasePrompted(m_database, "DSN=" + QuoteConnectStringValue(m_info.m_strDsn),
-                                  CDatabase::forceOdbcDialog);
+                                  CDatabase::forceOdbcDialog, &m_typing);
     }
-    if (!changeAttributes) return OpenDatabasePrompted(m_database, StripOdbcPrefix(s), CDatabase::noOdbcDialog);
+    // The stored completed string, silently; only a connect that fails for want of a password
+    // or a login asks, in the attribute dialog.
+    if (!changeAttributes) return OpenDatabasePrompted(m_database, StripOdbcPrefix(s), 0, &m_typing);
     m_host.BringWindowUp();
-    OpenDatabaseWithPrompt(m_database, s.c_str(), m_info.m_strConnectStringDsn.c_str(), m_info.m_strDsn.c_str());
+    OpenDatabaseWithPrompt(m_database, s.c_str(), m_info.m_strConnectStringDsn.c_str(), m_info.m_strDsn.c_str(),
+                           &m_typing);
     return m_database.IsOpen();
   }
   if (!connect) {
     m_host.BringWindowUp();
-    return OpenWithDataSourceDialog(m_database);
+    return OpenWithDataSourceDialog(m_database, 0, &m_typing);
   }
   s = StripOdbcPrefix(s);
   if (!m_host.NextConnectNoPrompt() && !m_host.ConnectNoPrompt()) {
     return OpenDatabasePrompted(m_database, s,
-                                m_host.RequestedConnect().empty() ? 0u : unsigned(CDatabase::forceOdbcDialog));
+                                m_host.RequestedConnect().empty() ? 0u : unsigned(CDatabase::forceOdbcDialog),
+                                &m_typing);
   }
   // Silent first; a failure falls back to the prompt, or in command-line mode is the failure.
   bool logOpen = IsLogOpen();
@@ -255,7 +280,7 @@ bool ConnectSession::ConnectWithPrompt(std::string s) {
   std::string noValue, noPassword, password;
   SplitPasswordFromConnectString(s, noValue, noPassword, password);
   if (!noPassword.empty()) s = noPassword;
-  return OpenDatabasePrompted(m_database, s, CDatabase::forceOdbcDialog);
+  return OpenDatabasePrompted(m_database, s, CDatabase::forceOdbcDialog, &m_typing);
 }
 
 void ConnectSession::ResetConnectionState(bool loadOptions) {

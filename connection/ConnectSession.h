@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "connection/ConnectPrompts.h"
 #include "connection/ConnectionInfo.h"
 #include "connection/DataSourceNames.h"
 #include "connection/KVDatabase.h"
@@ -123,12 +124,15 @@ class ConnectSession {
   std::string m_strConnectionSummary;  // shown when the user clicks the autocommit pane
 
  private:
-  bool Attempt(const char* connect, bool reconnect, bool changeAttributes);
+  bool Attempt(const char* connect, bool reconnect, bool changeAttributes, bool retry);
   void ConnectedSequence(const char* initialDatabase, bool reconnect, bool changeAttributes,
                          bool reconnectText);
   std::string FirstValue(const std::string& sql);
 
   IConnectHost& m_host;
+  // What the user typed into the attribute dialog during the connect that runs, for its Retry.
+  ConnectTyping m_typing;
+  bool m_bRetrying = false;
 };
 
 // The texts a failed connect or driver step shows, from the exception in flight: a database
@@ -143,7 +147,8 @@ bool FixDb2ConnectString(std::string& connect, bool connectNoPrompt);
 // Opens the connection with the dialog that fits the string: the driver's dialog filled from
 // a string without a data source, the file data source dialog for a file DSN, the driver's
 // dialog for a data source, else the data-source dialog. Nothing for a null string.
-void OpenDatabaseWithPrompt(CKVDatabase& db, const char* connect, const char* fileDsn, const char* dsn);
+void OpenDatabaseWithPrompt(CKVDatabase& db, const char* connect, const char* fileDsn, const char* dsn,
+                            ConnectTyping* typing = nullptr);
 
 // The isolation level option (0-3) as the driver's constant; 0 for any other value.
 SQLUINTEGER IsolationLevelConstant(int option);

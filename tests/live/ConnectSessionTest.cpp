@@ -244,17 +244,37 @@ TEST_F(ConnectPasswordLive, CommandLineModeLogsTheFailureAndClosesWithoutAPrompt
   EXPECT_EQ(host.status.back(), "");
 }
 
-TEST_F(ConnectPasswordLive, PromptedConnectFailureOffersRetryWithTheSameArguments) {
+// A refused login asks for the password in the attribute dialog; a Retry after what was typed
+// there failed shows the dialog again with it; Cancel at last leaves the window disconnected.
+TEST_F(ConnectPasswordLive, RefusedLoginAsksAndItsRetryShowsWhatWasTyped) {
   KV_REQUIRE_SERVER(connect, "MariaDB");
-  host.onRetry = [](int n) { return n == 1; };  // Retry once, then Cancel
+  host.onRetry = [](int) { return true; };
+  prompts->edit = [this](const std::string& shown) -> std::optional<std::string> {
+    if (prompts->edited.size() == 1) return SetConnectStringValue(shown, "PWD", "typo");
+    return std::nullopt;  // cancelled the second time
+  };
   ConnectSession session(host);
   EXPECT_FALSE(session.Connect(wrong.c_str(), nullptr, false, false, false));
-  ASSERT_EQ(host.boxes.size(), 2u);
+  ASSERT_EQ(prompts->edited.size(), 2u);
+  EXPECT_EQ(prompts->edited[0], WithoutPassword(wrong));
+  EXPECT_EQ(GetPasswordValue(prompts->edited[1]), "typo");
+  EXPECT_EQ(RemovePasswordEntries(prompts->edited[1]), WithoutPassword(wrong));
+  ASSERT_EQ(host.boxes.size(), 1u);
   EXPECT_NE(host.boxes[0].find("Access denied"), std::string::npos) << host.boxes[0];
   EXPECT_EQ(host.boxes[0].find("ong"), std::string::npos);
   EXPECT_TRUE(host.retryFailed);  // still failing: the recent lists may offer removal
   EXPECT_EQ(host.connectedSequences, 0);
   EXPECT_FALSE(session.IsOpen());
+
+  // The next connect of its own starts afresh: nothing typed before is shown.
+  prompts->edited.clear();
+  prompts->edit = [](const std::string& shown) -> std::optional<std::string> {
+    return SetConnectStringValue(shown, "PWD", "kvpw");
+  };
+  ASSERT_TRUE(session.Connect(wrong.c_str(), nullptr, false, false, false)) << ::testing::PrintToString(host.boxes);
+  ASSERT_EQ(prompts->edited.size(), 1u);
+  EXPECT_EQ(prompts->edited[0], WithoutPassword(wrong));
+  EXPECT_EQ(host.connectedSequences, 1);
 }
 
 TEST(ConnectSessionRetry, RetryThatSucceedsRunsTheConnectedSequenceOnce) {

@@ -68,6 +68,7 @@ std::string MakeTempDir(const std::string& stem) {
 
 std::string PgConnectString() { return EnvOr("KV_TEST_PG"); }
 std::string MariaDbConnectString() { return EnvOr("KV_TEST_MARIADB"); }
+std::string PgPasswordConnectString() { return EnvOr("KV_TEST_PG_PASSWORD"); }
 
 std::string SqliteConnectString(const std::string& path) {
   return "DRIVER=SQLite3;Database=" + path;

@@ -14,6 +14,8 @@ std::string MakeTempDir(const std::string& stem = "t");
 // (KV_TEST_PG, KV_TEST_MARIADB). Empty when the server is not there.
 std::string PgConnectString();
 std::string MariaDbConnectString();
+// PostgreSQL as an account that must give its password (KV_TEST_PG_PASSWORD, the password in it).
+std::string PgPasswordConnectString();
 
 // A connection string for a SQLite database file (created by the driver when missing).
 std::string SqliteConnectString(const std::string& path);
