@@ -6,9 +6,11 @@
 #include <unistd.h>
 
 #include <climits>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 
+#include "common/ConnectString.h"
 #include "platform/registry/Profile.h"
 #include "support/TestEnv.h"
 
@@ -244,4 +246,33 @@ TEST(CommandLineProgram, AFailedBatchOfTwoStatementsOnMariaDbEndsTheRun) {
   EXPECT_NE(std::string::npos, log.find("Query batch completed with errors")) << log;
   EXPECT_NE(std::string::npos, log.find("1064")) << log;
   EXPECT_EQ(log.size() - 7, log.rfind("// _EOF")) << log;
+}
+
+// An unattended run whose connection lacks its password (in the string, or in the data source
+// it names) asks for nothing: the refusal goes to the log and the run ends with status 1.
+TEST(CommandLineProgram, AConnectionWithoutItsPasswordEndsTheRunWithoutAsking) {
+  const std::string connect = kvtest::MariaDbConnectString();
+  KV_REQUIRE_SERVER(connect, "MariaDB");
+  const std::string dir = kvtest::MakeTempDir("clpw");
+  std::ofstream(dir + "/a.sql") << "select 1\n";
+  const std::string noPassword = RemovePasswordEntries(connect);
+  // A user data source of this test, found through ODBCINI by the program it starts.
+  const std::string ini = dir + "/odbc.ini";
+  std::ofstream out(ini);
+  out << "[KvCmdNoPassword]\n";
+  for (const ConnectStringEntry& e : ParseConnectString(noPassword))
+    if (e.hasEquals) out << e.key << "=" << e.value << "\n";
+  out.close();
+  setenv("ODBCINI", ini.c_str(), 1);
+  for (const std::string& c : {noPassword, std::string("DSN=KvCmdNoPassword")}) {
+    SCOPED_TRACE(c);
+    ProgramRun r = RunProgram({"-c", c, "-e", "a.sql", "-g", "w.log"}, dir);
+    EXPECT_EQ(1, r.exitCode);
+    EXPECT_EQ("", r.transcript);
+    const std::string log = kvtest::ReadFileBytes(dir + "/w.log");
+    EXPECT_NE(std::string::npos, log.find("[Exception(s)]\r\nAccess denied")) << log;
+    EXPECT_NE(std::string::npos, log.find("State: 28000")) << log;
+    EXPECT_EQ(log.size() - 7, log.rfind("// _EOF")) << log;
+  }
+  unsetenv("ODBCINI");
 }
