@@ -77,6 +77,8 @@ void CConnectAttributesDlg::OnKeyChanged(wxTextCtrl* key) {
   while (row < m_keys.size() && m_keys[row] != key) ++row;
   if (row == m_keys.size()) return;
   std::string name = Utf8(key->GetValue());
+  // A row given another key is no longer the data source's own attribute.
+  m_stored[row].reset();
   const bool password = IsPasswordKey(Trim(name));
   if (password != m_masked[row]) MaskValue(row, password);
   // A key typed into the last row asks for another empty one, so there is always room for more.

@@ -8,6 +8,8 @@
 #include <wx/notebook.h>
 #include <wx/textctrl.h>
 
+#include <cstdlib>
+#include <fstream>
 #include <functional>
 #include <string>
 
@@ -114,4 +116,33 @@ TEST(ConnectDialogs, ConnectThroughTheDataSourceAndAttributeDialogs) {
   EXPECT_FALSE(second.Connect("DRIVER={SQLite3}", nullptr, false, false, false));
   EXPECT_TRUE(host.boxes.empty());
   SetConnectPrompts(nullptr);
+}
+
+// A data source's own attributes: only what the user changes goes into the string; a key typed
+// into the last row adds the next one, and a password key masks its value.
+TEST(ConnectAttributesDialog, ADataSourcesAttributesAndRowsTheUserAdds) {
+  const std::string ini = kvtest::MakeTempDir("odbcini") + "/odbc.ini";
+  std::ofstream(ini) << "[KvGuiRows]\nDriver=SQLite3\nDatabase=/tmp/rows.db\nTimeout=5\n";
+  setenv("ODBCINI", ini.c_str(), 1);
+  CConnectAttributesDlg dlg(nullptr, "DSN=KvGuiRows");
+  ASSERT_EQ(dlg.m_keys.size(), 7u);  // DSN, Driver, Database, Timeout, UID, PWD and an empty row
+  EXPECT_EQ(dlg.m_keys[2]->GetValue(), "Database");
+  EXPECT_EQ(dlg.m_values[2]->GetValue(), "/tmp/rows.db");
+  EXPECT_EQ(dlg.GetConnectString(), "DSN=KvGuiRows");
+  // A changed value and a renamed key go in; the rest stays with the data source.
+  dlg.m_values[3]->SetValue("9");
+  dlg.m_keys[2]->SetValue("Db");
+  EXPECT_EQ(dlg.GetConnectString(), "DSN=KvGuiRows;Db=/tmp/rows.db;Timeout=9");
+  // The last row: a key adds the next row; a password key masks the value.
+  wxTextCtrl* key = dlg.m_keys.back();
+  key->SetValue("Password");
+  ASSERT_EQ(dlg.m_keys.size(), 8u);
+  EXPECT_TRUE(dlg.m_masked[6]);
+  EXPECT_TRUE(dlg.m_values[6]->HasFlag(wxTE_PASSWORD));
+  dlg.m_values[6]->SetValue("p;w");
+  key->SetValue("Pass");
+  EXPECT_FALSE(dlg.m_values[6]->HasFlag(wxTE_PASSWORD));
+  EXPECT_EQ(dlg.m_values[6]->GetValue(), "p;w");
+  EXPECT_EQ(dlg.m_keys.size(), 8u);
+  unsetenv("ODBCINI");
 }
