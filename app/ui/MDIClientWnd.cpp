@@ -55,8 +55,13 @@ CMDIClientWnd::CMDIClientWnd(wxWindow* notebook, CMainFrame* frame)
   Bind(wxEVT_KEY_DOWN, &CMDIClientWnd::OnKeyDown, this);
   notebook->Bind(wxEVT_SIZE, [this](wxSizeEvent& e) {
     e.Skip();
-    Refit();
+    FitToNotebook();
   });
+}
+
+void CMDIClientWnd::FitToNotebook() {
+  wxWindow* notebook = GetParent();
+  if (IsShown() && GetSize() != notebook->GetClientSize()) SetSize(notebook->GetClientSize());
 }
 
 void CMDIClientWnd::Refit() {

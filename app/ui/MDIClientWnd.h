@@ -13,7 +13,11 @@ class CMDIClientWnd : public wxWindow {
  public:
   CMDIClientWnd(wxWindow* notebook, CMainFrame* frame);
 
-  // Shows the area while no query window is open and keeps it over the whole notebook.
+  // Shows the area while no query window is open and hides it once one is, keeping it over the
+  // whole notebook. Called when the windows change and when the program is idle, never from
+  // within the notebook's layout: hiding a child while the toolkit lays out its parent leaves
+  // the notebook waiting for a layout that never comes, and the query windows' panes stay
+  // where they were (blank) until the main window is resized.
   void Refit();
   // The logo's top-left corner in this window's coordinates.
   wxPoint GetLogoPosition() const;
@@ -25,6 +29,8 @@ class CMDIClientWnd : public wxWindow {
   static wxMenu* BuildContextMenu(bool withActiveQueryWindow);
 
  private:
+  // Follows the notebook's size while the area is shown.
+  void FitToNotebook();
   void OnPaint(wxPaintEvent& event);
   void OnRightUp(wxMouseEvent& event);
   void OnKeyDown(wxKeyEvent& event);

@@ -76,6 +76,10 @@ CMainFrame::~CMainFrame() {
 }
 
 void CMainFrame::UpdateMenuBar() {
+  // A bar taken out or put in while the frame is disabled (a connect, a dialog's work) keeps
+  // the disabled state and stays grey, refusing clicks, once it is back in the enabled frame:
+  // the change waits until the frame is enabled again.
+  if (!IsEnabled()) return;
   wxMenuBar* wanted = QueryWindowCount() > 0 ? m_pQueryWindowBar : m_pNoWindowBar;
   if (wanted && GetMenuBar() != wanted) SetMenuBar(wanted);
   // Menus show their keys; the key table alone carries them out.

@@ -275,6 +275,11 @@ class CMainFrame : public wxAuiMDIParentFrame,
   void OpenHelpPage(const std::string& url);
   void OnOrganizeResources();
 
+ protected:
+  // Enabled again after a connect or a dialog's work: the menu bar follows the windows, and
+  // the active query window takes the focus it asked for meanwhile.
+  void DoEnable(bool enable) override;
+
  private:
   void BindConnectionMenuCommands();
   void BindHelpCommands();

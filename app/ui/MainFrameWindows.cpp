@@ -17,6 +17,7 @@
 #include "querywin/ui/Prompts.h"
 #include "app/StateFile.h"
 #include "app/ui/KorvaneApp.h"
+#include "app/ui/MDIClientWnd.h"
 #include "common/AppLog.h"
 #include "common/ConnectString.h"
 #include "common/ResourceGuard.h"
@@ -113,6 +114,8 @@ IQueryWindow* CMainFrame::NewQueryWindow(const wxString& connect, const wxString
     if (!CheckMemoryUsage(memory)) {
       KvMessageBox(wxString::FromUTF8(memory), wxOK | wxICON_ERROR, this);
     } else if (IQueryWindow* w = CreateQueryWindow(this, this, &m_strCreateError)) {
+      // The grey area leaves the notebook to the new tab now, before the frame lays out again.
+      if (m_wndMDIClient) m_wndMDIClient->Refit();
       w->SetDisconnected(disconnected);
       if (path.empty()) w->NewDocument();
       const QueryWindowConnector& connector = GetQueryWindowConnector();
@@ -227,6 +230,16 @@ void CMainFrame::ActivateChildFrame(IQueryWindow* window) {
     m_bActivationSettled = 1;
     window->RefreshPanes();
     window->FocusActivePane();
+  } catch (...) {
+  }
+}
+
+void CMainFrame::DoEnable(bool enable) {
+  wxAuiMDIParentFrame::DoEnable(enable);
+  if (!enable || IsBeingDeleted()) return;
+  try {
+    UpdateMenuBar();
+    if (IQueryWindow* w = GetActiveQueryWindow()) w->GiveWithheldFocus();
   } catch (...) {
   }
 }

@@ -77,6 +77,7 @@ class CChildFrame : public wxAuiMDIChildFrame,
   void ActivateEditorPane() override;
   void RefreshPanes() override;
   void FocusActivePane() override;
+  void GiveWithheldFocus() override;
   void RequestClose() override { Close(); }
 
   IQueryWindowShell* Shell() const { return m_pMainFrame; }
@@ -258,6 +259,10 @@ class CChildFrame : public wxAuiMDIChildFrame,
 
   // Which pane was active last: 0 explorer, 1 editor, 2 result.
   int m_nActivePane = 1;
+  // A pane was to get the focus while the window's top-level window was disabled.
+  bool m_bFocusWithheld = false;
+  // Notes a focus request that the toolkit refuses because the top-level window is disabled.
+  void NoteWithheldFocus();
   bool m_bCheckingFile = false;
   bool m_bShutDown = false;
   wxSize m_lastPaneArea;

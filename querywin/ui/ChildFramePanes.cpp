@@ -37,6 +37,7 @@ bool Contains(wxWindow* pane, wxWindow* w) {
 
 void CChildFrame::OnChildFocus(wxChildFocusEvent& event) {
   event.Skip();
+  m_bFocusWithheld = false;
   wxWindow* w = wxWindow::FindFocus();
   const int before = m_nActivePane;
   if (Contains(m_pSchemaView, w))
@@ -48,8 +49,23 @@ void CChildFrame::OnChildFocus(wxChildFocusEvent& event) {
   if (before == 2 && m_nActivePane != 2 && m_resultView) m_resultView->OnViewDeactivated();
 }
 
+void CChildFrame::NoteWithheldFocus() {
+  // While a connect or a dialog's work has the program's windows disabled, the toolkit drops
+  // a focus request (a disabled window loses its focus and takes none); the window then keeps
+  // the request until the main frame is enabled again.
+  wxWindow* top = wxGetTopLevelParent(this);
+  m_bFocusWithheld = top != nullptr && !top->IsEnabled();
+}
+
+void CChildFrame::GiveWithheldFocus() {
+  if (!m_bFocusWithheld) return;
+  m_bFocusWithheld = false;
+  FocusActivePane();
+}
+
 void CChildFrame::ActivateObjectExplorerPane() {
   m_nActivePane = 0;
+  NoteWithheldFocus();
   if (m_pSchemaView) {
     // The explorer's own control takes the focus once it is there.
     wxWindowList& kids = m_pSchemaView->GetChildren();
@@ -60,6 +76,7 @@ void CChildFrame::ActivateObjectExplorerPane() {
 
 void CChildFrame::ActivateEditorPane() {
   m_nActivePane = 1;
+  NoteWithheldFocus();
   if (!m_pQryView) return;
   m_pQryView->SetFocus();
   m_pQryView->EnsureCaretVisible();
@@ -68,6 +85,7 @@ void CChildFrame::ActivateEditorPane() {
 
 void CChildFrame::ActivateResultPane() {
   m_nActivePane = 2;
+  NoteWithheldFocus();
   if (!m_pResultView) return;
   wxWindowList& kids = m_pResultView->GetChildren();
   (kids.empty() ? m_pResultView : kids.front())->SetFocus();

@@ -169,6 +169,9 @@ class IQueryWindow {
   virtual void ActivateEditorPane() = 0;
   virtual void RefreshPanes() = 0;
   virtual void FocusActivePane() = 0;
+  // The program's windows are enabled again: a focus the window asked for while they were
+  // disabled (the toolkit gives none to a disabled window) goes to its active pane now.
+  virtual void GiveWithheldFocus() = 0;
   // The close handler: may refuse, ask, or close the window.
   virtual void RequestClose() = 0;
 };

@@ -1,0 +1,223 @@
+// The layout of query windows as a user meets it: windows opened through File > New > Query with
+// New Connection > Connection String... with the string typed into the dialog, on PostgreSQL
+// and MariaDB, must show their bars and panes inside the window, take the typed SQL in the
+// editor, and show the result grid below it after F5.
+#include <gtest/gtest.h>
+
+#include <dlfcn.h>
+
+#include <wx/app.h>
+#include <wx/button.h>
+#include <wx/textctrl.h>
+
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/ui/MainFrame.h"
+#include "common/ui/MessageBox.h"
+#include "common/ui/TaskDialog.h"
+#include "connection/KVDatabase.h"
+#include "connection/ui/ConnectionStringDlg.h"
+#include "exec/QueryRunData.h"
+#include "exec/ui/QueryExecution.h"
+#include "platform/registry/Profile.h"
+#include "querywin/ui/CFStatusBar.h"
+#include "querywin/ui/ChildFrame.h"
+#include "querywin/ui/ChildFrameConnection.h"
+#include "querywin/ui/ChildToolBar.h"
+#include "querywin/ui/HideableSplitterWnd.h"
+#include "querywin/ui/KorvaneDoc.h"
+#include "querywin/ui/QryView.h"
+#include "querywin/ui/Prompts.h"
+#include "results/ui/MSHFlexGrid.h"
+#include "results/ui/ResultPanes.h"
+#include "support/ConnectTestHost.h"
+#include "support/MainFrameTest.h"
+#include "support/TestEnv.h"
+#include "support/UiActions.h"
+
+namespace {
+
+using kvtest::Settle;
+
+// Where the toolkit really placed a window: its allocation, which is what the screen shows.
+// A size that the window's layout set but the toolkit never applied leaves the pane blank.
+wxSize Allocated(wxWindow* w) {
+  struct Rect {
+    int x, y, width, height;
+  };
+  using Fn = void (*)(void*, Rect*);
+  static auto allocation = reinterpret_cast<Fn>(dlsym(RTLD_DEFAULT, "gtk_widget_get_allocation"));
+  if (allocation == nullptr || w->GetHandle() == nullptr) return wxDefaultSize;
+  Rect r{};
+  allocation(w->GetHandle(), &r);
+  return wxSize(r.width, r.height);
+}
+
+// What is wrong with the place of `w` inside `outer` (empty when nothing is).
+std::string Misplaced(const char* name, wxWindow* w, const wxRect& outer) {
+  std::ostringstream out;
+  if (w == nullptr) return std::string(name) + " missing; ";
+  const wxRect r = w->GetScreenRect();
+  if (!w->IsShownOnScreen()) out << name << " not shown; ";
+  if (r.width <= 0 || r.height <= 0) out << name << " has no size; ";
+  if (!outer.Contains(r))
+    out << name << " (" << r.x << "," << r.y << " " << r.width << "x" << r.height << ") outside ("
+        << outer.x << "," << outer.y << " " << outer.width << "x" << outer.height << "); ";
+  const wxSize a = Allocated(w);
+  if (a != wxDefaultSize && (a.x != r.width || a.y != r.height))
+    out << name << " laid out at " << r.width << "x" << r.height << " but shown at " << a.x << "x" << a.y << "; ";
+  return out.str();
+}
+
+class QueryWindowLayout : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    kv::SetProfileRegistryKey("Marlowen");
+    kv::SetProfileName("Korvane (using ODBC) 6.1");
+    InstallQueryWindowConnector();
+    prompts = std::make_shared<kvtest::ScriptedPrompts>();
+    SetConnectPrompts(prompts);
+    SetMessageBoxAnswerer([this](const MessageBoxRequest& r) {
+      boxes.push_back(r.text.utf8_string());
+      return (r.style & wxYES_NO) ? wxNO : wxOK;
+    });
+    CKVTaskDialog::SetTestAnswerer([this](CKVTaskDialog& d) {
+      boxes.push_back("task");
+      d.ClickButton(TDID_CANCEL);
+    });
+    frame = new CMainFrame();
+    ASSERT_TRUE(frame->Create());
+    frame->SetSize(0, 0, 1400, 1000);
+    frame->Show();
+    Settle(20);
+  }
+  void TearDown() override {
+    SetQueryWindowConnector(nullptr);
+    SetConnectPrompts(nullptr);
+    CKVTaskDialog::SetTestAnswerer(nullptr);
+    kvtest::DestroyQuietly(frame);
+    Settle(10);
+    SetMessageBoxAnswerer([](const MessageBoxRequest& request) {
+      return (request.style & wxYES_NO) ? wxYES : wxOK;
+    });
+  }
+
+  // File > New > Query with New Connection > Connection String... by its keys (Alt+F, N, C,
+  // S), the string typed into the dialog, OK clicked. The new window, or null.
+  CChildFrame* OpenThroughConnectionString(const std::string& connect) {
+    const size_t before = frame->m_childFrames.size();
+    bool typed = false;
+    kvtest::WhenModal([&](wxDialog* d) {
+      auto* dlg = dynamic_cast<CConnectConnectionStringDlg*>(d);
+      ASSERT_NE(dlg, nullptr) << d->GetTitle().utf8_string();
+      kvtest::FocusForInput(dlg->m_edit);
+      kvtest::Type(connect.c_str());
+      EXPECT_EQ(dlg->m_edit->GetValue().utf8_string(), connect);
+      typed = true;
+      kvtest::ClickWindow(dlg->FindWindow(wxID_OK));
+    });
+    wxWindow* start = frame;
+    if (IQueryWindow* active = frame->GetActiveQueryWindow()) start = active->GetFrameWindow();
+    kvtest::FocusForInput(start);
+    if (!kvtest::OpenMenuByKey(frame, 'f')) {
+      ADD_FAILURE() << "the File menu did not open";
+      return nullptr;
+    }
+    kvtest::Press('n');
+    kvtest::Press('c');
+    kvtest::Press('s');
+    if (!kvtest::WaitFor([&] { return typed && kvtest::ModalDialog() == nullptr; }, 60000)) return nullptr;
+    Settle(10);
+    if (frame->m_childFrames.size() != before + 1) return nullptr;
+    return frame->m_childFrames.back()->GetChildFrame();
+  }
+
+  // Everything wrong with the window's layout: its bars and panes must lie inside the tab, the
+  // explorer left of the editor, and (with a result) the grid below them.
+  std::string LayoutFaults(CChildFrame* f, bool withResult) {
+    std::string faults;
+    wxWindow* book = frame->GetClientWindow();
+    faults += Misplaced("window", f, book->GetScreenRect());
+    const wxRect inside = f->GetScreenRect();
+    faults += Misplaced("toolbar", f->m_wndToolBar, inside);
+    faults += Misplaced("catalog bar", f->m_wndReBar, inside);
+    faults += Misplaced("panes", f->m_wndSplitterOuter, inside);
+    faults += Misplaced("status bar", f->m_pStatusBar, inside);
+    faults += Misplaced("explorer", f->m_pSchemaView, inside);
+    faults += Misplaced("editor", f->m_pQryView, inside);
+    const wxRect explorer = f->m_pSchemaView->GetScreenRect();
+    const wxRect editor = f->m_pQryView->GetScreenRect();
+    if (explorer.GetRight() >= editor.x) faults += "the editor overlaps the explorer; ";
+    if (f->m_wndToolBar->GetScreenRect().GetBottom() > explorer.y) faults += "the toolbar overlaps the panes; ";
+    if (withResult) {
+      CMSHFlexGrid* grid = f->Panes() ? f->Panes()->ActiveGrid() : nullptr;
+      faults += Misplaced("result grid", grid, inside);
+      if (grid && grid->GetScreenRect().y <= editor.GetBottom()) faults += "the grid is not below the editor; ";
+      if (grid && grid->GetScreenRect().GetBottom() >= f->m_pStatusBar->GetScreenRect().y)
+        faults += "the grid runs under the status bar; ";
+    }
+    return faults;
+  }
+
+  bool WaitForRun(CChildFrame* f) {
+    return kvtest::WaitFor([f] { return !f->RunData()->m_bExecuting.load() && !f->Execution()->IsSplitting(); },
+                           120000);
+  }
+
+  // The focus is in the editor, typed SQL lands there, and F5 shows its result in a grid laid
+  // out below the editor.
+  void TypeAndRun(CChildFrame* f, const std::string& what) {
+    SCOPED_TRACE(what);
+    const std::string sql = "select 1 as a, 2 as b union all select 3, 4";
+    kvtest::Type(sql.c_str());
+    EXPECT_EQ(f->m_pQryView->GetText().utf8_string(), sql);
+    kvtest::Press(WXK_F5);
+    ASSERT_TRUE(kvtest::WaitFor([f] { return f->GridCount() == 1; }, 60000)) << f->RunData()->MessagesCopy();
+    ASSERT_TRUE(WaitForRun(f));
+    EXPECT_EQ(f->Panes()->Caption(), "Results grid #1 of 1; 2 row(s); 2 col(s)");
+    EXPECT_TRUE(kvtest::WaitFor([&] { return LayoutFaults(f, true).empty(); }, 10000)) << LayoutFaults(f, true);
+    f->m_pDocument->View()->SetSavePoint();
+  }
+
+  CMainFrame* frame = nullptr;
+  std::shared_ptr<kvtest::ScriptedPrompts> prompts;
+  std::vector<std::string> boxes;
+};
+
+}  // namespace
+
+// The first window of a run, a second one on another server, and one after Close All: each is
+// laid out, has the focus in its editor, and shows its result below the editor.
+TEST_F(QueryWindowLayout, WindowsOpenedWithATypedConnectionStringAreLaidOutAndTakeTyping) {
+  const std::string pg = kvtest::PgConnectString();
+  const std::string maria = kvtest::MariaDbConnectString();
+  KV_REQUIRE_SERVER(pg, "PostgreSQL");
+  KV_REQUIRE_SERVER(maria, "MariaDB");
+
+  CChildFrame* first = OpenThroughConnectionString(pg);
+  ASSERT_NE(first, nullptr) << ::testing::PrintToString(boxes);
+  ASSERT_TRUE(first->IsConnected());
+  EXPECT_TRUE(kvtest::WaitFor([&] { return LayoutFaults(first, false).empty(); })) << LayoutFaults(first, false);
+  TypeAndRun(first, "the first window, PostgreSQL");
+
+  CChildFrame* second = OpenThroughConnectionString(maria);
+  ASSERT_NE(second, nullptr) << ::testing::PrintToString(boxes);
+  ASSERT_TRUE(second->IsConnected());
+  EXPECT_TRUE(kvtest::WaitFor([&] { return LayoutFaults(second, false).empty(); })) << LayoutFaults(second, false);
+  TypeAndRun(second, "the second window, MariaDB");
+
+  // Close All (Shift+Ctrl+F4), then a window again.
+  kvtest::PressKey(second->m_pQryView, WXK_F4, wxMOD_CONTROL | wxMOD_SHIFT);
+  ASSERT_TRUE(kvtest::WaitFor([&] { return frame->m_childFrames.empty(); }, 20000)) << ::testing::PrintToString(boxes);
+  Settle(10);
+  CChildFrame* third = OpenThroughConnectionString(pg);
+  ASSERT_NE(third, nullptr) << ::testing::PrintToString(boxes);
+  EXPECT_TRUE(kvtest::WaitFor([&] { return LayoutFaults(third, false).empty(); })) << LayoutFaults(third, false);
+  TypeAndRun(third, "a window after Close All, PostgreSQL");
+  EXPECT_TRUE(boxes.empty()) << ::testing::PrintToString(boxes);
+}
+
+
