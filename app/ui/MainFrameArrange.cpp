@@ -12,17 +12,25 @@ wxAuiMDIClientWindow* CMainFrame::OnCreateClient() { return new CTabbedClient(th
 
 CTabbedClient* CMainFrame::TabbedClient() const { return dynamic_cast<CTabbedClient*>(GetClientWindow()); }
 
-void CMainFrame::ArrangeWindowSet(const std::vector<IQueryWindow*>& shown, int how) {
+void CMainFrame::ArrangeWindowSet(const std::vector<IQueryWindow*>& shown, int how, IQueryWindow* front) {
   CTabbedClient* client = TabbedClient();
   if (client == nullptr) return;
   std::vector<wxWindow*> pages;
   for (IQueryWindow* w : shown) pages.push_back(w->GetFrameWindow());
+  // A tile is usable when every window it may hold is usable in it below the tab strip.
+  const int strip = client->GetTabCtrlHeight();
+  auto usable = [&shown, strip](const wxSize& tile) {
+    const wxSize body(tile.x, tile.y - strip);
+    for (IQueryWindow* w : shown)
+      if (!w->IsUsableAt(body)) return false;
+    return true;
+  };
   client->Freeze();
   try {
     if (how == 0 || pages.size() < 2)
       client->Gather(pages.empty() ? nullptr : pages.front());
     else
-      client->Tile(pages, how == 2);
+      client->Tile(pages, how == 1, usable, front ? front->GetFrameWindow() : nullptr);
   } catch (...) {
   }
   client->Thaw();
@@ -56,7 +64,7 @@ void CMainFrame::CascadeWindows() {
 void CMainFrame::TileWindows(bool sideBySide) {
   Arranging(*this, [this, sideBySide] {
     IQueryWindow* active = GetActiveQueryWindow();
-    ArrangeWindowSet(m_childFrames, sideBySide ? 2 : 1);
+    ArrangeWindowSet(m_childFrames, sideBySide ? 2 : 1, active);
     if (active) ActivateChildFrame(active);
   });
 }
@@ -79,7 +87,7 @@ void CMainFrame::ArrangeMatchingWindows(const WindowConditions& conditions, bool
     for (IQueryWindow* w : m_childFrames)
       if (CChildFrame* f = w->GetChildFrame(); f && QueryWindowMatches(*f, one)) shown.push_back(w);
     if (!shown.empty()) {
-      ArrangeWindowSet(shown, 2);
+      ArrangeWindowSet(shown, 2, shown.back());
       ActivateChildFrame(shown.back());
     }
   } catch (...) {

@@ -2,6 +2,8 @@
 
 #include <set>
 
+#include "app/TileLayout.h"
+
 wxAuiTabCtrl* CTabbedClient::CenterTabCtrl() {
   wxAuiTabCtrl* first = nullptr;
   for (size_t i = 0; i < GetPageCount(); ++i) {
@@ -23,6 +25,19 @@ int CTabbedClient::TabSetCount() {
     if (FindTab(GetPage(i), &ctrl, &idx) && ctrl) sets.insert(ctrl);
   }
   return static_cast<int>(sets.size());
+}
+
+void CTabbedClient::DoThaw() {
+  wxAuiMDIClientWindow::DoThaw();
+  std::set<wxAuiTabCtrl*> sets;
+  for (size_t i = 0; i < GetPageCount(); ++i) {
+    wxAuiTabCtrl* ctrl = nullptr;
+    int idx = -1;
+    if (FindTab(GetPage(i), &ctrl, &idx) && ctrl && sets.insert(ctrl).second && ctrl->GetActivePage() >= 0) {
+      ctrl->MakeTabVisible(ctrl->GetActivePage(), ctrl);
+      ctrl->Refresh();
+    }
+  }
 }
 
 void CTabbedClient::Gather(wxWindow* front) {
@@ -63,50 +78,74 @@ void CTabbedClient::Gather(wxWindow* front) {
   dest->Refresh();
 }
 
-void CTabbedClient::Tile(const std::vector<wxWindow*>& shown, bool columns) {
-  Gather(shown.empty() ? nullptr : shown.front());
-  if (shown.size() < 2) return;
-  for (size_t i = 1; i < shown.size(); ++i) {
-    const int idx = GetPageIndex(shown[i]);
-    if (idx != wxNOT_FOUND) Split(static_cast<size_t>(idx), columns ? wxRIGHT : wxBOTTOM);
-  }
-  Equalize(shown, columns);
+void CTabbedClient::MoveToTabSet(wxWindow* page, wxAuiTabCtrl* dest) {
+  wxAuiTabCtrl* src = nullptr;
+  int idx = -1;
+  if (!FindTab(page, &src, &idx) || src == nullptr || src == dest) return;
+  wxAuiNotebookPage info = src->GetPage(idx);
+  info.active = false;
+  src->RemovePage(page);
+  dest->AddPage(page, info);
+  if (src->GetPageCount() > 0 && src->GetActivePage() < 0) src->SetActivePage(static_cast<size_t>(0));
 }
 
-void CTabbedClient::Equalize(const std::vector<wxWindow*>& shown, bool columns) {
-  // The first window keeps the middle; every other one is a dock row of its own at the right
-  // (or bottom), each the same share of the notebook.
-  const int n = static_cast<int>(shown.size());
-  const wxSize size = GetClientSize();
-  const int share = std::max(1, (columns ? size.x : size.y) / n);
-  const int direction = columns ? wxAUI_DOCK_RIGHT : wxAUI_DOCK_BOTTOM;
-  int row = 0;
-  // Row 0 lies at the notebook's edge: the last window gets it, the second the innermost row.
-  for (int i = 0; i < n; ++i) {
-    wxAuiTabCtrl* ctrl = nullptr;
-    int idx = -1;
-    if (!FindTab(shown[i], &ctrl, &idx) || ctrl == nullptr) continue;
-    wxWindow* frame = GetTabFrameFromTabCtrl(ctrl);
-    if (frame == nullptr) continue;
-    wxAuiPaneInfo& pane = m_mgr.GetPane(frame);
-    if (i == 0) {
-      pane.Center();
-    } else {
-      pane.Direction(direction).Layer(0).Row(n - 1 - i).Position(0);
-      ++row;
-      if (columns)
-        pane.BestSize(share, size.y);
-      else
-        pane.BestSize(size.x, share);
+void CTabbedClient::Tile(const std::vector<wxWindow*>& shown, bool horizontal, const UsableTile& usable,
+                         wxWindow* front) {
+  Gather(shown.empty() ? nullptr : shown.front());
+  if (shown.size() < 2) return;
+  const int count = static_cast<int>(shown.size());
+  // The tab strip takes its height from every tile; the rest must hold a usable window.
+  const wxSize area = GetClientSize();
+  const std::vector<int> columns = kv::PlanTiles(count, horizontal, area.x, area.y, [&](int w, int h) {
+    return !usable || usable(wxSize(w, h));
+  });
+  int tiles = 0;
+  for (int n : columns) tiles += n;
+  if (tiles < 2) return;  // no room for two usable tiles: the windows stay tabs of one set
+  const std::vector<int> tileOf = kv::AssignToTiles(count, tiles);
+
+  // The window in front of each tile: its first, or `front` where the tile holds it.
+  std::vector<wxWindow*> fronts(static_cast<size_t>(tiles), nullptr);
+  for (int i = 0; i < count; ++i)
+    if (fronts[tileOf[i]] == nullptr || shown[i] == front) fronts[tileOf[i]] = shown[i];
+
+  // A tab set for each tile: the first tile keeps the gathered set, the others are split off
+  // with their front window and take the rest of their windows.
+  std::vector<wxAuiTabCtrl*> sets(static_cast<size_t>(tiles), nullptr);
+  for (int t = 0; t < tiles; ++t) {
+    if (t > 0) {
+      const int idx = GetPageIndex(fronts[t]);
+      if (idx != wxNOT_FOUND) Split(static_cast<size_t>(idx), horizontal ? wxBOTTOM : wxRIGHT);
+    }
+    int ignored = -1;
+    FindTab(fronts[t], &sets[t], &ignored);
+  }
+  for (int i = 0; i < count; ++i)
+    if (sets[tileOf[i]] && shown[i] != fronts[tileOf[i]]) MoveToTabSet(shown[i], sets[tileOf[i]]);
+  RemoveEmptyTabFrames();
+
+  // Every tile in the centre of the notebook: the columns are its docks (left to right by row),
+  // the tiles of a column stacked in it by position, all sharing the space equally (a pane's
+  // best size is the least its dock gives it, so each asks for its equal share only).
+  int t = 0;
+  const int tileWidth = area.x / static_cast<int>(columns.size());
+  for (size_t c = 0; c < columns.size(); ++c) {
+    for (int p = 0; p < columns[c]; ++p, ++t) {
+      wxWindow* frame = sets[t] ? GetTabFrameFromTabCtrl(sets[t]) : nullptr;
+      if (frame == nullptr) continue;
+      wxAuiPaneInfo& pane = m_mgr.GetPane(frame);
+      pane.Center().Layer(0).Row(static_cast<int>(c)).Position(p);
+      pane.BestSize(tileWidth, area.y / columns[c]);
+      pane.dock_proportion = 100000;
     }
   }
-  // Dock sizes persist once a dock is laid out: they are set afresh through the perspective.
-  wxString perspective = m_mgr.SavePerspective();
-  wxString kept;
-  for (const wxString& part : wxSplit(perspective, '|', '\0'))
-    if (!part.StartsWith("dock_size(") && !part.empty()) kept += part + "|";
-  for (int r = 0; r < row; ++r) kept += wxString::Format("dock_size(%d,0,%d)=%d|", direction, r, share);
-  m_mgr.LoadPerspective(kept, true);
+  m_mgr.Update();
   DoSizing();
+  for (int i = 0; i < tiles; ++i) {
+    if (!sets[i]) continue;
+    sets[i]->SetActivePage(fronts[i]);
+    sets[i]->DoShowHide();
+    sets[i]->Refresh();
+  }
   Refresh();
 }

@@ -186,9 +186,9 @@ void CWindowsDlg::OnArrange(int how) {
   for (IQueryWindow* w : SelectedWindows())
     if (Exists(w)) shown.push_back(w);
   IQueryWindow* active = m_pMainFrame->GetActiveQueryWindow();
-  m_pMainFrame->ArrangeWindowSet(shown, how);
   // The active window stays active when it is among the chosen ones, else the first of them.
   if (std::find(shown.begin(), shown.end(), active) == shown.end() && !shown.empty()) active = shown.front();
+  m_pMainFrame->ArrangeWindowSet(shown, how, active);
   if (active) m_pMainFrame->ActivateChildFrame(active);
   if (IQueryWindow* a = m_pMainFrame->GetActiveQueryWindow()) a->RefreshPanes();
   Raise();

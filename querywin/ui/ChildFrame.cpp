@@ -6,6 +6,7 @@
 #include <wx/dcscreen.h>
 #include <wx/menu.h>
 #include <wx/panel.h>
+#include <wx/settings.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 #include <wx/toolbar.h>
@@ -298,6 +299,17 @@ void CChildFrame::ResizePanes(int cy, int cx) {
   m_wndSplitterOuter->SetFirstPaneSize(static_cast<int>((2u * static_cast<unsigned>(cy)) / 3u),
                                        m_cxExplorerMin);
   m_wndSplitterInner->SetFirstPaneSize(cx / 4, m_cxExplorerMin);
+}
+
+bool CChildFrame::IsUsableAt(const wxSize& size) const {
+  // Every toolbar group whole, the bars (the toolbar in as many rows as the width needs) above
+  // and below the panes, and a pane area of a few lines of SQL beside the explorer.
+  if (!m_wndToolBar || !m_pStatusBar || !m_pQryView) return true;
+  if (size.x < std::max(m_wndToolBar->WidestGroupWidth(), 2 * m_cxExplorerMin + 200)) return false;
+  int height = m_wndToolBar->HeightFor(size.x) + m_pStatusBar->GetBestSize().y;
+  if (m_wndReBar && m_wndReBar->IsShown()) height += m_wndReBar->GetBestSize().y;
+  height += 5 * m_pQryView->TextHeight(0) + wxSystemSettings::GetMetric(wxSYS_HSCROLL_Y);
+  return size.y >= height;
 }
 
 void CChildFrame::OnSize(wxSizeEvent& event) {

@@ -78,6 +78,7 @@ class CChildFrame : public wxAuiMDIChildFrame,
   void RefreshPanes() override;
   void FocusActivePane() override;
   void GiveWithheldFocus() override;
+  bool IsUsableAt(const wxSize& size) const override;
   void RequestClose() override { Close(); }
 
   IQueryWindowShell* Shell() const { return m_pMainFrame; }

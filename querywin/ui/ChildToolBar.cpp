@@ -48,8 +48,10 @@ bool CChildToolBar::GetToolEnabled(int id) const {
   return group && group->GetToolEnabled(id);
 }
 
-int CChildToolBar::WrapButtons(int width) {
-  int x = 0, y = 0, rowHeight = 0, rows = 1;
+std::vector<wxPoint> CChildToolBar::RowPositions(int width, int& height, int& rows) const {
+  std::vector<wxPoint> positions;
+  int x = 0, y = 0, rowHeight = 0;
+  rows = 1;
   for (wxToolBar* group : m_groups) {
     const wxSize size = group->GetBestSize();
     if (x > 0 && width > 0 && x + size.x > width) {
@@ -58,12 +60,33 @@ int CChildToolBar::WrapButtons(int width) {
       rowHeight = 0;
       ++rows;
     }
-    group->SetSize(x, y, size.x, size.y);
+    positions.emplace_back(x, y);
     x += size.x;
     rowHeight = std::max(rowHeight, size.y);
   }
-  m_nRows = rows;
-  m_nHeight = y + rowHeight;
+  height = y + rowHeight;
+  return positions;
+}
+
+int CChildToolBar::HeightFor(int width) const {
+  int height = 0, rows = 0;
+  RowPositions(width, height, rows);
+  return height;
+}
+
+int CChildToolBar::WidestGroupWidth() const {
+  int width = 0;
+  for (wxToolBar* group : m_groups) width = std::max(width, group->GetBestSize().x);
+  return width;
+}
+
+int CChildToolBar::WrapButtons(int width) {
+  const std::vector<wxPoint> positions = RowPositions(width, m_nHeight, m_nRows);
+  for (size_t i = 0; i < m_groups.size(); ++i) {
+    wxToolBar* group = m_groups[i];
+    const wxSize size = group->GetBestSize();
+    group->SetSize(positions[i].x, positions[i].y, size.x, size.y);
+  }
   return m_nHeight;
 }
 
@@ -88,9 +111,13 @@ bool CChildToolBar::InformFirstDirection(int direction, int size, int) {
 
 void CChildToolBar::OnSize(wxSizeEvent& event) {
   event.Skip();
-  const int height = WrapButtons(event.GetSize().x);
-  if (height != event.GetSize().y) {
-    // Sized other than by the window's layout: the window lays its bars out again.
+  const int before = m_nHeight;
+  WrapButtons(event.GetSize().x);
+  if (m_nHeight != before) {
+    // A new width that the window's layout did not give (which told the bar its width first)
+    // needs a height of its own: the window lays its bars out again, once. A window too small
+    // for the rows leaves the bar shorter than they are; the bar then does not ask again,
+    // which would lay the window out for ever.
     InvalidateBestSize();
     CallAfter([this] {
       if (wxWindow* parent = GetParent()) parent->Layout();

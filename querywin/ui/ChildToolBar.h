@@ -2,6 +2,7 @@
 // The query window's toolbar. Its buttons come in groups (the runs between separators), each
 // group a toolbar of its own; the groups wrap onto further rows when the window is too narrow
 // for one, so that every button stays visible and nothing goes into an overflow menu.
+#include <wx/gdicmn.h>
 #include <wx/panel.h>
 #include <wx/toolbar.h>
 
@@ -27,6 +28,10 @@ class CChildToolBar : public wxPanel {
   // Places the groups in rows no wider than `width`, a group that does not fit on the row
   // beginning the next; returns the height the rows need.
   int WrapButtons(int width);
+  // The height the rows would need at `width`, the groups left where they are.
+  int HeightFor(int width) const;
+  // The width of the widest group: the narrowest the bar can be without cutting a group.
+  int WidestGroupWidth() const;
   // Number of rows the last wrap made.
   int RowCount() const { return m_nRows; }
 
@@ -37,6 +42,8 @@ class CChildToolBar : public wxPanel {
 
  private:
   wxToolBar* NewGroup();
+  // Where each group goes in rows no wider than `width`, the rows' height and number.
+  std::vector<wxPoint> RowPositions(int width, int& height, int& rows) const;
   void OnSize(wxSizeEvent& event);
 
   std::vector<wxToolBar*> m_groups;

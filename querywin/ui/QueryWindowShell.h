@@ -172,6 +172,9 @@ class IQueryWindow {
   // The program's windows are enabled again: a focus the window asked for while they were
   // disabled (the toolkit gives none to a disabled window) goes to its active pane now.
   virtual void GiveWithheldFocus() = 0;
+  // Whether the window, given this size, shows its bars and a few lines of its editor (the
+  // least a tile of a tiled arrangement must give it).
+  virtual bool IsUsableAt(const wxSize& size) const = 0;
   // The close handler: may refuse, ask, or close the window.
   virtual void RequestClose() = 0;
 };

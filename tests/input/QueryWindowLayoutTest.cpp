@@ -10,12 +10,16 @@
 #include <wx/button.h>
 #include <wx/textctrl.h>
 
+#include <unistd.h>
+
 #include <memory>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "app/ui/MainFrame.h"
+#include "app/ui/TabbedClient.h"
 #include "common/ui/MessageBox.h"
 #include "common/ui/TaskDialog.h"
 #include "connection/KVDatabase.h"
@@ -28,6 +32,7 @@
 #include "querywin/ui/ChildFrameConnection.h"
 #include "querywin/ui/ChildToolBar.h"
 #include "querywin/ui/HideableSplitterWnd.h"
+#include "querywin/Profile.h"
 #include "querywin/ui/KorvaneDoc.h"
 #include "querywin/ui/QryView.h"
 #include "querywin/ui/Prompts.h"
@@ -35,6 +40,7 @@
 #include "results/ui/ResultPanes.h"
 #include "support/ConnectTestHost.h"
 #include "support/MainFrameTest.h"
+#include "support/OtherSession.h"
 #include "support/TestEnv.h"
 #include "support/UiActions.h"
 
@@ -143,15 +149,18 @@ class QueryWindowLayout : public ::testing::Test {
     faults += Misplaced("window", f, book->GetScreenRect());
     const wxRect inside = f->GetScreenRect();
     faults += Misplaced("toolbar", f->m_wndToolBar, inside);
-    faults += Misplaced("catalog bar", f->m_wndReBar, inside);
+    // A disconnected window shows neither the catalog bar nor the explorer.
+    if (f->m_wndReBar->IsShown()) faults += Misplaced("catalog bar", f->m_wndReBar, inside);
     faults += Misplaced("panes", f->m_wndSplitterOuter, inside);
     faults += Misplaced("status bar", f->m_pStatusBar, inside);
-    faults += Misplaced("explorer", f->m_pSchemaView, inside);
     faults += Misplaced("editor", f->m_pQryView, inside);
-    const wxRect explorer = f->m_pSchemaView->GetScreenRect();
     const wxRect editor = f->m_pQryView->GetScreenRect();
-    if (explorer.GetRight() >= editor.x) faults += "the editor overlaps the explorer; ";
-    if (f->m_wndToolBar->GetScreenRect().GetBottom() > explorer.y) faults += "the toolbar overlaps the panes; ";
+    if (f->m_bObjectExplorerVisible) {
+      faults += Misplaced("explorer", f->m_pSchemaView, inside);
+      if (f->m_pSchemaView->GetScreenRect().GetRight() >= editor.x) faults += "the editor overlaps the explorer; ";
+    }
+    if (f->m_wndToolBar->GetScreenRect().GetBottom() > f->m_wndSplitterOuter->GetScreenRect().y)
+      faults += "the toolbar overlaps the panes; ";
     if (withResult) {
       CMSHFlexGrid* grid = f->Panes() ? f->Panes()->ActiveGrid() : nullptr;
       faults += Misplaced("result grid", grid, inside);
@@ -160,6 +169,52 @@ class QueryWindowLayout : public ::testing::Test {
         faults += "the grid runs under the status bar; ";
     }
     return faults;
+  }
+
+  // Waits until the program has nothing more to do on its own (no queued work for a while), at
+  // most `ms`: an arrangement that keeps laying windows out never gets there.
+  static bool WaitUntilQuiet(int ms = 60000) {
+    int quiet = 0;
+    return kvtest::WaitFor([&] {
+      quiet = wxTheApp->HasPendingEvents() ? 0 : quiet + 1;
+      return quiet >= 50;
+    }, ms);
+  }
+
+  // What is wrong with the tab sets of a tiled arrangement: every window is a tab of a set, the
+  // sets lie side by side inside the notebook, each shows its front window laid out with a few
+  // lines of its editor, and the active window is in front of its set.
+  std::string TilingFaults() {
+    std::ostringstream out;
+    auto* book = dynamic_cast<CTabbedClient*>(frame->GetClientWindow());
+    if (book == nullptr) return "no notebook";
+    if (book->GetPageCount() != frame->m_childFrames.size()) out << "windows missing from the tabs; ";
+    std::vector<wxRect> shown;
+    for (IQueryWindow* w : frame->m_childFrames) {
+      CChildFrame* f = w->GetChildFrame();
+      if (!f->IsShownOnScreen()) continue;
+      const std::string title = f->GetDocumentTitle().utf8_string();
+      const std::string faults = LayoutFaults(f, false);
+      if (!faults.empty()) out << title << ": " << faults;
+      const int lines = f->m_pQryView->TextHeight(0);
+      if (f->m_pQryView->GetClientSize().y < 3 * lines) out << title << ": editor shows less than three lines; ";
+      for (const wxRect& r : shown)
+        if (r.Intersects(f->GetScreenRect())) out << title << " overlaps another window; ";
+      shown.push_back(f->GetScreenRect());
+    }
+    if (static_cast<int>(shown.size()) != book->TabSetCount())
+      out << shown.size() << " windows shown for " << book->TabSetCount() << " tab sets; ";
+    IQueryWindow* active = frame->GetActiveQueryWindow();
+    if (active == nullptr || !active->GetFrameWindow()->IsShownOnScreen()) out << "the active window is hidden; ";
+    return out.str();
+  }
+
+  // Window menu (Alt+W) and one of its items by its key.
+  void WindowMenu(char key) {
+    IQueryWindow* active = frame->GetActiveQueryWindow();
+    kvtest::FocusForInput(active ? static_cast<wxWindow*>(active->GetChildFrame()->m_pQryView) : frame);
+    ASSERT_TRUE(kvtest::OpenMenuByKey(frame, 'w'));
+    kvtest::Press(key);
   }
 
   bool WaitForRun(CChildFrame* f) {
@@ -221,3 +276,108 @@ TEST_F(QueryWindowLayout, WindowsOpenedWithATypedConnectionStringAreLaidOutAndTa
 }
 
 
+
+// Twelve windows opened through the connection-string dialog, tiled on a 1400x1000 frame and on
+// a smaller one: tiling ends, and every window it shows has its bars and a few lines of editor
+// (where there is no room for twelve such tiles, fewer tab sets hold the windows as tabs).
+TEST_F(QueryWindowLayout, TwelveWindowsTileIntoUsableTabSets) {
+  const std::string folder = kvtest::MakeTempDir("tile");
+  for (int i = 0; i < 12; ++i) {
+    CChildFrame* f = OpenThroughConnectionString(kvtest::SqliteConnectString(folder + "/w" + std::to_string(i) + ".db"));
+    ASSERT_NE(f, nullptr) << i << ": " << ::testing::PrintToString(boxes);
+  }
+  auto* book = dynamic_cast<CTabbedClient*>(frame->GetClientWindow());
+  ASSERT_NE(book, nullptr);
+  kvtest::Watchdog dog("tiling twelve windows", std::chrono::seconds(240));
+
+  struct Step {
+    wxSize frameSize;
+    char key;  // Window menu: Tile Horizontally (h) or Tile Vertically (t)
+  };
+  for (const Step& step : {Step{{1400, 1000}, 'h'}, Step{{1400, 1000}, 't'}, Step{{1000, 700}, 'h'}, Step{{1000, 700}, 't'}}) {
+    SCOPED_TRACE(std::to_string(step.frameSize.x) + "x" + std::to_string(step.frameSize.y) + " " + step.key);
+    frame->SetSize(step.frameSize);
+    ASSERT_TRUE(WaitUntilQuiet());
+    WindowMenu(step.key);
+    ASSERT_TRUE(WaitUntilQuiet()) << "tiling does not end";
+    EXPECT_GE(book->TabSetCount(), 2);
+    EXPECT_TRUE(kvtest::WaitFor([&] { return TilingFaults().empty(); }, 10000)) << TilingFaults();
+  }
+  // Cascade (C) gathers them again.
+  WindowMenu('c');
+  ASSERT_TRUE(WaitUntilQuiet());
+  EXPECT_EQ(book->TabSetCount(), 1);
+  EXPECT_TRUE(boxes.empty()) << ::testing::PrintToString(boxes);
+}
+
+// Window > Arrange > Disconnected with the connected window active: the two disconnected
+// windows are tiled and each is the one in front of its tab set. Close All with pending
+// transactions brings the windows that hold one forward the same way before it asks.
+TEST_F(QueryWindowLayout, ArrangedWindowsAreInFrontOfTheirTabSets) {
+  const std::string pg = kvtest::PgConnectString();
+  KV_REQUIRE_SERVER(pg, "PostgreSQL");
+  CChildFrame* connected = OpenThroughConnectionString(pg);
+  ASSERT_NE(connected, nullptr) << ::testing::PrintToString(boxes);
+  std::vector<CChildFrame*> disconnected;
+  for (int i = 0; i < 2; ++i) {
+    // File > New > Query Disconnected (Ctrl+Shift+D).
+    kvtest::PressKey(frame->GetActiveQueryWindow()->GetChildFrame()->m_pQryView, 'd', wxMOD_CONTROL | wxMOD_SHIFT);
+    ASSERT_TRUE(kvtest::WaitFor([&] { return frame->m_childFrames.size() == 2u + i; }));
+    disconnected.push_back(frame->m_childFrames.back()->GetChildFrame());
+    ASSERT_TRUE(disconnected.back()->m_bDisconnected);
+  }
+  // Back to the connected window (Window menu, its number), then Arrange > Disconnected.
+  WindowMenu('1');
+  ASSERT_TRUE(kvtest::WaitFor([&] { return frame->GetActiveQueryWindow() == connected; }));
+  WindowMenu('a');
+  kvtest::Press('d');
+  ASSERT_TRUE(WaitUntilQuiet());
+  auto* book = dynamic_cast<CTabbedClient*>(frame->GetClientWindow());
+  EXPECT_EQ(book->TabSetCount(), 2);
+  for (CChildFrame* f : disconnected) EXPECT_TRUE(f->IsShownOnScreen()) << f->GetDocumentTitle().utf8_string();
+  EXPECT_FALSE(connected->IsShownOnScreen());
+  EXPECT_EQ(frame->GetActiveQueryWindow(), frame->m_childFrames.back());
+  EXPECT_EQ(TilingFaults(), "");
+
+  // Two windows in manual commit with a transaction open, the active one in autocommit.
+  const std::string table = "kv_front_" + std::to_string(getpid());
+  kvtest::Exec(pg, "create table " + table + " (i integer)");
+  WindowMenu('c');
+  ASSERT_TRUE(WaitUntilQuiet());
+  std::vector<CChildFrame*> pending;
+  kv::AppProfile().WriteInt("Options\\New Connections\\Transactions", "Auto Commit", 0);
+  for (int i = 0; i < 2; ++i) {
+    CChildFrame* f = OpenThroughConnectionString(pg);
+    ASSERT_NE(f, nullptr) << ::testing::PrintToString(boxes);
+    kvtest::Type(("insert into " + table + " values (" + std::to_string(i) + ")").c_str());
+    kvtest::Press(WXK_F5);
+    ASSERT_TRUE(kvtest::WaitFor([f] { return f->m_bTransactionOpen; }, 60000)) << f->RunData()->MessagesCopy();
+    ASSERT_TRUE(WaitForRun(f));
+    f->m_pDocument->View()->SetSavePoint();
+    pending.push_back(f);
+  }
+  kv::AppProfile().WriteInt("Options\\New Connections\\Transactions", "Auto Commit", 1);
+  WindowMenu('1');
+  ASSERT_TRUE(kvtest::WaitFor([&] { return frame->GetActiveQueryWindow() == connected; }));
+
+  // Close All (Shift+Ctrl+F4): at its question the windows with transactions are in front.
+  std::string atQuestion = "not asked";
+  SetMessageBoxAnswerer([&](const MessageBoxRequest& r) {
+    atQuestion.clear();
+    for (CChildFrame* f : pending)
+      if (!f->IsShownOnScreen()) atQuestion += f->GetDocumentTitle().utf8_string() + " hidden; ";
+    if (connected->IsShownOnScreen()) atQuestion += "the autocommit window shown; ";
+    boxes.push_back(r.text.utf8_string());
+    return wxCANCEL;
+  });
+  kvtest::PressKey(connected->m_pQryView, WXK_F4, wxMOD_CONTROL | wxMOD_SHIFT);
+  ASSERT_TRUE(kvtest::WaitFor([&] { return atQuestion != "not asked"; }, 20000));
+  EXPECT_EQ(atQuestion, "");
+  EXPECT_EQ(frame->m_childFrames.size(), 5u);
+  // Close All once more, rolling back (No): every window closes, the table can go.
+  SetMessageBoxAnswerer([](const MessageBoxRequest& r) { return (r.style & wxYES_NO) ? wxNO : wxOK; });
+  kvtest::PressKey(connected->m_pQryView, WXK_F4, wxMOD_CONTROL | wxMOD_SHIFT);
+  ASSERT_TRUE(kvtest::WaitFor([&] { return frame->m_childFrames.empty(); }, 20000));
+  EXPECT_EQ(kvtest::OtherValue(pg, "select count(*) from " + table), "0");
+  kvtest::Exec(pg, "drop table " + table);
+}
