@@ -39,8 +39,10 @@ void ExportFile::Write(std::string_view text) {
       m_buffer.append(text.substr(start));
       break;
     }
-    m_buffer.append(text.substr(start, lf - start));
-    m_buffer.append("\r\n");
+    // A line end the text already holds as CR LF stays one line end.
+    const bool crlf = lf > 0 && text[lf - 1] == '\r';
+    m_buffer.append(text.substr(start, lf + 1 - start - (crlf ? 0 : 1)));
+    if (!crlf) m_buffer.append("\r\n");
     start = lf + 1;
   }
   if (m_buffer.size() >= kBufferBytes) Flush();
@@ -150,8 +152,9 @@ bool WriteDelimitedText(IExportSource& source, const DelimitedTextSettings& sett
     }
   }
   if (settings.columnNames) {
-    line += '\n';
+    // The line end goes apart, so that a CR ending the last name stays that name's own.
     file.Write(line);
+    file.Write("\n");
     ++counts.lines;
   }
 

@@ -2,7 +2,7 @@
 // The two file formats of an execute-and-save run, byte for byte: delimited text (a header
 // line of column names, then one line per row, each field between qualifiers and the fields
 // joined by the delimiter) and an HTML table page. Every line ends in CR LF, and every LF
-// inside a value is stored as CR LF too. A qualifier inside a value is doubled, so a reader of
+// inside a value is stored as CR LF too; a CR LF the value holds stays as it is. A qualifier inside a value is doubled, so a reader of
 // quoted fields gets the value back; HTML escapes &, <, > and " and declares UTF-8.
 //
 // The writers read one result set forward from a source and stream it to the file; nothing but
@@ -31,8 +31,8 @@ class IExportSource {
   virtual bool IsCanceled() = 0;
 };
 
-// A file written through a large buffer, with every LF stored as CR LF. Write errors raise
-// ExportFileError with the cause.
+// A file written through a large buffer, with every LF stored as CR LF (an LF that follows a
+// CR in the same text is already one). Write errors raise ExportFileError with the cause.
 class ExportFile {
  public:
   ExportFile() = default;

@@ -91,6 +91,14 @@ TEST(DelimitedText, BytesForTheCasesThatMatter) {
        {{"", "v"}}, "\"\",\"b\"\r\n\"\",\"v\"\r\n"},
       {"multi-byte qualifier doubled", "##", ";", false, false, {{"a", 12}}, {{"a##b"}},
        "##a####b##\r\n"},
+      {"a CR LF inside a value stays one line end", "\"", ",", false, false, {{"a", 12}}, {{"cr\r\nlf"}},
+       "\"cr\r\nlf\"\r\n"},
+      {"lone CR stays, lone LF becomes CR LF, CR LF stays", "\"", ",", false, false, {{"a", 12}},
+       {{"a\rb\nc\r\n\r\n"}}, "\"a\rb\r\nc\r\n\r\n\"\r\n"},
+      {"without qualifier a CR ending a value or a name is not taken into the line end", "", ",", true,
+       false, {{"n\r", 12}}, {{"x\r"}, {"y"}}, "n\r\r\nx\r\r\ny\r\n"},
+      {"bytes that are not UTF-8 are written as they are", "\"", ",", false, false, {{"a", 12}},
+       {{"caf\xe9"}}, "\"caf\xe9\"\r\n"},
   };
   for (const Case& c : cases) {
     TableSource src(c.cols, c.rows);
@@ -158,7 +166,7 @@ TEST(DelimitedText, ReaderAndPythonCsvGetTheValuesBack) {
 }
 
 TEST(HtmlTable, PageBytesAndEscaping) {
-  TableSource src({{"a<b", 12}, {"", 12}}, {{"a<b>&c", ""}, {"\"q\"", "x\ny"}});
+  TableSource src({{"a<b", 12}, {"", 12}}, {{"a<b>&c", ""}, {"\"q\"", "x\ny\r\nz"}});
   const std::string path = kvtest::MakeTempDir("htm") + "/o.htm";
   ExportFile file;
   ASSERT_EQ(0, file.Open(path));
@@ -170,7 +178,7 @@ TEST(HtmlTable, PageBytesAndEscaping) {
       "<!DOCTYPE HTML>\r\n<HTML>\r\n<META charset=\"utf-8\">\r\n<FONT Face=\"Verdana\" size=\"2\">\r\n"
       "<TABLE BORDER=1>\r\n<TR>\r\n<TH align=\"left\">a&lt;b</TH>\r\n<TH align=\"left\">&nbsp;</TH>\r\n"
       "</TR>\r\n<TR>\r\n<TD valign=\"top\">a&lt;b&gt;&amp;c</TD>\r\n<TD valign=\"top\">&nbsp;</TD>\r\n"
-      "</TR>\r\n<TR>\r\n<TD valign=\"top\">&quot;q&quot;</TD>\r\n<TD valign=\"top\">x\r\ny</TD>\r\n"
+      "</TR>\r\n<TR>\r\n<TD valign=\"top\">&quot;q&quot;</TD>\r\n<TD valign=\"top\">x\r\ny\r\nz</TD>\r\n"
       "</TR>\r\n</TABLE>\r\n</FONT>\r\n</HTML>",
       kvtest::ReadFileBytes(path));
 }
