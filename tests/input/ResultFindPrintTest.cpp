@@ -6,9 +6,11 @@
 #include <sqlext.h>
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <wx/dcmemory.h>
 #include <wx/print.h>
+#include <wx/statusbr.h>
 #include <wx/stc/stc.h>
 
 #include <set>
@@ -160,6 +162,31 @@ TEST_P(ResultFindPrint, F3CyclesThroughTheResultTextAndReportsTheEnd) {
   EXPECT_NE(nullptr, kvfind::SharedState().dialog);
   kvtest::ClickWindow(f->m_pQryView);
   EXPECT_TRUE(WaitFor([] { return kvfind::SharedState().dialog == nullptr; }));
+}
+
+// Print Direct goes to the default printer without a dialog; on a machine without a print
+// system (as here) there is none, and the user is told to install one instead of seeing nothing
+// happen. No print job is answered in memory: the program's own printer check runs.
+TEST_P(ResultFindPrint, PrintDirectWithoutAPrinterSaysToInstallOne) {
+  for (const char* socket : {"/run/cups/cups.sock", "/var/run/cups/cups.sock"})
+    if (::access(socket, F_OK) == 0) GTEST_SKIP() << "a print system runs here: " << socket;
+  Run("select 1 as n, 'x' as t");
+  CMSHFlexGrid* grid = f->Panes()->ActiveGrid();
+  ASSERT_NE(grid, nullptr);
+  kvtest::ClickCell(grid, 0, 1);
+  const std::string text =
+      "Before you can print, you need to install a printer.\nTo do this, click Start, point to Settings, "
+      "click Printers, and then double-click Add Printer.";
+  messages.clear();
+  Press('P', wxMOD_CONTROL | wxMOD_SHIFT);
+  ASSERT_TRUE(WaitFor([this] { return !messages.empty(); }));
+  EXPECT_EQ(text, messages[0].utf8_string());
+  // The toolbar's Print Direct button says the same; the window goes on.
+  messages.clear();
+  ASSERT_TRUE(kvtest::ClickTool(f->m_wndToolBar, qwid::kFilePrintDirect));
+  ASSERT_TRUE(WaitFor([this] { return !messages.empty(); }));
+  EXPECT_EQ(text, messages[0].utf8_string());
+  EXPECT_EQ("", frame->GetStatusBar()->GetStatusText(0).utf8_string());
 }
 
 TEST_P(ResultFindPrint, AFiveThousandRowGridPrintsAndPreviewsEveryRow) {
