@@ -8,6 +8,7 @@
 
 #include "platform/paths/UserFolders.h"
 #include "platform/shell/ShellLaunch.h"
+#include "platform/text/Utf8.h"
 
 namespace kv::spreadsheet {
 
@@ -88,7 +89,9 @@ void XlsxWorkbookWriter::Widen(int column, std::size_t chars) {
 bool XlsxWorkbookWriter::WriteString(long row, int column, std::string_view text,
                                      std::string& error) {
   if (!CheckCell(row, column, error)) return false;
-  const std::size_t chars = CountChars(text);
+  // A workbook is XML, which holds only valid UTF-8: bytes that are not go as U+FFFD.
+  const std::string owned = kv::ToValidUtf8(text);
+  const std::size_t chars = CountChars(owned);
   if (chars > static_cast<std::size_t>(kMaxCellChars)) {
     error = "Row " + std::to_string(row + 1) + ", column " + std::to_string(column + 1) +
             " holds " + std::to_string(chars) + " characters; a workbook cell holds at most " +
@@ -96,7 +99,6 @@ bool XlsxWorkbookWriter::WriteString(long row, int column, std::string_view text
     return false;
   }
   Widen(column, chars);
-  const std::string owned(text);
   const lxw_error e = worksheet_write_string(m_sheet, static_cast<lxw_row_t>(row),
                                              static_cast<lxw_col_t>(column), owned.c_str(), m_centred);
   if (e != LXW_NO_ERROR) {

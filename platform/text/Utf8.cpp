@@ -47,4 +47,52 @@ std::size_t DecodeUtf8(std::string_view s, std::size_t i, char32_t& cp) {
   return len;
 }
 
+namespace {
+
+// Bytes from `i` up to the first one that is not ASCII.
+std::size_t AsciiRun(std::string_view s, std::size_t i) {
+  while (i < s.size() && static_cast<unsigned char>(s[i]) < 0x80) ++i;
+  return i;
+}
+
+// Offset of the first byte that starts no valid sequence, or the size.
+std::size_t FirstInvalid(std::string_view s) {
+  std::size_t i = 0;
+  while ((i = AsciiRun(s, i)) < s.size()) {
+    char32_t cp;
+    const std::size_t n = DecodeUtf8(s, i, cp);
+    if (n == 0) return i;
+    i += n;
+  }
+  return s.size();
+}
+
+}  // namespace
+
+bool IsValidUtf8(std::string_view s) { return FirstInvalid(s) == s.size(); }
+
+std::string ToValidUtf8(std::string_view s) {
+  std::size_t i = FirstInvalid(s);
+  if (i == s.size()) return std::string(s);
+  std::string out;
+  out.reserve(s.size() + 16);
+  out.append(s.substr(0, i));
+  while (i < s.size()) {
+    const std::size_t ascii = AsciiRun(s, i);
+    out.append(s.substr(i, ascii - i));
+    i = ascii;
+    if (i == s.size()) break;
+    char32_t cp;
+    const std::size_t n = DecodeUtf8(s, i, cp);
+    if (n == 0) {
+      AppendUtf8(out, kReplacementChar);
+      ++i;
+    } else {
+      out.append(s.substr(i, n));
+      i += n;
+    }
+  }
+  return out;
+}
+
 }  // namespace kv

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 
+#include "platform/text/ui/WxText.h"
 #include "results/ui/MSHFlexGrid.h"
 
 CGridPrintout::CGridPrintout(CMSHFlexGrid* grid, const std::string& title, const std::string& runText)
@@ -103,7 +104,7 @@ void CGridPrintout::DrawRows(wxDC& dc, const GridPage& page) {
         dc.SetBrush(wxBrush(r == 0 || c == 0 ? labels : *wxWHITE));
         dc.DrawRectangle(cell.x, cell.y, cell.width + 1, cell.height + 1);
         dc.SetClippingRegion(cell);
-        dc.DrawLabel(wxString::FromUTF8(m_grid->CellText(r, c)), wxRect(x + 3, y, std::max(w - 4, 0), m_rowHeight),
+        dc.DrawLabel(WxFromUtf8(m_grid->CellText(r, c)), wxRect(x + 3, y, std::max(w - 4, 0), m_rowHeight),
                      wxALIGN_LEFT | wxALIGN_CENTER_VERTICAL);
         dc.DestroyClippingRegion();
       }

@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/text/ui/WxText.h"
+
 namespace {
 int TwipsPerPixel(int ppi) { return ppi > 0 ? std::max(1440 / ppi, 1) : 15; }
 }  // namespace
@@ -85,7 +87,7 @@ void CMSHFlexGrid::SetColWidth(long col, long twips) {
 }
 
 wxString CMSHFlexGrid::GetCellText(long row, long col) const {
-  return wxString::FromUTF8(CellText(row, static_cast<int>(col)));
+  return WxFromUtf8(CellText(row, static_cast<int>(col)));
 }
 
 void CMSHFlexGrid::RefreshControl() {

@@ -5,6 +5,9 @@
 
 #include <cstring>
 
+#include "platform/text/Utf8.h"
+#include "platform/text/ui/WxText.h"
+
 namespace {
 
 // Bytes offered under one format as they stand: no terminating NUL, no conversion.
@@ -35,7 +38,10 @@ bool PutResultsOnClipboard(const std::string& text, const std::string& htmlDocum
   wxClipboardLocker locker;
   if (!locker) return false;
   auto* data = new wxDataObjectComposite;
-  if (!htmlDocument.empty()) data->Add(new BytesDataObject(wxDataFormat("text/html"), htmlDocument), true);
-  data->Add(new wxTextDataObject(wxString::FromUTF8(text)), htmlDocument.empty());
+  // The clipboard carries text only: bytes a driver sent that are not UTF-8 go as U+FFFD,
+  // and every other cell goes with them.
+  if (!htmlDocument.empty())
+    data->Add(new BytesDataObject(wxDataFormat("text/html"), kv::ToValidUtf8(htmlDocument)), true);
+  data->Add(new wxTextDataObject(WxFromUtf8(text)), htmlDocument.empty());
   return wxTheClipboard->SetData(data);
 }

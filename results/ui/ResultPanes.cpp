@@ -14,6 +14,7 @@
 #include "common/ResourceGuard.h"
 #include "common/StringHelpers.h"
 #include "exec/ErrorTags.h"
+#include "platform/text/ui/WxText.h"
 
 namespace {
 constexpr const char* kMessages = "Messages";
@@ -117,7 +118,7 @@ void ResultPanes::LayOut() {
 void ResultPanes::SetViewText(const std::string& text) {
   if (!m_text) return;
   m_text->SetReadOnly(false);
-  m_text->SetText(wxString::FromUTF8(text));
+  m_text->SetText(WxFromUtf8(text));
   m_text->SetReadOnly(true);
 }
 
@@ -528,7 +529,7 @@ void ResultPanes::ShowResultsAfterStep(bool refreshOnly) {
         std::string copy = m_data->MessagesCopy();
         if (m_data->m_bTrimTrailingWsc.load()) copy = TrimRight(copy);
         m_text->SetReadOnly(false);
-        m_text->AppendText(wxString::FromUTF8(copy));
+        m_text->AppendText(WxFromUtf8(copy));
         m_text->SetReadOnly(true);
       }
     } else {
@@ -552,7 +553,7 @@ bool ResultPanes::SelectErrorText() {
     m_text->GotoPos(end);
     const std::string firstLine = Trim(error.substr(0, error.find('\n')));
     int endFirst = 0;
-    const int start = m_text->FindText(end, 0, wxString::FromUTF8(firstLine), wxSTC_FIND_MATCHCASE,
+    const int start = m_text->FindText(end, 0, WxFromUtf8(firstLine), wxSTC_FIND_MATCHCASE,
                                        &endFirst);
     if (start < 0) return;
     {
@@ -562,7 +563,7 @@ bool ResultPanes::SelectErrorText() {
     }
     const std::string lastLine = Trim(error.substr(error.rfind('\n') + 1));
     int endLast = 0;
-    const int last = m_text->FindText(endFirst, end, wxString::FromUTF8(lastLine),
+    const int last = m_text->FindText(endFirst, end, WxFromUtf8(lastLine),
                                       wxSTC_FIND_MATCHCASE, &endLast);
     if (last < 0) return;
     m_text->SetSelection(start, endLast);

@@ -233,6 +233,20 @@ TEST(CommandLineProgram, TabGivenAsSuchSeparatesTheColumns) {
   }
 }
 
+// A file gets each value's bytes as the database holds them: a CR LF inside a value stays one
+// line end (a lone LF becomes CR LF), and text that is not UTF-8 is written as it is, as a
+// grid's export writes it.
+TEST(CommandLineProgram, ValuesKeepTheirBytesAndLineEnds) {
+  const std::string dir = kvtest::MakeTempDir("clpb");
+  std::ofstream(dir + "/in.sql") << "select cast(x'636166e9' as text) as bad, 'cr' || char(13, 10) || 'lf' as crlf, "
+                                    "'a' || char(10) || 'b' as lf\n";
+  const std::string db = kvtest::SqliteConnectString(dir + "/t.db");
+  ProgramRun r = RunProgram({"-c", db, "-i", "in.sql", "-o", "v.csv", "-g", "v.log"}, dir);
+  EXPECT_EQ(0, r.exitCode) << r.transcript;
+  EXPECT_EQ("\"bad\",\"crlf\",\"lf\"\r\n\"caf\xe9\",\"cr\r\nlf\",\"a\r\nb\"\r\n",
+            kvtest::ReadFileBytes(dir + "/v.csv"));
+}
+
 // A batch of two statements that fails on MariaDB (the connection takes one statement at a time)
 // ends the unattended run with its error in the log, instead of freezing the program.
 TEST(CommandLineProgram, AFailedBatchOfTwoStatementsOnMariaDbEndsTheRun) {

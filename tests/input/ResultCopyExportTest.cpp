@@ -124,6 +124,50 @@ TEST_P(ResultCopyExport, CopiesOfASelectionReachTheXClipboardByteForByte) {
   EXPECT_EQ(table, ReadClipboard("UTF8_STRING"));
 }
 
+// Text a driver sends that is not UTF-8 is shown with each bad byte as U+FFFD and copied with
+// every other cell; files get the bytes as the database holds them, a CR LF inside a value
+// staying one line end.
+TEST_P(ResultCopyExport, TextThatIsNotUtf8ShowsMarkedCopiesWholeAndExportsAsItIs) {
+  const std::string dir = kvtest::MakeTempDir("bad");
+  kv::WriteProfileInt("Grid\\Export Options", "Qualifier", 0);
+  kv::WriteProfileString("Grid\\Export Options", "Format", ",");
+  kv::WriteProfileInt("Grid\\Export Options", "ColumnNames", 1);
+  kv::WriteProfileInt("Grid\\Export Options", "ExportToExcel", 0);
+  const std::string sql = "select cast(x'636166e9' as text) as bad, 'ok' as good, 'cr' || char(13, 10) || 'lf' as crlf";
+  CMSHFlexGrid* grid = RunGrid(sql);
+  ASSERT_NE(grid, nullptr);
+  const std::string marked = "caf\xef\xbf\xbd";
+  EXPECT_EQ(marked, grid->GetCellValue(0, 0).utf8_string());  // what the grid draws
+  EXPECT_EQ("ok", grid->GetCellValue(0, 1).utf8_string());
+
+  // Ctrl+A, Ctrl+C: every cell reaches the clipboard, in place of what was there.
+  kvtest::PutTextOnClipboard("before");
+  ClickCell(grid, 0, 1);
+  Press('A', wxMOD_CONTROL);
+  Press('C', wxMOD_CONTROL);
+  EXPECT_EQ(marked + "\tok\tcr\r\nlf", ReadClipboard("UTF8_STRING"));
+  MenuOnCell(grid, 0, 1, {'h'});  // "Copy in &HTML Format"
+  EXPECT_NE(std::string::npos, ReadClipboard("text/html").find("<TD valign=\"top\">" + marked + "</TD>"));
+
+  // Ctrl+S on the grid: the file holds the database's bytes.
+  bool seen = false;
+  AnswerExportDialog(dir + "/all.csv", &seen);
+  grid->SetFocus();
+  PumpFor(50);
+  Press('S', wxMOD_CONTROL);
+  ASSERT_TRUE(kvtest::WaitFor([&] { return seen && !ModalDialog(); }));
+  PumpFor(200);
+  EXPECT_EQ("\"bad\",\"good\",\"crlf\"\r\n\"caf\xe9\",\"ok\",\"cr\r\nlf\"", kvtest::ReadFileBytes(dir + "/all.csv"));
+
+  // Results in text: the value shows whole, the bad byte marked.
+  f->m_bResultsInText = true;
+  F5(f, "select cast(x'636166e9' as text) || ' and more' as t");
+  ASSERT_TRUE(WaitForRun(f));
+  Pump();
+  const std::string text = f->Panes()->Text()->GetText().utf8_string();
+  EXPECT_NE(std::string::npos, text.find("t\n-\n" + marked + " and more")) << text;
+}
+
 TEST_P(ResultCopyExport, RightClickChoosesWhatTheMenuActsOn) {
   CMSHFlexGrid* grid = RunGrid("select 1 as a, 2 as b union all select 3, 4 union all select 5, 6");
   ASSERT_NE(grid, nullptr);

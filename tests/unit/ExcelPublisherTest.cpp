@@ -120,3 +120,15 @@ TEST(ExcelPublisher, RoundTripNumbers) {
     EXPECT_EQ(c.number, IsRoundTripNumber(c.text, v)) << c.text;
   }
 }
+
+TEST(ExcelPublisher, BytesThatAreNotUtf8ShowAsReplacementsAndSpoilNoOtherCell) {
+  const std::string dir = kvtest::MakeTempDir("xl");
+  const std::string csv = dir + "/bad.csv";
+  std::ofstream(csv, std::ios::binary) << "\"bad\",\"good\"\r\n\"caf\xe9\",\"ok\"\r\n\"\xff\xfe\",\"\xc3\xa9\"\r\n";
+  OpenerRecorder opener;
+  std::string error;
+  ASSERT_TRUE(ExportToExcel(csv, true, "\"", ",", {}, 2, error)) << error;
+  EXPECT_EQ("bad_csv\nA2\nA1='bad':s\nB1='good':s\nA2='caf\xef\xbf\xbd':s\nB2='ok':s\n"
+            "A3='\xef\xbf\xbd\xef\xbf\xbd':s\nB3='\xc3\xa9':s",
+            Dump(dir + "/bad.csv.xlsx", dir));
+}

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <numeric>
 
+#include "platform/text/ui/WxText.h"
+
 GridTable::GridTable(std::shared_ptr<GridStore> store) : m_store(std::move(store)) {}
 
 std::int64_t GridTable::TargetRows() const {
@@ -63,14 +65,14 @@ bool GridTable::IsEmptyCell(int row, int col) {
 }
 
 wxString GridTable::GetValue(int row, int col) {
-  return wxString::FromUTF8(m_store->CellText(StoreRow(row + 1), col + 1));
+  return WxFromUtf8(m_store->CellText(StoreRow(row + 1), col + 1));
 }
 
 wxString GridTable::GetRowLabelValue(int row) {
   // The row number belongs to its row and moves with it when the rows are put in order.
-  return wxString::FromUTF8(m_store->CellText(StoreRow(row + 1), 0));
+  return WxFromUtf8(m_store->CellText(StoreRow(row + 1), 0));
 }
 
 wxString GridTable::GetColLabelValue(int col) {
-  return wxString::FromUTF8(m_store->HeaderName(col + 1) + SortMark(col + 1));
+  return WxFromUtf8(m_store->HeaderName(col + 1) + SortMark(col + 1));
 }
