@@ -5,10 +5,14 @@
 #include <wx/sizer.h>
 #include <wx/statline.h>
 #include <wx/stattext.h>
-#include <wx/textctrl.h>
 
+#include <malloc.h>
+
+#include "platform/text/Utf8.h"
+#include "platform/text/ui/WxText.h"
 #include "results/ResultViewRules.h"
 #include "results/ui/MSHFlexGrid.h"
+#include "results/ui/ValueTextView.h"
 
 CGridViewContentsDlg::CGridViewContentsDlg(wxWindow* parent, CMSHFlexGrid* grid)
     : wxDialog(parent, wxID_ANY, "View Contents", wxDefaultPosition, wxSize(560, 420),
@@ -17,17 +21,13 @@ CGridViewContentsDlg::CGridViewContentsDlg(wxWindow* parent, CMSHFlexGrid* grid)
   m_nRow = std::max<long>(1, grid->GetCurrentRow());
   m_nCol = std::max<long>(1, grid->GetCurrentCol());
   const std::string name = ColumnNameWithoutMark(grid->Store()->HeaderName(static_cast<int>(m_nCol)));
-  SetTitle(wxString::FromUTF8(name) + " - View Contents");
+  SetTitle(WxFromUtf8(name) + " - View Contents");
   m_bWrap = ReadViewContentsWrap();
 
   auto* top = new wxBoxSizer(wxVERTICAL);
   top->Add(new wxStaticText(this, wxID_ANY, "&Field value:"), 0, wxLEFT | wxRIGHT | wxTOP, 10);
-  m_plain = new wxTextCtrl(this, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize,
-                           wxTE_MULTILINE | wxTE_READONLY | wxTE_DONTWRAP | wxHSCROLL);
-  m_wrapping = new wxTextCtrl(this, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize,
-                              wxTE_MULTILINE | wxTE_READONLY | wxTE_WORDWRAP);
-  top->Add(m_plain, 1, wxEXPAND | wxALL, 10);
-  top->Add(m_wrapping, 1, wxEXPAND | wxALL, 10);
+  m_value = new CValueTextView(this);
+  top->Add(m_value, 1, wxEXPAND | wxALL, 10);
   auto* buttons = new wxBoxSizer(wxHORIZONTAL);
   m_next = new wxButton(this, wxID_ANY, "&Next");
   m_previous = new wxButton(this, wxID_ANY, "&Previous");
@@ -55,15 +55,15 @@ CGridViewContentsDlg::~CGridViewContentsDlg() {
     WriteViewContentsWrap(m_bWrap);
   } catch (...) {
   }
+  // A value may be many megabytes, and its rows many small blocks: they go now, and the memory
+  // they leave free in the heap goes back to the system.
+  m_value->ReleaseValue();
+  malloc_trim(0);
 }
 
 void CGridViewContentsDlg::ShowCell() {
   // The whole value: a long value shows a reference in the grid, never here.
-  const std::string_view text = m_grid->FullText(m_nRow, static_cast<int>(m_nCol));
-  ShownBox()->ChangeValue(wxString::FromUTF8(text.data(), text.size()));
-  ShownBox()->SetInsertionPoint(0);
-  m_wrapping->Show(m_bWrap);
-  m_plain->Show(!m_bWrap);
+  m_value->SetValue(kv::ToValidUtf8(m_grid->FullText(m_nRow, static_cast<int>(m_nCol))), m_bWrap);
   Layout();
 }
 

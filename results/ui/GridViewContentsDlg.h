@@ -1,12 +1,14 @@
 #pragma once
 // View Contents: the whole value of a grid cell (also a long value the grid shows shortened),
 // with Next and Previous through the rows of its column and a word-wrap choice that is kept.
+// The value shows in a view that draws only what is on screen, so a value of many megabytes
+// opens at once; text that is not valid UTF-8 shows each undecodable byte as U+FFFD.
 #include <wx/dialog.h>
 
 class CMSHFlexGrid;
+class CValueTextView;
 class wxButton;
 class wxCheckBox;
-class wxTextCtrl;
 
 class CGridViewContentsDlg : public wxDialog {
  public:
@@ -22,13 +24,13 @@ class CGridViewContentsDlg : public wxDialog {
   long m_nRow = 1;
   long m_nCol = 1;
   bool m_bWrap = false;
-  wxTextCtrl* m_plain = nullptr;     // without wrapping
-  wxTextCtrl* m_wrapping = nullptr;  // wrapped
+  // The value, its rows wrapped to the box or not (with a horizontal scroll bar then).
+  CValueTextView* m_value = nullptr;
   wxButton* m_next = nullptr;
   wxButton* m_previous = nullptr;
   wxCheckBox* m_wrapBox = nullptr;
-  // The text box that is shown.
-  wxTextCtrl* ShownBox() const { return m_bWrap ? m_wrapping : m_plain; }
+  // The box that shows the value.
+  CValueTextView* ShownBox() const { return m_value; }
 
  private:
   void ShowCell();

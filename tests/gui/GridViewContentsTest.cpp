@@ -5,11 +5,11 @@
 #include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/frame.h>
-#include <wx/textctrl.h>
 
 #include "results/ResultViewRules.h"
 #include "results/ui/GridViewContentsDlg.h"
 #include "results/ui/MSHFlexGrid.h"
+#include "results/ui/ValueTextView.h"
 
 TEST(GridViewContents, WholeValuesNextPreviousAndWrap) {
   auto store = std::make_shared<GridStore>(3);
@@ -40,22 +40,22 @@ TEST(GridViewContents, WholeValuesNextPreviousAndWrap) {
   {
     CGridViewContentsDlg d(frame, grid);
     EXPECT_EQ("body - View Contents", d.GetTitle().utf8_string());
-    EXPECT_EQ("first\nline", d.ShownBox()->GetValue().utf8_string());
+    EXPECT_EQ("first\nline", std::string(d.ShownBox()->Value()));
     EXPECT_FALSE(d.m_previous->IsEnabled());
     EXPECT_TRUE(d.m_next->IsEnabled());
     d.OnNext();
-    EXPECT_TRUE(d.ShownBox()->GetValue().utf8_string() == longValue);
+    EXPECT_TRUE(std::string(d.ShownBox()->Value()) == longValue);
     EXPECT_EQ(2, grid->GetCurrentRow());
     EXPECT_TRUE(d.m_previous->IsEnabled());
     d.OnNext();
-    EXPECT_EQ("", d.ShownBox()->GetValue().utf8_string());
+    EXPECT_EQ("", std::string(d.ShownBox()->Value()));
     EXPECT_FALSE(d.m_next->IsEnabled());
     d.m_wrapBox->SetValue(true);
     d.OnWrap();
-    EXPECT_EQ(d.m_wrapping, d.ShownBox());
+    EXPECT_TRUE(d.ShownBox()->IsWrapping());
     d.OnPrevious();
     EXPECT_EQ(2, d.m_nRow);
-    EXPECT_TRUE(d.ShownBox()->GetValue().utf8_string() == longValue);
+    EXPECT_TRUE(std::string(d.ShownBox()->Value()) == longValue);
   }
   EXPECT_TRUE(ReadViewContentsWrap());
   frame->Destroy();
