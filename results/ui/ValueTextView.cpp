@@ -289,8 +289,10 @@ void CValueTextView::OnPaint(wxPaintEvent&) {
   dc.Clear();
   dc.SetFont(m_font);
   const wxColour fg = wxSystemSettings::GetColour(wxSYS_COLOUR_WINDOWTEXT);
-  const wxColour selBg = wxSystemSettings::GetColour(HasFocus() ? wxSYS_COLOUR_HIGHLIGHT : wxSYS_COLOUR_BTNSHADOW);
-  const wxColour selFg = wxSystemSettings::GetColour(wxSYS_COLOUR_HIGHLIGHTTEXT);
+  // Without the focus the selection stays, in the colours of an inactive one.
+  const bool focused = HasFocus();
+  const wxColour selBg = wxSystemSettings::GetColour(focused ? wxSYS_COLOUR_HIGHLIGHT : wxSYS_COLOUR_BTNFACE);
+  const wxColour selFg = focused ? wxSystemSettings::GetColour(wxSYS_COLOUR_HIGHLIGHTTEXT) : fg;
   const int height = GetClientSize().y;
   for (std::size_t row = m_firstRow, y = 0; row < m_layout.RowCount() && static_cast<int>(y) < height;
        ++row, y += static_cast<std::size_t>(m_rowHeight))
