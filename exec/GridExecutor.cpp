@@ -314,9 +314,7 @@ void ExecuteBatchThread(QueryContext* ctx) {
       }
       std::shared_ptr<CRecordsetEx> rs = frame->CurrentStatement();
       if (!rs) throw std::runtime_error(kNotConnectedText);
-      bool opened = false;
-      frame->RunCancellableCall([&] { opened = rs->OpenQuery(ctx->strBatch, maxRows); });
-      if (opened) FetchResultsIntoGrids(ctx, fill);
+      if (OpenBatch(frame, *rs, ctx->strBatch, maxRows)) FetchResultsIntoGrids(ctx, fill);
     }
   } catch (const CDBException& e) {
     WaitForCancelAck(frame);

@@ -234,9 +234,7 @@ void SaveResultsThread(ExportOptions* options) {
     if (!Canceled(frame)) {
       std::shared_ptr<CRecordsetEx> rs = frame->CurrentStatement();
       if (!rs) throw std::runtime_error(kNotConnectedText);
-      bool opened = false;
-      frame->RunCancellableCall([&] { opened = rs->OpenQuery(options->strBatch, 0); });
-      if (opened) SaveResultSets(*options);
+      if (OpenBatch(frame, *rs, options->strBatch, 0)) SaveResultSets(*options);
     }
   } catch (...) {
     ReportWorkerException(frame, options->nBatchStart, error);

@@ -172,9 +172,7 @@ void ExecuteTextBatchThread(QueryContext* ctx) {
         frame->m_bFetching = false;
         std::shared_ptr<CRecordsetEx> rs = frame->CurrentStatement();
         if (!rs) throw std::runtime_error(kNotConnectedText);
-        bool opened = false;
-        frame->RunCancellableCall([&] { opened = rs->OpenQuery(ctx->strBatch, 0); });
-        if (opened && !Canceled(frame)) WriteTextResults(frame, *rs);
+        if (OpenBatch(frame, *rs, ctx->strBatch, 0) && !Canceled(frame)) WriteTextResults(frame, *rs);
       }
     }
   } catch (...) {

@@ -51,6 +51,13 @@ void CloseSecondConnection(QueryRunData* frame) noexcept {
   }
 }
 
+bool OpenBatch(QueryRunData* frame, CRecordsetEx& rs, const std::string& batch, int maxRows) {
+  bool opened = false;
+  frame->RunCancellableCall([&] { opened = rs.OpenQuery(batch, maxRows); });
+  if (!opened && !frame->m_bCanceled.load()) rs.ThrowAllocFailure();
+  return opened;
+}
+
 void CheckBatchSyntax(QueryRunData* frame, std::string& batch, bool& parseOnlySet) {
   if (frame->m_bUseSetParseOnly) {
     batch = "set parseonly on\n" + batch;
@@ -60,7 +67,9 @@ void CheckBatchSyntax(QueryRunData* frame, std::string& batch, bool& parseOnlySe
   } else {
     std::shared_ptr<CRecordsetEx> rs = frame->CurrentStatement();
     if (!rs) throw std::runtime_error(kNotConnectedText);
-    frame->RunCancellableCall([&] { rs->Prepare(batch); });
+    bool prepared = false;
+    frame->RunCancellableCall([&] { prepared = rs->Prepare(batch); });
+    if (!prepared && !frame->m_bCanceled.load()) rs->ThrowAllocFailure();
   }
 }
 

@@ -19,6 +19,12 @@ void ReopenSecondConnection(QueryRunData* frame);
 // Forgets the statement on the second connection and closes it; never raises.
 void CloseSecondConnection(QueryRunData* frame) noexcept;
 
+// Opens the batch on the window's statement as a cancellable call (OpenQuery with the row
+// limit). True when it opened; false when the run was canceled before. A statement handle the
+// connection refused (a lost connection refuses it) raises the connection's diagnostics: a
+// batch that never ran is an error of the batch, not a batch without results.
+bool OpenBatch(QueryRunData* frame, CRecordsetEx& rs, const std::string& batch, int maxRows);
+
 // Checks the batch's syntax without running it: with "set parseonly" (m_bUseSetParseOnly) the
 // batch runs behind "set parseonly on" on the connection, and `parseOnlySet` turns true before
 // anything can fail, so that the caller ends it with EndParseOnly whatever happens; otherwise

@@ -27,6 +27,21 @@ bool MayHoldSeveralStatements(const std::string& sql) {
          sql.find_first_not_of(" \t\r\n;", semicolon) != std::string::npos;
 }
 
+// What the driver said when it refused a statement handle on the connection, taken at once:
+// the next call on the connection (from any thread) replaces its diagnostics.
+CDBException AllocFailure(SQLRETURN rc, SQLHDBC hdbc) {
+  CDBException e(rc);
+  e.BuildErrorString(hdbc, SQL_NULL_HSTMT);
+  if (e.m_strError.empty() && e.m_strStateNativeOrigin.empty()) {
+    SQLUINTEGER dead = SQL_CD_FALSE;
+    const bool lost = SQL_SUCCEEDED(SQLGetConnectAttr(hdbc, SQL_ATTR_CONNECTION_DEAD, &dead, 0, nullptr)) &&
+                      dead == SQL_CD_TRUE;
+    e.m_strError = lost ? "The connection to the data source is lost."
+                        : "The ODBC driver could not allocate a statement on the connection.";
+  }
+  return e;
+}
+
 SQLINTEGER NativeError(SQLHSTMT h) {
   SQLCHAR state[6] = {};
   SQLINTEGER native = 0;
@@ -75,10 +90,18 @@ bool CRecordset::AllocStatement(unsigned nOpenType, const char* lpszSQL, unsigne
   m_nResultCols = -1;
   m_rgODBCFieldInfos.clear();
   m_bBOF = m_bEOF = true;
-  if (!m_pDatabase || !m_pDatabase->IsOpen()) return false;
+  if (!m_pDatabase || !m_pDatabase->IsOpen()) {
+    m_allocFailure = CDBException(SQL_ERROR);
+    m_allocFailure.m_strError = "The connection to the data source is not open.";
+    return false;
+  }
   SQLHSTMT h = m_hstmt.load();
   if (h == SQL_NULL_HSTMT) {
-    if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_STMT, m_pDatabase->m_hdbc, &h))) return false;
+    const SQLRETURN rc = SQLAllocHandle(SQL_HANDLE_STMT, m_pDatabase->m_hdbc, &h);
+    if (!SQL_SUCCEEDED(rc)) {
+      m_allocFailure = AllocFailure(rc, m_pDatabase->m_hdbc);
+      return false;
+    }
     m_hstmt = h;
   } else {
     SQLFreeStmt(h, SQL_CLOSE);

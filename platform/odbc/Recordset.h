@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/odbc/DBException.h"
 #include "platform/odbc/Database.h"
 
 // The description of one result column.
@@ -62,6 +63,11 @@ class CRecordset {
   bool HasBoundFields() const { return m_nFields > 0; }
   // Whether the last fetched value of a declared field was NULL.
   bool IsFieldNull(const void* pField) const;
+  // Why the last open (or prepare) returned FALSE: the connection's diagnostics taken when the
+  // driver refused the statement handle (a lost connection refuses it), or a text saying that
+  // the database is not open or that the connection is lost. A caller for which a statement
+  // that never ran is a failure throws it.
+  [[noreturn]] void ThrowAllocFailure() const { throw m_allocFailure; }
 
   // The rule every statement step passes through: TRUE for SQL_SUCCESS,
   // SQL_SUCCESS_WITH_INFO, SQL_NEED_DATA and SQL_NO_DATA.
@@ -126,4 +132,5 @@ class CRecordset {
   };
   std::vector<DeclaredField> m_fields;
   std::mutex m_cancelLock;
+  CDBException m_allocFailure{SQL_ERROR};
 };
