@@ -187,6 +187,7 @@ bool CMainFrame::Create() {
 
   m_normalRect = GetRect();
   ShowConnectionCount();
+  m_caretBlinkLimit = std::make_unique<CaretBlinkLimit>();
   return true;
 }
 

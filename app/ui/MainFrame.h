@@ -9,10 +9,12 @@
 #include <wx/weakref.h>
 
 #include <map>
+#include <memory>
 #include <string>
 
 #include "app/ResourceLinks.h"
 #include "common/LogFont.h"
+#include "common/ui/CaretBlink.h"
 #include "common/WindowQueries.h"
 #include "explorer/ui/SchemaProperties.h"
 #include "querywin/FolderMemory.h"
@@ -315,4 +317,7 @@ class CMainFrame : public wxAuiMDIParentFrame,
   wxMenuBar* m_pNoWindowBar = nullptr;
   wxMenuBar* m_pQueryWindowBar = nullptr;
   std::string m_windowMenuShown;
+  // The editing controls' carets stop blinking when the user leaves them alone, so that an
+  // idle program sleeps.
+  std::unique_ptr<CaretBlinkLimit> m_caretBlinkLimit;
 };
