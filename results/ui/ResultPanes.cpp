@@ -14,6 +14,7 @@
 #include "common/ResourceGuard.h"
 #include "common/StringHelpers.h"
 #include "exec/ErrorTags.h"
+#include "platform/sysinfo/ui/WindowCounter.h"
 #include "platform/text/ui/WxText.h"
 
 namespace {
@@ -21,6 +22,24 @@ constexpr const char* kMessages = "Messages";
 constexpr const char* kNoGridCaption = "Results grid #0 of 0; 0 row(s); 0 col(s)";
 constexpr const char* kIgnoringPending =
     "Ignoring pending results and/or unexecuted batches, if any...";
+
+// A hidden parent of grids that have not been shown yet. Nothing in it is ever shown, so it
+// takes no part in the program's idle passes (tab order, updates); it holds a bounded number of
+// grids, as adding a child walks the lists of its siblings; it counts as its grids, one window
+// each, without being walked through.
+class GridHolder : public wxWindow, public kv::sysinfo::ui::CountedAsGroup {
+ public:
+  static constexpr std::size_t kGrids = 128;
+
+  explicit GridHolder(wxWindow* parent) {
+    Hide();
+    Create(parent, wxID_ANY, wxPoint(0, 0), wxSize(1, 1));
+  }
+  bool Full() const { return GetChildren().size() >= kGrids; }
+  bool SendIdleEvents(wxIdleEvent&) override { return false; }
+  bool AcceptsFocus() const override { return false; }
+  uint32_t WindowsInGroup() const override { return 1 + static_cast<uint32_t>(GetChildren().size()); }
+};
 
 // Runs a pane operation; a failure leaves the pane as far as it got.
 template <class F>
@@ -115,6 +134,19 @@ void ResultPanes::LayOut() {
   if (m_text && m_text->IsShown()) FitOverView(m_text);
 }
 
+wxWindow* ResultPanes::Holder() {
+  auto* holder = static_cast<GridHolder*>(m_holder.get());
+  if (!holder || holder->Full()) {
+    holder = new GridHolder(m_view);
+    m_holder = holder;
+  }
+  return holder;
+}
+
+void ResultPanes::BringIntoView(CMSHFlexGrid* grid) {
+  if (grid && m_view && grid->GetParent() != m_view) grid->Reparent(m_view);
+}
+
 void ResultPanes::SetViewText(const std::string& text) {
   if (!m_text) return;
   m_text->SetReadOnly(false);
@@ -155,7 +187,9 @@ long ResultPanes::OnCreateResultGrid(int columns) {
         QueryRunData::Guard guard(m_data->m_lock);
         m_data->m_queryContext.pGrid.reset();
       }
-      auto* grid = new CMSHFlexGrid(m_view, store, wxRect(wxPoint(0, 0), m_view->GetClientSize()));
+      // The run's first grid is shown as it fills; the others wait until they are shown.
+      wxWindow* parent = m_nGridCount == 0 ? m_view : Holder();
+      auto* grid = new CMSHFlexGrid(parent, store, wxRect(wxPoint(0, 0), m_view->GetClientSize()));
       grid->Hide();
       {
         QueryRunData::Guard guard(m_data->m_lock);
@@ -397,6 +431,7 @@ void ResultPanes::ShowResultPane(CMSHFlexGrid* grid, int number) {
       for (CMSHFlexGrid* g : m_gridList)
         if (g != grid) g->Hide();
     m_pActiveGrid = grid;
+    BringIntoView(grid);
     FitOverView(grid);
     grid->SetRedraw(true);
     grid->Raise();
@@ -416,6 +451,7 @@ void ResultPanes::ShowCurrentResultsGrid() {
     if (!grid) return;
     if (!grid->IsShown()) {
       if (m_text) m_text->Hide();
+      BringIntoView(grid);
       FitOverView(grid);
       grid->Raise();
       grid->Show();
@@ -602,6 +638,12 @@ void ResultPanes::DestroyResultGrids() {
   if (m_pFilling) grids.push_back(m_pFilling);
   m_pFilling = nullptr;
   for (CMSHFlexGrid* g : grids) Guarded([g] { g->Destroy(); });
+  // The holders are empty now; the next run makes what it needs.
+  std::vector<wxWindow*> holders;
+  for (wxWindow* child : m_view->GetChildren())
+    if (dynamic_cast<GridHolder*>(child)) holders.push_back(child);
+  for (wxWindow* holder : holders) Guarded([holder] { holder->Destroy(); });
+  m_holder = nullptr;
   m_nGridCount = 0;
   m_pActiveGrid = nullptr;
   m_view->Refresh();

@@ -5,7 +5,10 @@
 // between grids, toggles between the messages and the current grid, and clears, hides and
 // destroys the grids.
 //
-// The grids and the messages text are children of the result view; the one shown fills it.
+// The messages text and the grids shown are children of the result view; the one shown fills
+// it. A grid made after the run's first one waits in a hidden holder until it is first shown,
+// so that a run of thousands of result sets does not leave thousands of windows in the view,
+// whose every layout, tab-order update and paint would go through them all.
 #include <sql.h>
 #include <sqlext.h>
 
@@ -135,6 +138,10 @@ class ResultPanes : public IRunPanes {
   void OnViewSize(wxSizeEvent& event);
   void FitOverView(wxWindow* w);
   void SetViewText(const std::string& text);
+  // The hidden window a new grid that is not shown yet goes into; a new one when it is full.
+  wxWindow* Holder();
+  // Moves a grid from its holder into the view before it is shown.
+  void BringIntoView(CMSHFlexGrid* grid);
   void ReportStepFailure(const std::string& addition);
   void UpdateMeasuring(CMSHFlexGrid& grid);
 
@@ -146,6 +153,7 @@ class ResultPanes : public IRunPanes {
   std::shared_ptr<ExecWindowHost> m_host;
   std::function<void(CMSHFlexGrid&)> m_gridCreated;
 
+  wxWeakRef<wxWindow> m_holder;  // the holder new grids go into
   std::vector<CMSHFlexGrid*> m_gridList;
   CMSHFlexGrid* m_pFilling = nullptr;  // created, not yet registered
   CMSHFlexGrid* m_pActiveGrid = nullptr;

@@ -77,6 +77,13 @@ GridCtrl::GridCtrl(wxWindow* parent, wxWindowID id, std::shared_ptr<GridStore> s
 
 GridCtrl::~GridCtrl() { m_syncTimer.Stop(); }
 
+bool GridCtrl::SendIdleEvents(wxIdleEvent& event) {
+  // Updates of the user interface skip hidden windows anyway; a grid shown again takes part
+  // in the next pass.
+  if (!IsShown()) return false;
+  return wxGrid::SendIdleEvents(event);
+}
+
 // --- counts
 
 int GridCtrl::MaxRowCount() const {

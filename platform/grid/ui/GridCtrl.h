@@ -139,6 +139,10 @@ class GridCtrl : public wxGrid {
   // Milliseconds between catching up with published rows while rows are outstanding.
   static constexpr int kSyncMs = 200;
 
+  // A hidden grid and its parts have nothing to do when the program goes idle: they are left
+  // out of the idle pass, so that a pass costs the same however many grids a run has made.
+  bool SendIdleEvents(wxIdleEvent& event) override;
+
  private:
   void OnSyncTimer(wxTimerEvent&);
   void TrackMouse(wxMouseEvent& event, int where);
