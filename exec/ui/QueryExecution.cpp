@@ -304,7 +304,22 @@ long QueryExecution::OnNextBatch(const std::string& batch) {
 
 bool QueryExecution::PopNextBatch(std::string& batch) {
   std::string warning;
-  if (!CheckMemoryUsage(warning)) return false;
+  if (!CheckMemoryUsage(warning)) {
+    // The batches left unrun make the run one with errors, and the reason is told: a run that
+    // stopped short is no completed run.
+    bool unrun;
+    {
+      QueryRunData::Guard guard(m_data->m_lock);
+      unrun = !m_data->m_bCanceled.load() && !m_data->m_strBatchSeparator.empty() &&
+              !m_data->m_batchQueue.empty();
+    }
+    if (unrun) {
+      m_bRunHadError = true;
+      m_data->AppendOutput(warning.empty() ? std::string(kUnknownErrorText) : warning,
+                           m_data->m_bResultsInText.load());
+    }
+    return false;
+  }
   batch.clear();
   QueryRunData::Guard guard(m_data->m_lock);
   if (m_data->m_bCanceled.load() || m_data->m_strBatchSeparator.empty() ||
