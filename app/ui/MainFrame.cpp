@@ -246,15 +246,18 @@ int CMainFrame::ConnectedWindowCount() const {
 void CMainFrame::ShowConnectionCount() {
   wxString text = wxString::Format("Connections: %d; Windows: %d", ConnectedWindowCount(), QueryWindowCount());
   if (!m_pStatusBar) return;
-  // The pane widens for a longer text and never narrows.
-  int id = 0, style = 0;
-  int width = MeasureStatusPaneText(m_pStatusBar, 1, id, style, text) + 16;
-  if (width > m_nConnectionsPaneWidth) {
-    m_nConnectionsPaneWidth = width;
-    int widths[5];
-    for (int i = 0; i < 5; ++i) widths[i] = m_pStatusBar->GetStatusWidth(i);
-    widths[1] = width;
-    m_pStatusBar->SetStatusWidths(5, widths);
+  // The pane widens for a longer text and never narrows. This runs on every idle pass: the text
+  // is measured only when it changed.
+  if (text != m_strConnectionsPane) {
+    int id = 0, style = 0;
+    const int width = MeasureStatusPaneText(m_pStatusBar, 1, id, style, text) + 16;
+    if (width > m_nConnectionsPaneWidth) {
+      m_nConnectionsPaneWidth = width;
+      int widths[5];
+      for (int i = 0; i < 5; ++i) widths[i] = m_pStatusBar->GetStatusWidth(i);
+      widths[1] = width;
+      m_pStatusBar->SetStatusWidths(5, widths);
+    }
   }
   if (text != m_strConnectionsPane || m_pStatusBar->GetStatusText(1) != text) {
     m_strConnectionsPane = text;
