@@ -141,12 +141,14 @@ TEST_P(QueryWindowIdle, FourWindowsLeftAloneUseNoProcessorTime) {
 
   // The user clicks into the editor and leaves the program alone. The caret blinks for the
   // desktop's time-out (a second here), then stays on, and nothing wakes the program any more.
+  // The pointer's move over the editor shows the toolkit's overlay scroll bars, which fade out
+  // about three seconds later: a one-off animation the measure starts after.
   DesktopBlinkTimeout timeout(1);
   kvtest::ClickWindow(f->m_pQryView);
   ASSERT_TRUE(f->m_pQryView->HasFocus());
   const int period = f->m_pQryView->GetCaretPeriod();
   EXPECT_GT(period, 0);
-  IdleOver(f, 1500);
+  IdleOver(f, 4000);
   const IdleFigures quiet = IdleOver(f, 5000);
   EXPECT_LE(quiet.ticks, 2) << "idle passes " << quiet.passes;
   EXPECT_LE(quiet.passes, 3);
