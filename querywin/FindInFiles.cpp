@@ -215,7 +215,9 @@ bool IsBinaryBlock(std::string_view block) {
       i += len;
       continue;
     }
-    if (++count > limit) return true;
+    // A byte of text that is no UTF-8 is a Windows-1252 character ("café" written as 0xE9):
+    // only the bytes that code page leaves undefined are no text.
+    if (!sqltext::IsWindows1252Character(c) && ++count > limit) return true;
     ++i;
   }
   return false;
@@ -285,6 +287,7 @@ void Search::Run(int headerLines) {
     }
   }
   const bool stopped = Stopped();
+  stopped_ = stopped;
   std::string totals = Totals(occurrences, matchingFiles, filesSearched, stopped);
   if (lines_ > 10 || occurrences > 0) totals = "\n" + totals;
   Append(std::move(totals));
@@ -349,7 +352,7 @@ void Search::SearchFile(const std::string& path) {
     }
     if (Stopped()) done = true;
     const auto now = std::chrono::steady_clock::now();
-    if (now - tick > std::chrono::milliseconds(750)) {
+    if (now - tick > std::chrono::milliseconds(750) || buffer.size() >= kFlushBytes) {
       tick = now;
       if (!buffer.empty()) Append(std::move(buffer), std::move(tags));
       buffer.clear();
@@ -386,7 +389,7 @@ void Search::SearchFile(const std::string& path) {
 Job::Job(Options options) : options_(std::move(options)), search_(options_, stop_, *this) {}
 
 Job::~Job() {
-  stop_ = true;
+  RequestStop();
   if (thread_.joinable()) thread_.join();
 }
 
@@ -403,30 +406,66 @@ void Job::Start() {
     }
     if (error.empty() && !search_.Finished()) error = "An unknown error has occurred.";
     std::lock_guard<std::mutex> guard(lock_);
-    pending_.error = error;
+    error_ = error;
+    stopped_ = search_.WasStopped();
     finished_ = true;
-    pending_.finished = true;
     done_.notify_all();
   });
 }
 
+void Job::RequestStop() {
+  {
+    std::lock_guard<std::mutex> guard(lock_);
+    stop_ = true;
+  }
+  room_.notify_all();
+}
+
 void Job::Output(std::string text, std::vector<std::string> tags) {
-  std::lock_guard<std::mutex> guard(lock_);
-  pending_.text += text;
-  for (std::string& t : tags) pending_.tags.push_back(std::move(t));
+  std::unique_lock<std::mutex> guard(lock_);
+  pendingBytes_ += text.size();
+  pieces_.push_back(Piece{std::move(text), std::move(tags)});
+  // The search goes on once the window has caught up; a stopped search only writes its totals.
+  room_.wait(guard, [this] { return pendingBytes_ < kPendingLimit || stop_.load(); });
 }
 
 void Job::Status(std::string text) {
   std::lock_guard<std::mutex> guard(lock_);
-  pending_.status = std::move(text);
+  status_ = std::move(text);
 }
 
-Job::Pending Job::Drain() {
-  std::lock_guard<std::mutex> guard(lock_);
-  Pending out = std::move(pending_);
-  pending_ = Pending{};
-  pending_.finished = finished_;
+Job::Pending Job::Drain(std::size_t maxBytes) {
+  Pending out;
+  {
+    std::lock_guard<std::mutex> guard(lock_);
+    while (!pieces_.empty() && (out.text.empty() || out.text.size() + pieces_.front().text.size() <= maxBytes)) {
+      Piece& piece = pieces_.front();
+      pendingBytes_ -= piece.text.size();
+      if (out.text.empty()) {
+        out.text = std::move(piece.text);
+        out.tags = std::move(piece.tags);
+      } else {
+        out.text += piece.text;
+        for (std::string& t : piece.tags) out.tags.push_back(std::move(t));
+      }
+      pieces_.pop_front();
+    }
+    out.status = std::move(status_);
+    status_.clear();
+    out.more = !pieces_.empty();
+    out.finished = finished_ && pieces_.empty();
+    if (out.finished) {
+      out.stopped = stopped_;
+      out.error = error_;
+    }
+  }
+  room_.notify_all();
   return out;
+}
+
+std::size_t Job::PendingBytes() {
+  std::lock_guard<std::mutex> guard(lock_);
+  return pendingBytes_;
 }
 
 bool Job::WaitFinished(int ms) {

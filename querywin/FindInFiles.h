@@ -4,10 +4,12 @@
 // file once however the folders and patterns overlap, and writes its hits as lines
 // "path (line): text" that the messages pane opens at their line.
 //
-// A search runs on a thread of its own (FindInFilesJob); the window drains its output.
+// A search runs on a thread of its own (Job); the window drains its output a slice at a time,
+// and the search waits while the output not yet taken is at its bound.
 #include <atomic>
 #include <condition_variable>
 #include <cstddef>
+#include <deque>
 #include <mutex>
 #include <set>
 #include <string>
@@ -55,8 +57,9 @@ int FindHit(std::string_view line, std::string_view sought, bool matchCase, bool
 // The first bytes of a file are judged; a file holding fewer counts as text when empty.
 inline constexpr std::size_t kBinaryBlockSize = 7168;
 // A block is binary when it holds a zero byte, when it fills the whole block without a single
-// line feed, or when more than 7 % of its bytes are bytes from 0x80 up that are not part of a
-// UTF-8 character.
+// line feed, or when more than 7 % of its bytes are bytes that no text holds: bytes from 0x80
+// up that are neither part of a UTF-8 character nor a character of Windows-1252 (the code page
+// that text which is no UTF-8 is read in).
 bool IsBinaryBlock(std::string_view block);
 // A file that cannot be opened or read counts as text (its error is reported by the search).
 bool IsBinaryFile(const std::string& path);
@@ -85,6 +88,12 @@ class Search {
   std::atomic<int> filesSearched{0};
   // The walk ran to its end (stopped or not) and wrote its totals.
   bool Finished() const { return finished_; }
+  // The totals say "Stopped.": the walk ended at a stop request.
+  bool WasStopped() const { return stopped_; }
+
+  // Hits are handed on once this many bytes of them are collected (or 750 ms have passed), so
+  // that no piece of output grows with the size of a file.
+  static constexpr std::size_t kFlushBytes = 64 * 1024;
 
  private:
   void Append(std::string text, std::vector<std::string> tags = {});
@@ -101,6 +110,7 @@ class Search {
   bool allFiles_ = false;
   int lines_ = 1;
   bool finished_ = false;
+  bool stopped_ = false;
 };
 
 // The key under which a folder was searched with a pattern.
@@ -109,10 +119,15 @@ std::string FolderKey(const std::string& folder, const std::string& pattern);
 // The totals line ("\nStopped." after it when the search was stopped).
 std::string Totals(int occurrences, int matchingFiles, int filesSearched, bool stopped);
 
-// One search on its own thread. The window polls Drain() and may ask it to stop; the thread
-// is joined when the job is destroyed.
+// One search on its own thread. The window takes its output with Drain() and may ask it to
+// stop; the thread is joined when the job is destroyed. The output not yet taken is bounded:
+// once it reaches kPendingLimit bytes the search waits until the window has taken some (or a
+// stop is asked for), so a search that finds more than the window can show at once costs
+// neither memory nor the window's turns.
 class Job : private Sink {
  public:
+  static constexpr std::size_t kPendingLimit = 1024 * 1024;
+
   explicit Job(Options options);
   ~Job() override;
   Job(const Job&) = delete;
@@ -121,20 +136,26 @@ class Job : private Sink {
   const Options& GetOptions() const { return options_; }
   // Starts the walk; the header is the caller's to show.
   void Start();
-  void RequestStop() { stop_ = true; }
+  // Asks the search to stop; one waiting for the window to take its output stops at once.
+  void RequestStop();
   bool StopRequested() const { return stop_.load(); }
 
   struct Pending {
     std::string text;
     std::vector<std::string> tags;
     std::string status;  // the newest status text; empty when none came
-    bool finished = false;
+    bool more = false;   // output is left for the next call
+    bool finished = false;  // the search ended and all its output has been taken
+    bool stopped = false;   // ... and it ended at a stop request ("Stopped." is in its totals)
     std::string error;  // an error that ended the search early
   };
-  // Takes what the search wrote since the last call.
-  Pending Drain();
+  // Takes what the search wrote since the last call, in whole pieces as the search handed
+  // them on, about `maxBytes` at most (at least one piece when there is one).
+  Pending Drain(std::size_t maxBytes = static_cast<std::size_t>(-1));
   // Waits until the search ended, at most `ms` milliseconds; true when it ended.
   bool WaitFinished(int ms);
+  // Bytes of output the window has not taken yet.
+  std::size_t PendingBytes();
 
   int Occurrences() const { return search_.occurrences.load(); }
   int MatchingFiles() const { return search_.matchingFiles.load(); }
@@ -144,13 +165,23 @@ class Job : private Sink {
   void Output(std::string text, std::vector<std::string> tags) override;
   void Status(std::string text) override;
 
+  struct Piece {
+    std::string text;
+    std::vector<std::string> tags;
+  };
+
   Options options_;
   std::atomic<bool> stop_{false};
   Search search_;
   std::mutex lock_;
   std::condition_variable done_;
-  Pending pending_;
+  std::condition_variable room_;  // output was taken, or a stop was asked for
+  std::deque<Piece> pieces_;
+  std::size_t pendingBytes_ = 0;
+  std::string status_;
+  std::string error_;
   bool finished_ = false;
+  bool stopped_ = false;
   std::thread thread_;
 };
 

@@ -38,6 +38,10 @@ std::string Windows1252ToUtf8(std::string_view bytes) {
   return out;
 }
 
+bool IsWindows1252Character(unsigned char byte) {
+  return byte < 0x80 || byte >= 0xA0 || kHigh[byte - 0x80] != 0;
+}
+
 bool Utf8ToWindows1252(std::string_view utf8, std::string& out) {
   out.clear();
   out.reserve(utf8.size());

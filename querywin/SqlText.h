@@ -18,6 +18,9 @@ bool IsValidUtf8(std::string_view bytes);
 // to the C1 control with the same number, so that any byte sequence survives a round trip.
 std::string Windows1252ToUtf8(std::string_view bytes);
 
+// True for the bytes that are characters of Windows-1252: all but 0x81, 0x8D, 0x8F, 0x90, 0x9D.
+bool IsWindows1252Character(unsigned char byte);
+
 // False when the text holds a character that Windows-1252 cannot represent (or invalid UTF-8).
 bool Utf8ToWindows1252(std::string_view utf8, std::string& out);
 

@@ -22,6 +22,14 @@
 
 namespace {
 std::string OccurrencesText(int n) { return std::to_string(n) + " occurrence(s) have been found"; }
+
+// The output is shown a slice at a time, so that the window answers between slices however
+// much the search finds; the next slice follows at once while output waits.
+constexpr std::size_t kSliceBytes = 256 * 1024;
+constexpr int kNextSliceMs = 10;
+constexpr int kIdlePollMs = 100;
+// The counters, the execution time and the newest "Searching" text are shown this often.
+constexpr auto kProgressEvery = std::chrono::milliseconds(250);
 }  // namespace
 
 class CChildFrame::FindInFilesSide {
@@ -65,17 +73,29 @@ class CChildFrame::FindInFilesSide {
       data->m_errorBatches.clear();
       data->m_nErrorTagCount = 0;
       data->m_strTextResults.clear();
-      data->m_strMessages = kv::fif::Header(options);
+      data->m_strMessages.clear();
     }
     if (!f.m_bOutputVisible) f.OnOutput();
+    if (wxStyledTextCtrl* text = panes->Text()) {
+      // The pane only shows what is appended; an undo history would keep a second copy of all
+      // of it (and of every text it showed before).
+      text->SetUndoCollection(false);
+      text->EmptyUndoBuffer();
+      text->SetReadOnly(false);
+      text->ClearAll();
+      text->SetReadOnly(true);
+    }
+    // The header goes in as it is: its empty last line keeps it apart from the first hit,
+    // which must stay a line of its own to be opened.
+    Append(kv::fif::Header(options));
     panes->SetCaption(OccurrencesText(0));
-    panes->RefreshMessagesText();
     f.m_bCanceled = false;
     start = std::chrono::steady_clock::now();
+    shown = start;
     ShowExecTime();
     job = std::make_unique<kv::fif::Job>(options);
     job->Start();
-    timer.Start(200);
+    timer.StartOnce(kNextSliceMs);
     return true;
   }
 
@@ -85,56 +105,44 @@ class CChildFrame::FindInFilesSide {
     f.UpdateStatusPanes();
     f.m_bCanceled = true;
     job->RequestStop();
+    // What the search still hands over before it ends is shown at once.
+    timer.StartOnce(kNextSliceMs);
   }
 
-  // Takes the output written since the last poll; ends the search when it is over.
+  // Shows the next slice of output; ends the search once it is over and all of it is shown.
   void Poll() {
     if (!job) return;
-    kv::fif::Job::Pending p = job->Drain();
-    ResultPanes* panes = f.Panes();
-    std::shared_ptr<QueryRunData> data = f.RunData();
-    if (panes && data) {
-      if (!p.text.empty()) {
-        {
-          QueryRunData::Guard guard(data->m_lock);
-          data->m_strMessages += p.text;
-        }
-        // Appended, not re-set: the user's selection and scroll stay, and a long output is
-        // not copied into the view again on every poll.
-        if (wxStyledTextCtrl* text = panes->Text()) {
-          const bool readOnly = text->GetReadOnly();
-          text->SetReadOnly(false);
-          text->AppendText(wxString::FromUTF8(p.text));
-          text->SetReadOnly(readOnly);
-        }
-      }
-      for (std::string& tag : p.tags) f.m_tags.push_back(std::move(tag));
-      if (!p.status.empty() && !f.m_bCanceled) f.SetStatusText(wxString::FromUTF8(p.status));
+    kv::fif::Job::Pending p = job->Drain(kSliceBytes);
+    Append(p.text);
+    for (std::string& tag : p.tags) f.m_tags.push_back(std::move(tag));
+    if (!p.status.empty()) status = std::move(p.status);
+    if (p.finished) {
+      Finish(p);
+      return;
     }
+    const auto now = std::chrono::steady_clock::now();
+    if (now - shown >= kProgressEvery) {
+      shown = now;
+      ShowProgress();
+    }
+    timer.StartOnce(p.more ? kNextSliceMs : kIdlePollMs);
+  }
+
+  void Finish(const kv::fif::Job::Pending& p) {
+    timer.Stop();
     f.m_nFindOccurrences = job->Occurrences();
     f.m_nFindMatchingFiles = job->MatchingFiles();
     f.m_nFindFilesSearched = job->FilesSearched();
-    ShowExecTime();
-    if (panes) panes->SetCaption(OccurrencesText(f.m_nFindOccurrences));
-    if (p.finished) Finish(p.error);
-  }
-
-  void Finish(const std::string& error) {
-    timer.Stop();
-    const bool stopped = job->StopRequested();
     job.reset();
     ResultPanes* panes = f.Panes();
-    std::shared_ptr<QueryRunData> data = f.RunData();
-    if (!error.empty() && panes && data) {
+    if (!p.error.empty() && panes) {
       const bool gap = panes->TextLineCount() > 10 || f.m_nFindOccurrences > 0;
-      {
-        QueryRunData::Guard guard(data->m_lock);
-        data->m_strMessages += (gap ? "\n" : "") + error;
-      }
-      panes->RefreshMessagesText();
+      Append((gap ? "\n" : "") + p.error);
       f.SetStatusText("Find in files completed with errors");
     } else {
-      f.SetStatusText(stopped ? "Find in files stopped" : "Find in files completed");
+      // The status says what the totals say: a stop that came after the search had ended
+      // stopped nothing.
+      f.SetStatusText(p.stopped ? "Find in files stopped" : "Find in files completed");
     }
     if (panes) panes->SetCaption(OccurrencesText(f.m_nFindOccurrences));
     ShowExecTime();
@@ -142,6 +150,36 @@ class CChildFrame::FindInFilesSide {
     f.m_bCanceled = false;
     if (f.m_pMainFrame) f.m_pMainFrame->SetFindInFilesActive(false);
     wxWakeUpIdle();
+  }
+
+  // Appends to the output pane and to the window's messages, which stay the pane's text.
+  void Append(const std::string& text) {
+    if (text.empty()) return;
+    ResultPanes* panes = f.Panes();
+    std::shared_ptr<QueryRunData> data = f.RunData();
+    if (!panes || !data) return;
+    {
+      QueryRunData::Guard guard(data->m_lock);
+      data->m_strMessages += text;
+    }
+    // Appended, not re-set: the user's selection and scroll stay, and a long output is not
+    // copied into the pane again for every slice.
+    if (wxStyledTextCtrl* pane = panes->Text()) {
+      const bool readOnly = pane->GetReadOnly();
+      pane->SetReadOnly(false);
+      pane->AppendTextRaw(text.data(), static_cast<int>(text.size()));
+      pane->SetReadOnly(readOnly);
+    }
+  }
+
+  void ShowProgress() {
+    if (!status.empty() && !f.m_bCanceled) f.SetStatusText(wxString::FromUTF8(status));
+    status.clear();
+    f.m_nFindOccurrences = job->Occurrences();
+    f.m_nFindMatchingFiles = job->MatchingFiles();
+    f.m_nFindFilesSearched = job->FilesSearched();
+    ShowExecTime();
+    if (ResultPanes* panes = f.Panes()) panes->SetCaption(OccurrencesText(f.m_nFindOccurrences));
   }
 
   void ShowExecTime() {
@@ -154,6 +192,8 @@ class CChildFrame::FindInFilesSide {
   wxTimer timer;
   std::unique_ptr<kv::fif::Job> job;
   std::chrono::steady_clock::time_point start;
+  std::chrono::steady_clock::time_point shown;
+  std::string status;
 };
 
 void CChildFrame::CreateFindInFilesCommands() {

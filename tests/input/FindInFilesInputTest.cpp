@@ -7,12 +7,17 @@
 #include <wx/checkbox.h>
 #include <wx/combobox.h>
 #include <wx/stc/stc.h>
+#include <wx/timer.h>
 
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
 
+#include "querywin/FindInFiles.h"
 #include "querywin/ui/CFStatusBar.h"
 #include "querywin/ui/FindInFilesDlg.h"
 #include "querywin/ui/QryView.h"
@@ -41,7 +46,9 @@ class FindInFilesInput : public kvtest::QueryWindowFixture {
     ASSERT_NE(f, nullptr);
     dir = kvtest::MakeTempDir("fifi");
   }
-  // Answers the dialog once it is up: the texts, then Enter on the Find button.
+  // Answers the dialog once it is up: the texts, then "needle" typed into Find what and Enter
+  // on the Find button. Each step waits for the dialog to have taken the one before: the focus
+  // in Find what before typing, the typed text in it before Enter.
   void FillDialog(const std::string& types, const std::string& lookIn, bool skipBinary = true) {
     kvtest::WhenModal([=](wxDialog* d) {
       auto* dlg = dynamic_cast<CFindInFilesDlg*>(d);
@@ -49,15 +56,27 @@ class FindInFilesInput : public kvtest::QueryWindowFixture {
       dlg->m_cbFileTypes->SetValue(types);
       dlg->m_cbLookIn->SetValue(wxString::FromUTF8(lookIn));
       dlg->m_skipBinary->SetValue(skipBinary);
-      dlg->m_cbFindWhat->SetFocus();
-      kvtest::Settle();
-      dlg->m_cbFindWhat->SelectAll();
+      wxComboBox* what = dlg->m_cbFindWhat;
+      ASSERT_TRUE(kvtest::WaitFor([&] {
+        if (!what->HasFocus()) what->SetFocus();
+        return what->HasFocus();
+      }, 30000)) << "Find what never took the focus";
+      what->SelectAll();
       kvtest::Type("needle");
+      ASSERT_TRUE(kvtest::WaitFor([&] { return what->GetValue() == "needle"; }, 30000))
+          << "typed: " << what->GetValue().utf8_string();
       Press(WXK_RETURN);
     });
   }
   bool WaitForSearch() {
     return kvtest::WaitFor([&] { return !f->m_bFindInFilesRunning && !frame->IsFindInFilesActive(); }, 60000);
+  }
+  // Waits until a search has ended with its totals shown.
+  bool WaitForTotals() {
+    return kvtest::WaitFor([&] {
+      return !f->m_bFindInFilesRunning && !frame->IsFindInFilesActive() &&
+             Messages().find("Total files searched: ") != std::string::npos;
+    }, 120000);
   }
   std::string Messages() { return f->Panes()->Text()->GetText().utf8_string(); }
 
@@ -69,48 +88,53 @@ class FindInFilesInput : public kvtest::QueryWindowFixture {
 
 INSTANTIATE_TEST_SUITE_P(Drivers, FindInFilesInput, testing::Values("SQLite"));
 
+// The header stands apart from the hits, so that the first hit too is a line of its own that
+// opens; a file in Windows-1252 ("café" with the byte 0xE9) is text and its hit reads as such.
 TEST_P(FindInFilesInput, CtrlShiftFSearchesAndADoubleClickOpensTheHit) {
   Write(dir + "/a/one.sql", "-- first\nselect needle from t;\n");
   Write(dir + "/a/b/two.sql", "needle\n-- 2\n-- 3\nselect 1; -- needle again\n");
   Write(dir + "/a/b/skip.txt", "needle\n");
   Write(dir + "/a/b/data.sql", std::string("needle\0\0\0binary", 16));
+  Write(dir + "/a/b/cafe.sql", "select 'caf\xe9 needle';\r\n");
   f->m_pQryView->SetText("select 1");
   f->m_pQryView->SetSelection(0, 0);
   FillDialog("*.sql", dir + "/a");
   kvtest::PressKey(f->m_pQryView, 'F', wxMOD_CONTROL | wxMOD_SHIFT);
-  ASSERT_TRUE(kvtest::WaitFor([&] { return frame->IsFindInFilesActive() || f->m_bFindInFilesRunning; }));
-  ASSERT_TRUE(WaitForSearch());
-  PumpFor(300);
+  ASSERT_TRUE(WaitForTotals()) << Messages();
   const std::string a = dir + "/a";
-  const std::string text = Messages();
-  const std::string expected = "             Find what: 'needle'\n" +
-                               std::string("         Files of type: *.sql\n") +
-                               "               Look in: " + a + "\n";
-  ASSERT_EQ(expected, text.substr(0, expected.size()));
-  const std::string hits = a + "/one.sql (2): select needle from t;\r\n" + a + "/b/two.sql (1): needle\r\n" + a +
-                           "/b/two.sql (4): select 1; -- needle again\r\n" +
-                           "\nTotal occurrences found: 3; Matching files: 2; Total files searched: 2";
-  EXPECT_EQ(hits, text.substr(text.size() - std::min(hits.size(), text.size()))) << text;
+  kv::fif::Options shown;
+  shown.findWhat = "needle";
+  shown.fileTypesText = "*.sql";
+  shown.lookInText = a;
+  const std::string expected = kv::fif::Header(shown) + a + "/one.sql (2): select needle from t;\r\n" + a +
+                               "/b/cafe.sql (1): select 'caf\xc3\xa9 needle';\r\n" + a + "/b/two.sql (1): needle\r\n" + a +
+                               "/b/two.sql (4): select 1; -- needle again\r\n" +
+                               "\nTotal occurrences found: 4; Matching files: 3; Total files searched: 3";
+  EXPECT_EQ(expected, Messages());
   EXPECT_EQ("Find in files completed", f->m_strStatusText);
-  EXPECT_EQ("3 occurrence(s) have been found", f->Panes()->Caption());
-  EXPECT_EQ((std::list<std::string>{a + "/one.sql (2): ", a + "/b/two.sql (1): ", a + "/b/two.sql (4): "}), f->m_tags);
+  EXPECT_EQ("4 occurrence(s) have been found", f->Panes()->Caption());
+  EXPECT_EQ((std::list<std::string>{a + "/one.sql (2): ", a + "/b/cafe.sql (1): ", a + "/b/two.sql (1): ",
+                                    a + "/b/two.sql (4): "}),
+            f->m_tags);
   EXPECT_EQ("needle", f->m_strTagPrefix);
 
-  // A double-click on the last hit opens its file at the line, the found text selected.
+  // A double-click on the first hit, the line below the header, opens its file at the line,
+  // the found text selected.
   wxStyledTextCtrl* out = f->Panes()->Text();
-  const int at = out->FindText(0, out->GetLength(), "two.sql (4)", 0);
+  const int at = out->FindText(0, out->GetLength(), "one.sql (2)", 0);
   ASSERT_GE(at, 0);
+  EXPECT_EQ(out->PositionFromLine(out->LineFromPosition(at)), out->FindText(0, out->GetLength(), wxString::FromUTF8(a + "/one.sql"), 0));
   out->SetFocus();
   out->GotoPos(at);
   out->SetXOffset(0);
-  PumpFor(50);
   kvtest::WaitOutDoubleClick();
   kvtest::DoubleClickPoint(out, out->PointFromPosition(at) + wxPoint(3, out->TextHeight(0) / 2));
   kvtest::LastClick() = std::chrono::steady_clock::now();
-  ASSERT_TRUE(kvtest::WaitFor([&] { return f->GetDocumentPath().utf8_string() == a + "/b/two.sql"; }));
-  PumpFor(100);
-  EXPECT_EQ(3, f->m_pQryView->LineFromPosition(f->m_pQryView->GetSelectionStart()));
-  EXPECT_EQ("needle", f->m_pQryView->GetSelectedText().utf8_string());
+  ASSERT_TRUE(kvtest::WaitFor([&] {
+    return f->GetDocumentPath().utf8_string() == a + "/one.sql" &&
+           f->m_pQryView->GetSelectedText().utf8_string() == "needle";
+  }, 30000)) << f->GetDocumentPath().utf8_string();
+  EXPECT_EQ(1, f->m_pQryView->LineFromPosition(f->m_pQryView->GetSelectionStart()));
 }
 
 TEST_P(FindInFilesInput, TheToolbarButtonStartsASearchThatEscStops) {
@@ -157,8 +181,7 @@ TEST_P(FindInFilesInput, TheToolbarButtonStartsASearchThatEscStops) {
   kvtest::Later(5, *escWhenRunning);
   ASSERT_TRUE(kvtest::ClickTool(f->m_wndToolBar, qwid::kFindInFiles));
   ASSERT_TRUE(kvtest::WaitFor([&] { return look->pressed; }, 20000)) << Messages();
-  ASSERT_TRUE(WaitForSearch());
-  PumpFor(300);
+  ASSERT_TRUE(WaitForTotals());
   const std::string text = Messages();
   const std::string end = "\nStopped.";
   ASSERT_GE(text.size(), end.size());
@@ -211,11 +234,61 @@ TEST_P(FindInFilesInput, EditMenuFindInFilesOpensTheDialog) {
   f->m_pQryView->SetText("");
   kvtest::FocusForInput(f->m_pQryView);
   // Edit > Find in Files... from the keyboard: Alt+E, then its mnemonic.
-  Press('e', wxMOD_ALT);
-  PumpFor(200);
+  ASSERT_TRUE(kvtest::OpenMenuByKey(frame, 'e'));
   Press('l');
-  ASSERT_TRUE(kvtest::WaitFor([&] { return frame->IsFindInFilesActive() || f->m_bFindInFilesRunning; }));
-  ASSERT_TRUE(WaitForSearch());
-  PumpFor(300);
+  ASSERT_TRUE(WaitForTotals());
   EXPECT_EQ(std::list<std::string>{dir + "/m.sql (1): "}, f->m_tags);
+}
+
+// A search whose every line is a hit over a large tree (800 files of 3,000 lines; made in well
+// under a second, searched until Esc in a few): the output arrives while the window goes on
+// answering, Esc pressed on the keyboard stops the search, and the totals count only what was
+// searched, "Stopped." below them.
+TEST_P(FindInFilesInput, EscStopsALargeSearchWhoseOutputArrivesInSlices) {
+  std::string lines;
+  for (int i = 0; i < 3000; ++i) lines += "select needle, " + std::to_string(i) + " from some_table;\n";
+  for (int d = 0; d < 20; ++d)
+    for (int n = 0; n < 40; ++n) Write(dir + "/tree/d" + std::to_string(d) + "/f" + std::to_string(n) + ".sql", lines);
+  // How long the window keeps the user waiting: the longest time between two ticks of a
+  // timer that asks for a tick every 50 ms, from the first hit shown until the search ends.
+  struct Turns {
+    bool watching = false;
+    std::chrono::steady_clock::time_point last;
+    double longest = 0;
+  } turns;
+  wxTimer ticks;
+  ticks.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+    const auto now = std::chrono::steady_clock::now();
+    if (turns.watching) turns.longest = std::max(turns.longest, std::chrono::duration<double>(now - turns.last).count());
+    turns.last = now;
+    turns.watching = f->m_bFindInFilesRunning && !f->m_tags.empty();
+  });
+  ticks.Start(50);
+  FillDialog("*.sql", dir + "/tree");
+  kvtest::PressKey(f->m_pQryView, 'F', wxMOD_CONTROL | wxMOD_SHIFT);
+  ASSERT_TRUE(kvtest::WaitFor([&] { return f->m_bFindInFilesRunning && f->Panes()->Text()->GetLineCount() > 20000; },
+                              120000))
+      << f->m_bFindInFilesRunning << " " << f->Panes()->Text()->GetLineCount();
+  kvtest::FocusForInput(f->m_pQryView);
+  Press(WXK_ESCAPE);
+  ASSERT_TRUE(kvtest::WaitFor([&] { return !f->m_bFindInFilesRunning; }, 120000));
+  ticks.Stop();
+  std::fprintf(stderr, "longest wait for the window: %.2f s\n", turns.longest);
+  EXPECT_LT(turns.longest, 2.0);
+  EXPECT_EQ("Find in files stopped", f->m_strStatusText);
+  const std::string text = Messages();
+  const std::size_t totalsAt = text.rfind("Total occurrences found: ");
+  ASSERT_NE(std::string::npos, totalsAt);
+  int occurrences = -1, matching = -1, searched = -1;
+  ASSERT_EQ(3, std::sscanf(text.c_str() + totalsAt,
+                           "Total occurrences found: %d; Matching files: %d; Total files searched: %d", &occurrences,
+                           &matching, &searched));
+  EXPECT_EQ("\nStopped.", text.substr(text.size() - 9));
+  EXPECT_LT(searched, 800);
+  // Every hit counted is in the output and in the tag list.
+  std::size_t hits = 0;
+  for (std::size_t at = text.find(".sql ("); at != std::string::npos; at = text.find(".sql (", at + 1)) ++hits;
+  EXPECT_EQ(static_cast<std::size_t>(occurrences), hits);
+  EXPECT_EQ(static_cast<std::size_t>(occurrences), f->m_tags.size());
+  EXPECT_EQ(f->m_nFindOccurrences, occurrences);
 }

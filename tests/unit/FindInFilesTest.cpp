@@ -4,7 +4,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
+#include <thread>
 #include <fstream>
 
 #include "querywin/FindInFiles.h"
@@ -110,6 +113,15 @@ TEST(FindInFilesRules, BinaryBlocks) {
   };
   EXPECT_FALSE(IsBinaryBlock(withStray(70)));
   EXPECT_TRUE(IsBinaryBlock(withStray(71)));
+  // Text that is no UTF-8 is Windows-1252: its letters are text, only its five undefined bytes
+  // (0x81, 0x8D, 0x8F, 0x90, 0x9D) count.
+  EXPECT_FALSE(IsBinaryBlock("caf\xe9 needle\n"));
+  std::string accents(1000, 'x');
+  for (int i = 0; i < 200; ++i) accents[i * 5] = "\xe9\xfc\x80\x9f\xa0"[i % 5];
+  EXPECT_FALSE(IsBinaryBlock(accents));
+  std::string undefined(1000, 'x');
+  for (int i = 0; i < 71; ++i) undefined[i * 10] = "\x81\x8d\x8f\x90\x9d"[i % 5];
+  EXPECT_TRUE(IsBinaryBlock(undefined));
   // UTF-8 characters are text however many there are.
   std::string cyrillic;
   while (cyrillic.size() < 1000) cyrillic += "\xd0\xb2\xd1\x8b\xd0\xb1\xd0\xbe\xd1\x80 ";
@@ -236,24 +248,66 @@ TEST(FindInFilesStop, AStopEndsTheFileBeingReadAndTheTotalsSaySo) {
             sink.text);
 }
 
-// The job runs the search on its own thread and hands its output over in pieces.
-TEST(FindInFilesJob, TheWindowDrainsTheOutputUntilTheEnd) {
-  const std::string t = kvtest::MakeTempDir("fifj");
-  Write(t + "/a.sql", "tab\n");
+// The job runs the search on its own thread and hands its output over in pieces; what the
+// window has not taken yet stays bounded, and a stop frees a search that waits for the window.
+class FindInFilesJob : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    t = kvtest::MakeTempDir("fifj");
+    std::string lines;
+    for (int i = 0; i < 2000; ++i) lines += "select tab, " + std::to_string(i) + " from t;\n";
+    for (int n = 0; n < 60; ++n) Write(t + "/f" + std::to_string(100 + n) + ".sql", lines);
+    o.findWhat = "tab";
+    o.fileTypes = {"*.sql"};
+    o.folders = {t};
+  }
+  std::string t;
   Options o;
-  o.findWhat = "tab";
-  o.fileTypes = {"*.sql"};
-  o.folders = {t};
+};
+
+TEST_F(FindInFilesJob, ASlowWindowGetsAllTheOutputInOrderWhileLittleWaits) {
+  const Result direct = RunSearch(o);
+  ASSERT_GT(direct.text.size(), 4 * Job::kPendingLimit);
   Job job(o);
   job.Start();
-  ASSERT_TRUE(job.WaitFinished(10000));
+  std::string text;
+  std::vector<std::string> tags;
+  std::size_t mostWaiting = 0;
+  for (;;) {
+    mostWaiting = std::max(mostWaiting, job.PendingBytes());
+    Job::Pending p = job.Drain(4096);
+    text += p.text;
+    tags.insert(tags.end(), p.tags.begin(), p.tags.end());
+    if (p.finished) {
+      EXPECT_FALSE(p.stopped);
+      EXPECT_TRUE(p.error.empty());
+      break;
+    }
+    if (!p.more) job.WaitFinished(5);
+  }
+  EXPECT_EQ(direct.text, text);
+  EXPECT_EQ(direct.tags, tags);
+  // The bound, plus the one piece that reached it.
+  EXPECT_LE(mostWaiting, Job::kPendingLimit + Search::kFlushBytes + 100);
+}
+
+TEST_F(FindInFilesJob, AStopFreesASearchThatWaitsForTheWindow) {
+  Job job(o);
+  job.Start();
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (job.PendingBytes() < Job::kPendingLimit && std::chrono::steady_clock::now() < until)
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  ASSERT_GE(job.PendingBytes(), Job::kPendingLimit);
+  job.RequestStop();
+  ASSERT_TRUE(job.WaitFinished(60000));
   Job::Pending p = job.Drain();
   EXPECT_TRUE(p.finished);
-  EXPECT_TRUE(p.error.empty());
-  EXPECT_EQ(t + "/a.sql (1): tab\r\n\nTotal occurrences found: 1; Matching files: 1; Total files searched: 1",
-            p.text);
-  EXPECT_EQ(std::vector<std::string>{t + "/a.sql (1): "}, p.tags);
-  EXPECT_TRUE(job.Drain().text.empty());
+  EXPECT_TRUE(p.stopped);
+  const std::string end = "\nStopped.";
+  ASSERT_GT(p.text.size(), end.size());
+  EXPECT_EQ(end, p.text.substr(p.text.size() - end.size()));
+  EXPECT_LT(job.FilesSearched(), 60);
+  EXPECT_EQ(static_cast<std::size_t>(job.Occurrences()), p.tags.size());
 }
 
 TEST(FindInFilesOutput, HeaderRepeatsTheOptions) {
