@@ -77,7 +77,7 @@ struct FileCloser {
 
 }  // namespace
 
-bool ExportToExcel(const std::string& textFile, bool columnNames, const std::string& qualifier,
+bool WriteWorkbook(const std::string& textFile, bool columnNames, const std::string& qualifier,
                    const std::string& delimiter, const std::set<int>& numericColumns,
                    int columnCount, std::string& errorText) {
   errorText = kUnknownErrorText;
@@ -155,6 +155,16 @@ bool ExportToExcel(const std::string& textFile, bool columnNames, const std::str
     std::remove(temp.c_str());
     return false;
   }
+  errorText.clear();
+  return true;
+}
+
+bool ExportToExcel(const std::string& textFile, bool columnNames, const std::string& qualifier,
+                   const std::string& delimiter, const std::set<int>& numericColumns,
+                   int columnCount, std::string& errorText) {
+  if (!WriteWorkbook(textFile, columnNames, qualifier, delimiter, numericColumns, columnCount, errorText))
+    return false;
+  const std::string workbook = WorkbookPathFor(textFile);
   std::string openError;
   if (!kv::spreadsheet::OpenWorkbook(workbook, openError)) {
     errorText = Trim(openError).empty() ? kUnknownErrorText : Trim(openError);

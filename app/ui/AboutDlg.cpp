@@ -2,13 +2,14 @@
 
 #include <wx/artprov.h>
 #include <wx/filename.h>
-#include <wx/hyperlink.h>
 #include <wx/sizer.h>
 #include <wx/statbmp.h>
 #include <wx/stattext.h>
 
+#include "app/ResourceLinks.h"
 #include "app/ui/KorvaneApp.h"
 #include "common/ResourceGuard.h"
+#include "common/ui/StaticLink.h"
 
 namespace {
 
@@ -49,10 +50,9 @@ CAboutDlg::CAboutDlg(wxWindow* parent)
   texts->Add(grid, 0, wxBOTTOM, 8);
 
   // The readme beside the program stands for the product's site.
-  wxString readme = (app ? app->GetModuleFolder() : wxFileName::GetCwd()) + "/readme.htm";
-  texts->Add(new wxHyperlinkCtrl(this, kLinkId, "Korvane (using ODBC) 6.1 Readme",
-                                 wxFileName::FileNameToURL(wxFileName(readme))),
-             0, wxBOTTOM, 8);
+  const wxString folder = app ? app->GetModuleFolder() : wxFileName::GetCwd();
+  m_link = new CStaticLink(this, kLinkId, "Korvane (using ODBC) 6.1 Readme", kv::ReadmeUrl(folder.utf8_string()));
+  texts->Add(m_link, 0, wxBOTTOM, 8);
   top->Add(texts, 1, wxALL, 12);
 
   auto* outer = new wxBoxSizer(wxVERTICAL);

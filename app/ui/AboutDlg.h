@@ -4,6 +4,7 @@
 
 #include <functional>
 
+class CStaticLink;
 class wxStaticText;
 
 // Help > About: the program's version, the driver manager's version (known after the first
@@ -22,6 +23,7 @@ class CAboutDlg : public wxDialog {
   wxString GetVersionText() const;
   wxString GetOdbcVersionText() const;
   wxString GetPageFileUsageText() const;
+  CStaticLink* GetLink() const { return m_link; }
   bool IsRefreshing() const { return m_timer.IsRunning(); }
   int GetRefreshInterval() const { return m_timer.GetInterval(); }
 
@@ -31,5 +33,6 @@ class CAboutDlg : public wxDialog {
   wxStaticText* m_pVersion = nullptr;      // control 1030
   wxStaticText* m_pOdbcVersion = nullptr;  // control 1039
   wxStaticText* m_pUsage = nullptr;        // control 1124
+  CStaticLink* m_link = nullptr;           // control 1035, the readme
   wxTimer m_timer;
 };

@@ -8,7 +8,7 @@
 #include "app/ui/MainFrame.h"
 #include "app/ui/ResourceDialogs.h"
 #include "app/ui/StartupDlg.h"
-#include "common/LinkOpener.h"
+#include "common/ui/LinkOpening.h"
 #include "common/ui/MenuAccelerators.h"
 #include "common/ui/MessageBox.h"
 #include "resources/CommandIds.h"
@@ -44,18 +44,20 @@ void CMainFrame::BuildResourcesMenus() {
 }
 
 void CMainFrame::OpenHelpPage(const std::string& url) {
-  wxBusyCursor wait;
   SetMainStatusText("Please wait...");
   Refresh();
   Update();
-  std::string error;
   // A stored link is the user's text: only web and file pages are opened, and never a text
   // that could be taken for more than one argument.
-  if (!kv::IsOpenableResourceLink(url))
-    error = "The link '" + url + "' cannot be opened: only http, https and file links are opened.";
-  else
-    OpenLink(url, error);
-  if (!error.empty()) KvMessageBox(wxString::FromUTF8(error), wxOK | wxICON_STOP, this);
+  if (!kv::IsOpenableResourceLink(url)) {
+    KvMessageBox(wxString::FromUTF8("The link '" + url +
+                                    "' cannot be opened: only http, https and file links are opened."),
+                 wxOK | wxICON_STOP, this);
+  } else {
+    // The desktop's opener is not waited for here: the window answers while it works, and a
+    // failure it reports, however late, comes in a message box.
+    OpenLinkFromWindow(this, url);
+  }
   SetMainStatusText("");
 }
 

@@ -2,8 +2,7 @@
 
 #include <wx/utils.h>
 
-#include "common/LinkOpener.h"
-#include "common/ui/MessageBox.h"
+#include "common/ui/LinkOpening.h"
 
 CStaticLink::CStaticLink(wxWindow* parent, wxWindowID id, const wxString& label,
                          const std::string& link, const wxPoint& pos, const wxSize& size,
@@ -31,15 +30,12 @@ void CStaticLink::Decorate() {
 }
 
 bool CStaticLink::Open() {
-  wxBusyCursor wait;
-  std::string error;
-  if (!OpenLink(m_strLink, error)) {
-    KvMessageBox(wxString::FromUTF8(error.data(), error.size()), wxOK | wxICON_HAND, this);
-    return false;
-  }
-  m_bVisited = true;
-  Decorate();
-  return true;
+  // Visited once the desktop's opener says it opened the link; its failure, whenever it
+  // comes, is shown and the link stays unvisited.
+  return OpenLinkFromWindow(this, m_strLink, [this] {
+    m_bVisited = true;
+    Decorate();
+  });
 }
 
 void CStaticLink::OnLeftUp(wxMouseEvent& event) {

@@ -15,7 +15,8 @@ class CStaticLink : public wxGenericStaticText {
               const wxPoint& pos = wxDefaultPosition, const wxSize& size = wxDefaultSize,
               long style = 0);
 
-  // Opens the link as a click does; true when it was opened.
+  // Opens the link as a click does; true when the desktop's opener was started. The link
+  // turns visited once the opener reports that it opened it.
   bool Open();
 
   std::string m_strLink;

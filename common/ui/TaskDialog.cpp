@@ -23,7 +23,7 @@
 #include <vector>
 
 #include "common/ErrorText.h"
-#include "common/LinkOpener.h"
+#include "common/ui/LinkOpening.h"
 #include "common/StringHelpers.h"
 #include "common/ui/MessageBox.h"
 
@@ -610,8 +610,4 @@ bool CKVTaskDialog::ClickExpando(bool expanded) { return m_dialog && m_dialog->P
 bool CKVTaskDialog::ClickHyperlink(const std::string& url) { return m_dialog && m_dialog->PressLink(url); }
 wxDialog* CKVTaskDialog::GetWindow() const { return m_dialog; }
 
-void CKVTaskDialog::OpenLink(const std::string& url) {
-  wxBusyCursor wait;
-  std::string error;
-  if (!::OpenLink(url, error)) KvMessageBox(U(error), wxOK | wxICON_HAND, m_dialog);
-}
+void CKVTaskDialog::OpenLink(const std::string& url) { OpenLinkFromWindow(m_dialog, url); }

@@ -6,7 +6,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <thread>
@@ -117,31 +116,78 @@ const char* OpenerStatusText(int status) {
   }
 }
 
-// The desktop's opener hands the target to its program and ends, with a status that says
-// whether that worked: it is waited for, a few seconds at most. One still running then (an
-// opener that runs the program in the foreground) is taken as having opened it.
+// The desktop's opener hands the target to its program and ends with a status that says
+// whether that worked. It is waited for however long it takes: an opener that fails slowly
+// has failed all the same. Empty when it opened the target.
+std::string AwaitOpener(pid_t pid, const std::string& target) {
+  int status = 0;
+  for (;;) {
+    const pid_t done = waitpid(pid, &status, 0);
+    if (done == pid) break;
+    if (done < 0 && errno == EINTR) continue;
+    return {};  // reaped elsewhere: nothing more to learn
+  }
+  if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return {};
+  const int code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return "The desktop could not open '" + target + "': xdg-open ended with " +
+         (code >= 0 ? "status " + std::to_string(code) + " (" + OpenerStatusText(code) + ")"
+                    : std::string("a signal")) +
+         ".";
+}
+
+// What the opener is given for a document or link; false with the error when it is refused.
+bool OpenerTarget(const std::string& documentOrLink, std::string& target, std::string* error) {
+  target = documentOrLink;
+  if (documentOrLink.empty()) {
+    SetError(error, "Nothing to open.");
+    return false;
+  }
+  const bool looksLikeUrl = documentOrLink.find("://") != std::string::npos ||
+                            LowerAscii(documentOrLink.substr(0, 5)) == "file:";
+  if (looksLikeUrl) {
+    if (!IsAllowedLink(documentOrLink)) {
+      SetError(error, "Only http, https and file links can be opened: \"" + documentOrLink + "\".");
+      return false;
+    }
+    return true;
+  }
+  struct stat st;
+  if (stat(documentOrLink.c_str(), &st) != 0) {
+    SetError(error, "File or path specified by '" + documentOrLink + "' not found.");
+    return false;
+  }
+  target = FileUrl(documentOrLink);
+  return true;
+}
+
+// The folder the file manager shows for a path: the path itself, or a file's folder.
+bool FolderTarget(const std::string& path, std::string& target, std::string* error) {
+  struct stat st;
+  if (stat(path.c_str(), &st) != 0) {
+    SetError(error, "File or path specified by '" + path + "' not found.");
+    return false;
+  }
+  target = FileUrl(S_ISDIR(st.st_mode) ? path : std::filesystem::absolute(path).parent_path().string());
+  return true;
+}
+
 bool RunOpener(const std::string& target, std::string* error) {
   pid_t pid = -1;
   if (!Spawn({"xdg-open", target}, {}, pid, error)) return false;
-  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-  int status = 0;
-  for (;;) {
-    const pid_t done = waitpid(pid, &status, WNOHANG);
-    if (done == pid) break;
-    if (done < 0 && errno != EINTR) return true;  // reaped elsewhere: nothing more to learn
-    if (std::chrono::steady_clock::now() >= end) {
-      ReapInBackground(pid);
-      return true;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-  if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return true;
-  const int code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  SetError(error, "The desktop could not open '" + target + "': xdg-open ended with " +
-                      (code >= 0 ? "status " + std::to_string(code) + " (" + OpenerStatusText(code) + ")"
-                                 : std::string("a signal")) +
-                      ".");
+  const std::string failed = AwaitOpener(pid, target);
+  if (failed.empty()) return true;
+  SetError(error, failed);
   return false;
+}
+
+bool StartOpener(const std::string& target, OpenerEnded ended, std::string* error) {
+  pid_t pid = -1;
+  if (!Spawn({"xdg-open", target}, {}, pid, error)) return false;
+  std::thread([pid, target, ended = std::move(ended)] {
+    const std::string failed = AwaitOpener(pid, target);
+    if (ended) ended(failed);
+  }).detach();
+  return true;
 }
 
 }  // namespace
@@ -156,41 +202,23 @@ bool StartProgram(const std::vector<std::string>& argv, const std::string& worki
 }
 
 bool OpenWithDefaultProgram(const std::string& documentOrLink, std::string* error) {
-  std::string target = documentOrLink;
-  if (documentOrLink.empty()) {
-    SetError(error, "Nothing to open.");
-    return false;
-  }
-  const bool looksLikeUrl = documentOrLink.find("://") != std::string::npos ||
-                            LowerAscii(documentOrLink.substr(0, 5)) == "file:";
-  if (looksLikeUrl) {
-    if (!IsAllowedLink(documentOrLink)) {
-      SetError(error, "Only http, https and file links can be opened: \"" + documentOrLink + "\".");
-      return false;
-    }
-  } else {
-    struct stat st;
-    if (stat(documentOrLink.c_str(), &st) != 0) {
-      SetError(error, "File or path specified by '" + documentOrLink + "' not found.");
-      return false;
-    }
-    target = FileUrl(documentOrLink);
-  }
-  return RunOpener(target, error);
+  std::string target;
+  return OpenerTarget(documentOrLink, target, error) && RunOpener(target, error);
 }
 
 bool ShowInFileManager(const std::string& path, std::string* error) {
-  std::string folder = path;
-  struct stat st;
-  if (stat(path.c_str(), &st) != 0) {
-    SetError(error, "File or path specified by '" + path + "' not found.");
-    return false;
-  }
-  if (!S_ISDIR(st.st_mode)) {
-    auto parent = std::filesystem::absolute(path).parent_path();
-    folder = parent.string();
-  }
-  return RunOpener(FileUrl(folder), error);
+  std::string target;
+  return FolderTarget(path, target, error) && RunOpener(target, error);
+}
+
+bool StartOpening(const std::string& documentOrLink, OpenerEnded ended, std::string* error) {
+  std::string target;
+  return OpenerTarget(documentOrLink, target, error) && StartOpener(target, std::move(ended), error);
+}
+
+bool StartShowingInFileManager(const std::string& path, OpenerEnded ended, std::string* error) {
+  std::string target;
+  return FolderTarget(path, target, error) && StartOpener(target, std::move(ended), error);
 }
 
 }  // namespace kv::shell

@@ -53,9 +53,16 @@ class XlsxWorkbookWriter {
 // Characters (code points) of a UTF-8 text.
 std::size_t CountChars(std::string_view text);
 
-// Opens a finished workbook with the desktop's program. Tests replace the opener.
+// Opens a finished workbook with the desktop's program, waiting for the desktop's opener to
+// end however long it takes (for workers). Tests replace the opener.
 using WorkbookOpener = std::function<bool(const std::string& path, std::string& error)>;
 void SetWorkbookOpener(WorkbookOpener opener);
 bool OpenWorkbook(const std::string& path, std::string& error);
+
+// The same without waiting (for windows): false with `error` when the opener cannot even be
+// started; otherwise `ended` follows once it has ended, with an empty error when it opened the
+// workbook (at once on this thread for a test's opener, else on a thread of the opener's own).
+bool StartOpeningWorkbook(const std::string& path, std::function<void(const std::string& error)> ended,
+                          std::string& error);
 
 }  // namespace kv::spreadsheet

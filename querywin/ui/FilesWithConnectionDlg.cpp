@@ -20,6 +20,7 @@
 #include "common/FileHelpers.h"
 #include "common/StringHelpers.h"
 #include "common/ui/ControlHelpers.h"
+#include "common/ui/LinkOpening.h"
 #include "common/ui/MessageBox.h"
 #include "common/ui/TaskDialog.h"
 #include "platform/registry/Profile.h"
@@ -736,9 +737,7 @@ void CFilesWithConnectionDlg::OnOpenFileLocation() {
     KvMessageBox(wxString::FromUTF8("'" + path + "'\nFile not found."), wxOK | wxICON_STOP, this);
     return;
   }
-  std::string message;
-  if (!ShowFileInExplorer(path, message) && !message.empty())
-    KvMessageBox(wxString::FromUTF8(message), wxOK | wxICON_STOP, this);
+  ShowFolderFromWindow(this, path);
 }
 
 void CFilesWithConnectionDlg::OnProperties() {

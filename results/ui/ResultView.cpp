@@ -15,9 +15,9 @@
 #include <thread>
 
 #include "common/ErrorText.h"
-#include "common/LinkOpener.h"
 #include "common/ResourceGuard.h"
 #include "common/StringHelpers.h"
+#include "common/ui/LinkOpening.h"
 #include "common/ui/MessageBox.h"
 #include "common/ui/Printing.h"
 #include "common/ui/WarningBeep.h"
@@ -27,6 +27,7 @@
 #include "exec/ui/ExportDialogEx.h"
 #include "platform/registry/Profile.h"
 #include "platform/shell/ShellLaunch.h"
+#include "platform/spreadsheet/XlsxWorkbook.h"
 #include "results/ColumnSizing.h"
 #include "results/GridMenuRules.h"
 #include "results/GridSort.h"
@@ -501,7 +502,7 @@ void CResultView::RunGridExport(const GridCells& cells, const GridRange& range,
   std::thread worker([&] {
     result = ExportGridRange(cells, range, request, &cancel, &done);
     if (result.written && publishExcel &&
-        !ExportToExcel(request.path, request.text.columnNames, request.text.qualifier,
+        !WriteWorkbook(request.path, request.text.columnNames, request.text.qualifier,
                        request.text.delimiter, result.counts.numericColumns, result.counts.columns,
                        publishError) &&
         publishError.empty())
@@ -534,15 +535,20 @@ void CResultView::RunGridExport(const GridCells& cells, const GridRange& range,
   worker.join();
   progress.reset();
 
+  // The desktop's opener is not waited for: the window answers while it works, and a failure
+  // it reports, however late, comes in a message box.
   if (!result.error.empty()) {
     error = result.error;
   } else if (result.written && publishExcel && !publishError.empty()) {
     error = publishError;
-  } else if (result.written && openHtml) {
+  } else if (result.written && publishExcel) {
     m_host.SetMainStatusText(kPleaseWait);
     std::string openError;
-    if (!OpenLink(kv::shell::FileUrl(request.path), openError))
+    if (!kv::spreadsheet::StartOpeningWorkbook(WorkbookPathFor(request.path), ReportOpenerTo(m_view), openError))
       error = openError.empty() ? kUnknownErrorText : openError;
+  } else if (result.written && openHtml) {
+    m_host.SetMainStatusText(kPleaseWait);
+    OpenLinkFromWindow(m_view, kv::shell::FileUrl(request.path));
   }
 }
 
@@ -1084,12 +1090,9 @@ bool CResultView::CanOpenFoundFile() const {
 }
 
 void CResultView::OnOpenFileLocation() {
-  wxBusyCursor wait;
   m_host.SetMainStatusText(kPleaseWait);
-  std::string error;
-  const bool shown = kv::shell::ShowInFileManager(m_host.FoundPath(), &error);
+  ShowFolderFromWindow(m_view, m_host.FoundPath());
   m_host.SetMainStatusText("");
-  if (!shown) ShowError(error);
 }
 
 bool CResultView::CanRefresh() const {

@@ -221,6 +221,28 @@ TEST(CommandLineProgram, ExitStatusSaysHowTheRunEndedAndThePlaceStays) {
   EXPECT_EQ("file://" + dir + "/p.csv.xlsx\n", kvtest::ReadFileBytes(dir + "/opened.txt"));
 }
 
+// A workbook that the desktop's opener fails to open, however long it takes to say so (6 s
+// here), fails the run: its error is logged and the run ends with status 1.
+TEST(CommandLineProgram, AWorkbookTheOpenerFailsSlowlyToOpenFailsTheRun) {
+  const std::string dir = kvtest::MakeTempDir("clpo");
+  const std::string bin = dir + "/bin";
+  ASSERT_EQ(0, std::system(("mkdir -p " + Quote(bin)).c_str()));
+  std::ofstream(bin + "/xdg-open") << "#!/bin/sh\necho \"$1\" >> " + dir + "/opened.txt\nsleep 6\nexit 3\n";
+  ASSERT_EQ(0, std::system(("chmod +x " + Quote(bin + "/xdg-open")).c_str()));
+  std::ofstream(dir + "/in.sql") << "select 1 as n\n";
+  ProgramRun r = RunProgram({"-c", kvtest::SqliteConnectString(dir + "/t.db"), "-i", "in.sql", "-o", "p.csv", "-q",
+                             "-g", "p.log"},
+                            dir, bin);
+  EXPECT_EQ(1, r.exitCode);
+  EXPECT_EQ("file://" + dir + "/p.csv.xlsx\n", kvtest::ReadFileBytes(dir + "/opened.txt"));
+  const std::string log = kvtest::ReadFileBytes(dir + "/p.log");
+  EXPECT_NE(std::string::npos, log.find("xdg-open ended with status 3")) << log;
+  EXPECT_NE(std::string::npos, log.find("Query batch completed with errors")) << log;
+  EXPECT_EQ(std::string::npos, log.find("Published")) << log;
+  // The workbook itself is whole.
+  EXPECT_FALSE(kvtest::ReadFileBytes(dir + "/p.csv.xlsx").empty());
+}
+
 // A TAB given to -d as such is the delimiter, as "\t" is.
 TEST(CommandLineProgram, TabGivenAsSuchSeparatesTheColumns) {
   const std::string dir = kvtest::MakeTempDir("clpt");

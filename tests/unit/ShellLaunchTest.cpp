@@ -3,8 +3,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <mutex>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -92,7 +96,7 @@ TEST(ShellLaunch, ProgramsStartInTheirOwnFolder) {
 }
 
 // An opener that fails (no program for the file, as xdg-open says with status 3) is an error
-// that names its status; one that runs on is taken as having opened the file.
+// that names its status, however long it took to fail.
 TEST(ShellLaunch, AFailingOpenerIsAnError) {
   const std::string bin = kvtest::MakeTempDir("fbin");
   const std::string doc = bin + "/doc.htm";
@@ -101,16 +105,63 @@ TEST(ShellLaunch, AFailingOpenerIsAnError) {
   setenv("PATH", (bin + ":" + oldPath).c_str(), 1);
   std::string err;
   for (const auto& [script, opens] : std::vector<std::pair<std::string, bool>>{
-           {"exec sleep 30", true}, {"exit 0", true}, {"kill -9 $$", false}, {"exit 4", false}, {"exit 3", false}}) {
+           {"sleep 6; exit 3", false}, {"exit 0", true}, {"kill -9 $$", false}, {"exit 4", false}, {"exit 3", false}}) {
     SCOPED_TRACE(script);
     std::ofstream(bin + "/xdg-open") << "#!/bin/sh\n" << script << "\n";
     chmod((bin + "/xdg-open").c_str(), 0755);
     err.clear();
     EXPECT_EQ(opens, sh::OpenWithDefaultProgram(doc, &err)) << err;
-    if (!opens) EXPECT_NE(err.find("could not open"), std::string::npos) << err;
+    if (!opens) {
+      EXPECT_NE(err.find("could not open"), std::string::npos) << err;
+    }
   }
   EXPECT_FALSE(sh::OpenWithDefaultProgram("https://example.org/", &err));
-  EXPECT_NE(err.find("status"), std::string::npos) << err;
+  EXPECT_NE(err.find("status 3"), std::string::npos) << err;
   EXPECT_FALSE(sh::ShowInFileManager(doc, &err));
+  setenv("PATH", oldPath.c_str(), 1);
+}
+
+// Started without waiting, the opener reports its end once it comes: the start returns while
+// the opener still runs (it waits for the test's word here), and the report follows with the
+// opener's status.
+TEST(ShellLaunch, AStartedOpenerReportsItsEndWheneverItComes) {
+  const std::string bin = kvtest::MakeTempDir("sbin");
+  const std::string doc = bin + "/doc.htm";
+  std::ofstream(doc) << "x";
+  const std::string go = bin + "/go";
+  const std::string oldPath = std::getenv("PATH") ? std::getenv("PATH") : "";
+  setenv("PATH", (bin + ":" + oldPath).c_str(), 1);
+  for (const auto& [status, opens] : std::vector<std::pair<int, bool>>{{3, false}, {0, true}}) {
+    SCOPED_TRACE(status);
+    std::remove(go.c_str());
+    std::ofstream(bin + "/xdg-open") << "#!/bin/sh\nwhile [ ! -e '" << go << "' ]; do sleep 0.02; done\nexit "
+                                     << status << "\n";
+    chmod((bin + "/xdg-open").c_str(), 0755);
+    std::mutex lock;
+    std::condition_variable changed;
+    bool ended = false;
+    std::string report;
+    std::string err;
+    ASSERT_TRUE(sh::StartOpening(doc, [&](const std::string& e) {
+      std::lock_guard<std::mutex> g(lock);
+      report = e;
+      ended = true;
+      changed.notify_all();
+    }, &err)) << err;
+    {
+      std::lock_guard<std::mutex> g(lock);
+      EXPECT_FALSE(ended);
+    }
+    std::ofstream(go) << "";
+    std::unique_lock<std::mutex> g(lock);
+    ASSERT_TRUE(changed.wait_for(g, std::chrono::seconds(60), [&] { return ended; }));
+    EXPECT_EQ(opens, report.empty()) << report;
+    if (!opens) EXPECT_NE(report.find("status 3"), std::string::npos) << report;
+  }
+  // What cannot start is said at once.
+  std::string err;
+  EXPECT_FALSE(sh::StartOpening(bin + "/missing.htm", [](const std::string&) {}, &err));
+  EXPECT_NE(err.find("not found"), std::string::npos) << err;
+  EXPECT_FALSE(sh::StartOpening("javascript:alert(1)//x://", [](const std::string&) {}, &err));
   setenv("PATH", oldPath.c_str(), 1);
 }
