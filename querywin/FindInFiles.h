@@ -126,7 +126,7 @@ std::string Totals(int occurrences, int matchingFiles, int filesSearched, bool s
 // neither memory nor the window's turns.
 class Job : private Sink {
  public:
-  static constexpr std::size_t kPendingLimit = 1024 * 1024;
+  static constexpr std::size_t kPendingLimit = 512 * 1024;
 
   explicit Job(Options options);
   ~Job() override;

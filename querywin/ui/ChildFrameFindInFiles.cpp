@@ -25,7 +25,7 @@ std::string OccurrencesText(int n) { return std::to_string(n) + " occurrence(s) 
 
 // The output is shown a slice at a time, so that the window answers between slices however
 // much the search finds; the next slice follows at once while output waits.
-constexpr std::size_t kSliceBytes = 256 * 1024;
+constexpr std::size_t kSliceBytes = 128 * 1024;
 constexpr int kNextSliceMs = 10;
 constexpr int kIdlePollMs = 100;
 // The counters, the execution time and the newest "Searching" text are shown this often.
@@ -81,6 +81,8 @@ class CChildFrame::FindInFilesSide {
       // of it (and of every text it showed before).
       text->SetUndoCollection(false);
       text->EmptyUndoBuffer();
+      // Nobody listens to its changes: no notice (with a copy of the text) for every slice.
+      text->SetModEventMask(0);
       text->SetReadOnly(false);
       text->ClearAll();
       text->SetReadOnly(true);

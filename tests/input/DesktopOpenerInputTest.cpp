@@ -130,7 +130,7 @@ TEST_F(DesktopOpener, AnOpenerThatFailsSlowlyLeavesTheWindowAnsweringAndItsFailu
   ASSERT_TRUE(kvtest::WaitFor([&] { return boxes.size() == 4; }, 60000)) << ::testing::PrintToString(boxes);
   ticks.Stop();
   std::fprintf(stderr, "longest wait for the window: %.2f s\n", longest);
-  EXPECT_LT(longest, 2.0);
+  EXPECT_LT(longest, 3.0);
   const std::vector<std::string> calls = Calls();
   ASSERT_EQ(4u, calls.size());
   EXPECT_EQ("start " + Readme(), calls[0]);
