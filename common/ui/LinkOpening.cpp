@@ -4,6 +4,7 @@
 #include <wx/weakref.h>
 #include <wx/window.h>
 
+#include <map>
 #include <memory>
 #include <utility>
 
@@ -25,23 +26,36 @@ std::shared_ptr<kv::uithread::Channel> ProgramChannel() {
   return channel;
 }
 
+// The windows waiting for their openers' reports, by number. Touched only on the UI thread: a
+// weak reference to a window must never be made or dropped on the opener's thread.
+std::map<unsigned long, wxWeakRef<wxWindow>>& Waiting() {
+  static std::map<unsigned long, wxWeakRef<wxWindow>> waiting;
+  return waiting;
+}
+
 }  // namespace
 
 LinkOpened ReportOpenerTo(wxWindow* owner, std::function<void()> opened) {
-  // Made on the UI thread, looked at only there.
-  auto window = std::make_shared<wxWeakRef<wxWindow>>(owner);
+  static unsigned long last = 0;
+  const unsigned long number = ++last;
+  // An opener that never started leaves its entry behind: gone with its window.
+  std::erase_if(Waiting(), [](const auto& entry) { return !entry.second; });
+  Waiting()[number] = owner;
   std::shared_ptr<kv::uithread::Channel> channel = ProgramChannel();
-  return [window, channel, opened = std::move(opened)](const std::string& error) {
-    auto report = [window, opened, error] {
-      wxWindow* alive = window->get();
+  return [number, channel, opened = std::move(opened)](const std::string& error) {
+    channel->Post([number, opened, error] {
+      wxWindow* alive = nullptr;
+      if (auto it = Waiting().find(number); it != Waiting().end()) {
+        alive = it->second.get();
+        Waiting().erase(it);
+      }
       if (alive && alive->IsBeingDeleted()) alive = nullptr;
       if (!error.empty()) {
         ShowFailure(alive, error);
       } else if (alive && opened) {
         opened();
       }
-    };
-    channel->Post(report);
+    });
   };
 }
 
