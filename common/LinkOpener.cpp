@@ -3,7 +3,6 @@
 #include <utility>
 
 #include "common/ErrorText.h"
-#include "platform/shell/ShellLaunch.h"
 
 namespace {
 LinkOpener& Installed() {
@@ -11,10 +10,17 @@ LinkOpener& Installed() {
   return opener;
 }
 
-kv::shell::OpenerEnded Reporting(LinkOpened opened) {
-  return [opened = std::move(opened)](const std::string& error) {
-    if (opened) opened(error);
-  };
+template <class Start>
+std::unique_ptr<kv::shell::StartedOpener> Started(Start start, std::string& error) {
+  error.clear();
+  std::unique_ptr<kv::shell::StartedOpener> opener;
+  try {
+    opener = start();
+  } catch (...) {
+    opener.reset();
+  }
+  if (!opener && error.empty()) error = kUnknownErrorText;
+  return opener;
 }
 }  // namespace
 
@@ -32,31 +38,14 @@ bool OpenLink(const std::string& link, std::string& error) {
   return ok;
 }
 
-bool StartOpeningLink(const std::string& link, LinkOpened opened, std::string& error) {
-  error.clear();
+std::unique_ptr<kv::shell::StartedOpener> StartOpeningLink(const std::string& link, std::string& error) {
   if (Installed()) {
-    if (!OpenLink(link, error)) return false;
-    if (opened) opened({});
-    return true;
+    if (!OpenLink(link, error)) return nullptr;
+    return kv::shell::StartedOpener::Ended({});
   }
-  bool ok = false;
-  try {
-    ok = kv::shell::StartOpening(link, Reporting(std::move(opened)), &error);
-  } catch (...) {
-    ok = false;
-  }
-  if (!ok && error.empty()) error = kUnknownErrorText;
-  return ok;
+  return Started([&] { return kv::shell::StartOpening(link, &error); }, error);
 }
 
-bool StartShowingFolder(const std::string& path, LinkOpened opened, std::string& error) {
-  error.clear();
-  bool ok = false;
-  try {
-    ok = kv::shell::StartShowingInFileManager(path, Reporting(std::move(opened)), &error);
-  } catch (...) {
-    ok = false;
-  }
-  if (!ok && error.empty()) error = kUnknownErrorText;
-  return ok;
+std::unique_ptr<kv::shell::StartedOpener> StartShowingFolder(const std::string& path, std::string& error) {
+  return Started([&] { return kv::shell::StartShowingInFileManager(path, &error); }, error);
 }

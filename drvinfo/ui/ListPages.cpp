@@ -12,8 +12,10 @@
 
 #include "common/ErrorText.h"
 #include "common/ui/ControlHelpers.h"
+#include "common/ui/LinkOpening.h"
 #include "common/ui/MessageBox.h"
 #include "common/ui/StaticLink.h"
+#include "drvinfo/DrvinfoServer.h"
 #include "drvinfo/InfoHelpers.h"
 #include "drvinfo/ui/InfoPage.h"
 
@@ -59,6 +61,9 @@ CFunctions::CFunctions(wxWindow* parent, DriverInfoSource& source, wxImageList* 
   m_listScalar->InsertColumn(0, "Name", wxLIST_FORMAT_LEFT, 120);
   m_listScalar->InsertColumn(1, "Category", wxLIST_FORMAT_LEFT, 120);
   m_wndScalarLink = new CStaticLink(this, 202, "ODBC &Scalar Functions:", m_strLink);
+  // The link's opener is watched by code of this component: it stays loaded until the last
+  // opener it started has ended.
+  SetOpenerWatchHooks(&DrvinfoModuleLock, &DrvinfoModuleUnlock);
 
   auto* left = new wxBoxSizer(wxVERTICAL);
   left->Add(Caption(this, "ODBC &API Functions:"), 0, wxBOTTOM, 4);

@@ -116,6 +116,16 @@ const char* OpenerStatusText(int status) {
   }
 }
 
+// What the opener's exit status says: empty when it opened the target.
+std::string OpenerResult(int status, const std::string& target) {
+  if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return {};
+  const int code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return "The desktop could not open '" + target + "': xdg-open ended with " +
+         (code >= 0 ? "status " + std::to_string(code) + " (" + OpenerStatusText(code) + ")"
+                    : std::string("a signal")) +
+         ".";
+}
+
 // The desktop's opener hands the target to its program and ends with a status that says
 // whether that worked. It is waited for however long it takes: an opener that fails slowly
 // has failed all the same. Empty when it opened the target.
@@ -123,16 +133,10 @@ std::string AwaitOpener(pid_t pid, const std::string& target) {
   int status = 0;
   for (;;) {
     const pid_t done = waitpid(pid, &status, 0);
-    if (done == pid) break;
+    if (done == pid) return OpenerResult(status, target);
     if (done < 0 && errno == EINTR) continue;
     return {};  // reaped elsewhere: nothing more to learn
   }
-  if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return {};
-  const int code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return "The desktop could not open '" + target + "': xdg-open ended with " +
-         (code >= 0 ? "status " + std::to_string(code) + " (" + OpenerStatusText(code) + ")"
-                    : std::string("a signal")) +
-         ".";
 }
 
 // What the opener is given for a document or link; false with the error when it is refused.
@@ -180,14 +184,10 @@ bool RunOpener(const std::string& target, std::string* error) {
   return false;
 }
 
-bool StartOpener(const std::string& target, OpenerEnded ended, std::string* error) {
+std::unique_ptr<StartedOpener> StartOpener(const std::string& target, std::string* error) {
   pid_t pid = -1;
-  if (!Spawn({"xdg-open", target}, {}, pid, error)) return false;
-  std::thread([pid, target, ended = std::move(ended)] {
-    const std::string failed = AwaitOpener(pid, target);
-    if (ended) ended(failed);
-  }).detach();
-  return true;
+  if (!Spawn({"xdg-open", target}, {}, pid, error)) return nullptr;
+  return std::make_unique<StartedOpener>(pid, target);
 }
 
 }  // namespace
@@ -211,14 +211,46 @@ bool ShowInFileManager(const std::string& path, std::string* error) {
   return FolderTarget(path, target, error) && RunOpener(target, error);
 }
 
-bool StartOpening(const std::string& documentOrLink, OpenerEnded ended, std::string* error) {
-  std::string target;
-  return OpenerTarget(documentOrLink, target, error) && StartOpener(target, std::move(ended), error);
+StartedOpener::StartedOpener(int pid, std::string target) : pid_(pid), target_(std::move(target)) {}
+
+std::unique_ptr<StartedOpener> StartedOpener::Ended(std::string error) {
+  auto opener = std::make_unique<StartedOpener>(-1, std::string());
+  opener->ended_ = true;
+  opener->error_ = std::move(error);
+  return opener;
 }
 
-bool StartShowingInFileManager(const std::string& path, OpenerEnded ended, std::string* error) {
+StartedOpener::~StartedOpener() {
+  // Reaped if it has ended; one still running runs on.
+  if (!ended_ && pid_ > 0) waitpid(pid_, nullptr, WNOHANG);
+}
+
+bool StartedOpener::HasEnded(std::string& error) {
+  if (!ended_) {
+    int status = 0;
+    pid_t done = -1;
+    do {
+      done = waitpid(pid_, &status, WNOHANG);
+    } while (done < 0 && errno == EINTR);
+    if (done == 0) return false;
+    ended_ = true;
+    // Reaped elsewhere: nothing more to learn.
+    if (done == pid_) error_ = OpenerResult(status, target_);
+  }
+  error = error_;
+  return true;
+}
+
+std::unique_ptr<StartedOpener> StartOpening(const std::string& documentOrLink, std::string* error) {
   std::string target;
-  return FolderTarget(path, target, error) && StartOpener(target, std::move(ended), error);
+  if (!OpenerTarget(documentOrLink, target, error)) return nullptr;
+  return StartOpener(target, error);
+}
+
+std::unique_ptr<StartedOpener> StartShowingInFileManager(const std::string& path, std::string* error) {
+  std::string target;
+  if (!FolderTarget(path, target, error)) return nullptr;
+  return StartOpener(target, error);
 }
 
 }  // namespace kv::shell

@@ -2,7 +2,7 @@
 // Starting programs and opening documents and links with the desktop's default program.
 // Programs are started from an argument vector, never through a shell, so no file name
 // or link text can change what runs.
-#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -34,14 +34,34 @@ bool OpenWithDefaultProgram(const std::string& documentOrLink, std::string* erro
 // Shows a file's folder in the desktop's file manager; the opener is waited for as above.
 bool ShowInFileManager(const std::string& path, std::string* error);
 
-// What an opener started without waiting reports once it has ended: an empty error when it
-// opened its target. Called on a thread of the opener's own.
-using OpenerEnded = std::function<void(const std::string& error)>;
+// An opener started without waiting for it. Nothing waits here either: HasEnded looks, and
+// whoever started it looks again later (no thread is left behind, so the code that started it
+// may be unloaded once it stopped looking).
+class StartedOpener {
+ public:
+  StartedOpener(int pid, std::string target);
+  // One that has ended already, with `error` (empty when it opened its target).
+  static std::unique_ptr<StartedOpener> Ended(std::string error);
+  // An opener still running is left to run.
+  ~StartedOpener();
+  StartedOpener(const StartedOpener&) = delete;
+  StartedOpener& operator=(const StartedOpener&) = delete;
 
-// As OpenWithDefaultProgram and ShowInFileManager, without waiting: false with `error` when
+  // True once the opener has ended, with its failure in `error` (empty when it opened its
+  // target). Never waits.
+  bool HasEnded(std::string& error);
+
+ private:
+  int pid_ = -1;
+  std::string target_;
+  bool ended_ = false;
+  std::string error_;
+};
+
+// As OpenWithDefaultProgram and ShowInFileManager, without waiting: null with `error` when
 // the opener cannot even be started (nothing to open, a refused link, a missing file, no
-// opener); otherwise true, and `ended` follows once the opener has ended.
-bool StartOpening(const std::string& documentOrLink, OpenerEnded ended, std::string* error);
-bool StartShowingInFileManager(const std::string& path, OpenerEnded ended, std::string* error);
+// opener); otherwise the started opener.
+std::unique_ptr<StartedOpener> StartOpening(const std::string& documentOrLink, std::string* error);
+std::unique_ptr<StartedOpener> StartShowingInFileManager(const std::string& path, std::string* error);
 
 }  // namespace kv::shell

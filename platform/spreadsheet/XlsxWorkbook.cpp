@@ -158,19 +158,14 @@ bool OpenWorkbook(const std::string& path, std::string& error) {
   return kv::shell::OpenWithDefaultProgram(path, &error);
 }
 
-bool StartOpeningWorkbook(const std::string& path, std::function<void(const std::string& error)> ended,
-                          std::string& error) {
+std::unique_ptr<kv::shell::StartedOpener> StartOpeningWorkbook(const std::string& path, std::string& error) {
   WorkbookOpener opener;
   {
     std::lock_guard<std::mutex> lock(g_openerLock);
     opener = g_opener;
   }
-  if (opener) {
-    if (!opener(path, error)) return false;
-    if (ended) ended({});
-    return true;
-  }
-  return kv::shell::StartOpening(path, std::move(ended), &error);
+  if (opener) return opener(path, error) ? kv::shell::StartedOpener::Ended({}) : nullptr;
+  return kv::shell::StartOpening(path, &error);
 }
 
 }  // namespace kv::spreadsheet

@@ -4,8 +4,11 @@
 // centred vertically, columns sized to their widest text, the first row optionally frozen;
 // and the opening of a finished workbook with the desktop's program.
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
+
+#include "platform/shell/ShellLaunch.h"
 
 struct lxw_workbook;
 struct lxw_worksheet;
@@ -59,10 +62,8 @@ using WorkbookOpener = std::function<bool(const std::string& path, std::string& 
 void SetWorkbookOpener(WorkbookOpener opener);
 bool OpenWorkbook(const std::string& path, std::string& error);
 
-// The same without waiting (for windows): false with `error` when the opener cannot even be
-// started; otherwise `ended` follows once it has ended, with an empty error when it opened the
-// workbook (at once on this thread for a test's opener, else on a thread of the opener's own).
-bool StartOpeningWorkbook(const std::string& path, std::function<void(const std::string& error)> ended,
-                          std::string& error);
+// The same without waiting (for windows): null with `error` when the opener cannot even be
+// started; otherwise the started opener (one that has ended already for a test's opener).
+std::unique_ptr<kv::shell::StartedOpener> StartOpeningWorkbook(const std::string& path, std::string& error);
 
 }  // namespace kv::spreadsheet

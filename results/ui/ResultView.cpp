@@ -544,7 +544,11 @@ void CResultView::RunGridExport(const GridCells& cells, const GridRange& range,
   } else if (result.written && publishExcel) {
     m_host.SetMainStatusText(kPleaseWait);
     std::string openError;
-    if (!kv::spreadsheet::StartOpeningWorkbook(WorkbookPathFor(request.path), ReportOpenerTo(m_view), openError))
+    std::unique_ptr<kv::shell::StartedOpener> opener =
+        kv::spreadsheet::StartOpeningWorkbook(WorkbookPathFor(request.path), openError);
+    if (opener)
+      WatchOpener(m_view, std::move(opener));
+    else
       error = openError.empty() ? kUnknownErrorText : openError;
   } else if (result.written && openHtml) {
     m_host.SetMainStatusText(kPleaseWait);

@@ -4,11 +4,11 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
-#include <mutex>
+#include <memory>
+#include <thread>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -121,10 +121,9 @@ TEST(ShellLaunch, AFailingOpenerIsAnError) {
   setenv("PATH", oldPath.c_str(), 1);
 }
 
-// Started without waiting, the opener reports its end once it comes: the start returns while
-// the opener still runs (it waits for the test's word here), and the report follows with the
-// opener's status.
-TEST(ShellLaunch, AStartedOpenerReportsItsEndWheneverItComes) {
+// Started without waiting, the opener is looked at without waiting: it has not ended while it
+// still runs (it waits for the test's word here), and once it has, it tells its status.
+TEST(ShellLaunch, AStartedOpenerTellsItsEndWhenItHasCome) {
   const std::string bin = kvtest::MakeTempDir("sbin");
   const std::string doc = bin + "/doc.htm";
   std::ofstream(doc) << "x";
@@ -137,31 +136,26 @@ TEST(ShellLaunch, AStartedOpenerReportsItsEndWheneverItComes) {
     std::ofstream(bin + "/xdg-open") << "#!/bin/sh\nwhile [ ! -e '" << go << "' ]; do sleep 0.02; done\nexit "
                                      << status << "\n";
     chmod((bin + "/xdg-open").c_str(), 0755);
-    std::mutex lock;
-    std::condition_variable changed;
-    bool ended = false;
-    std::string report;
     std::string err;
-    ASSERT_TRUE(sh::StartOpening(doc, [&](const std::string& e) {
-      std::lock_guard<std::mutex> g(lock);
-      report = e;
-      ended = true;
-      changed.notify_all();
-    }, &err)) << err;
-    {
-      std::lock_guard<std::mutex> g(lock);
-      EXPECT_FALSE(ended);
-    }
+    std::unique_ptr<sh::StartedOpener> opener =
+        status ? sh::StartOpening(doc, &err) : sh::StartShowingInFileManager(doc, &err);
+    ASSERT_NE(nullptr, opener) << err;
+    std::string report;
+    EXPECT_FALSE(opener->HasEnded(report));
     std::ofstream(go) << "";
-    std::unique_lock<std::mutex> g(lock);
-    ASSERT_TRUE(changed.wait_for(g, std::chrono::seconds(60), [&] { return ended; }));
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!opener->HasEnded(report) && std::chrono::steady_clock::now() < until)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_TRUE(opener->HasEnded(report));
     EXPECT_EQ(opens, report.empty()) << report;
-    if (!opens) EXPECT_NE(report.find("status 3"), std::string::npos) << report;
+    if (!opens) {
+      EXPECT_NE(report.find("status 3"), std::string::npos) << report;
+    }
   }
   // What cannot start is said at once.
   std::string err;
-  EXPECT_FALSE(sh::StartOpening(bin + "/missing.htm", [](const std::string&) {}, &err));
+  EXPECT_EQ(nullptr, sh::StartOpening(bin + "/missing.htm", &err));
   EXPECT_NE(err.find("not found"), std::string::npos) << err;
-  EXPECT_FALSE(sh::StartOpening("javascript:alert(1)//x://", [](const std::string&) {}, &err));
+  EXPECT_EQ(nullptr, sh::StartOpening("javascript:alert(1)//x://", &err));
   setenv("PATH", oldPath.c_str(), 1);
 }
