@@ -6,7 +6,9 @@
 #include <wx/app.h>
 #include <wx/utils.h>
 
+#include <algorithm>
 #include <chrono>
+#include <climits>
 #include <memory>
 
 #include "common/ui/MessageBox.h"
@@ -87,6 +89,7 @@ class CChildFrame::FindInFilesSide {
       text->ClearAll();
       text->SetReadOnly(true);
     }
+    reserved = 0;
     // The header goes in as it is: its empty last line keeps it apart from the first hit,
     // which must stay a line of its own to be opened.
     Append(kv::fif::Header(options));
@@ -169,6 +172,13 @@ class CChildFrame::FindInFilesSide {
     if (wxStyledTextCtrl* pane = panes->Text()) {
       const bool readOnly = pane->GetReadOnly();
       pane->SetReadOnly(false);
+      // The pane keeps its text in one block that it copies whenever it grows, by a sixth at a
+      // time on its own: grown by doubling, a long output is copied a few times, not dozens.
+      const std::size_t need = static_cast<std::size_t>(pane->GetLength()) + text.size();
+      if (need > reserved) {
+        reserved = std::max<std::size_t>({need, 2 * reserved, std::size_t{1} << 20});
+        pane->Allocate(static_cast<int>(std::min<std::size_t>(reserved, INT_MAX)));
+      }
       pane->AppendTextRaw(text.data(), static_cast<int>(text.size()));
       pane->SetReadOnly(readOnly);
     }
@@ -196,6 +206,7 @@ class CChildFrame::FindInFilesSide {
   std::chrono::steady_clock::time_point start;
   std::chrono::steady_clock::time_point shown;
   std::string status;
+  std::size_t reserved = 0;  // bytes the pane was told to make room for
 };
 
 void CChildFrame::CreateFindInFilesCommands() {
