@@ -35,7 +35,7 @@ std::string Clean(std::string_view text) {
 }
 
 std::string MakeSnippet(std::string_view sql) {
-  std::string s(sqltext::PrefixCodePoints(sql, 15));
+  std::string s(sqltext::PrefixCodePoints(sql, kSnippetChars));
   if (s.size() < sql.size()) s += "...";
   s = Clean(s);
   return s.empty() ? std::string("New Query") : s;

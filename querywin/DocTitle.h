@@ -10,6 +10,10 @@ std::string Clean(std::string_view text);
 
 // The first 15 characters of the SQL, "..." when it was longer, cleaned; "New Query" when empty.
 std::string MakeSnippet(std::string_view sql);
+constexpr int kSnippetChars = 15;
+// The most bytes MakeSnippet reads of the SQL: its characters at four bytes each, and one more
+// to tell that the SQL goes on.
+constexpr int kSnippetSourceBytes = 4 * kSnippetChars + 1;
 
 // The full title; every " - " inside the caption becomes " -- " so that the first " - " of a
 // title always ends the caption.

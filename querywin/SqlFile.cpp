@@ -10,7 +10,7 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
-#include <vector>
+#include <utility>
 
 namespace kv::sqlfile {
 namespace {
@@ -73,11 +73,13 @@ LoadedFile ReadSqlFile(const std::string& path) {
     lf.error = ErrnoText(errno);
     return lf;
   }
-  std::string bytes;
-  bytes.reserve(static_cast<size_t>(st.st_size));
-  std::vector<char> buf(1 << 16);
+  // Read straight into the text's own buffer; one byte more than the size shows a file that
+  // grew since it was examined.
+  std::string bytes(static_cast<size_t>(st.st_size) + 1, '\0');
+  size_t used = 0;
   for (;;) {
-    const ssize_t n = ::read(fd, buf.data(), buf.size());
+    if (used == bytes.size()) bytes.resize(used + (1 << 16));
+    const ssize_t n = ::read(fd, bytes.data() + used, bytes.size() - used);
     if (n < 0) {
       if (errno == EINTR) continue;
       lf.result = ReadResult::Failed;
@@ -86,16 +88,16 @@ LoadedFile ReadSqlFile(const std::string& path) {
       return lf;
     }
     if (n == 0) break;
-    bytes.append(buf.data(), static_cast<size_t>(n));
-    // The file may have grown since it was examined.
-    if (bytes.size() >= kMaxFileSize) {
+    used += static_cast<size_t>(n);
+    if (used >= kMaxFileSize) {
       ::close(fd);
       lf.result = ReadResult::TooLarge;
       return lf;
     }
   }
   ::close(fd);
-  lf.text = sqltext::DecodeFileBytes(bytes, lf.encoding);
+  bytes.resize(used);
+  lf.text = sqltext::DecodeFileBytes(std::move(bytes), lf.encoding);
   lf.lineEnd = sqltext::DetectLineEnd(lf.text);
   lf.status = GetFileStatus(path);
   lf.result = ReadResult::Ok;

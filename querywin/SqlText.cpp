@@ -73,10 +73,10 @@ bool Utf8ToWindows1252(std::string_view utf8, std::string& out) {
   return true;
 }
 
-std::string DecodeFileBytes(std::string_view bytes, Encoding& encoding) {
+std::string DecodeFileBytes(std::string bytes, Encoding& encoding) {
   if (IsValidUtf8(bytes)) {
     encoding = Encoding::Utf8;
-    return std::string(bytes);
+    return bytes;
   }
   encoding = Encoding::Windows1252;
   return Windows1252ToUtf8(bytes);
@@ -112,13 +112,7 @@ std::string ReplaceTabsWithSpaces(std::string_view text, int tabSize) {
   return out;
 }
 
-size_t CountCodePoints(std::string_view utf8) {
-  size_t n = 0;
-  for (unsigned char c : utf8) {
-    if ((c & 0xC0) != 0x80) ++n;
-  }
-  return n;
-}
+size_t CountCodePoints(std::string_view utf8) { return CountUtf8CodePoints(utf8); }
 
 std::string_view PrefixCodePoints(std::string_view utf8, size_t count) {
   size_t seen = 0;

@@ -24,8 +24,9 @@ bool IsWindows1252Character(unsigned char byte);
 // False when the text holds a character that Windows-1252 cannot represent (or invalid UTF-8).
 bool Utf8ToWindows1252(std::string_view utf8, std::string& out);
 
-// Decodes file bytes into UTF-8 text and tells the encoding found.
-std::string DecodeFileBytes(std::string_view bytes, Encoding& encoding);
+// Decodes file bytes into UTF-8 text and tells the encoding found (UTF-8 bytes are kept as they
+// are, without a copy when moved in).
+std::string DecodeFileBytes(std::string bytes, Encoding& encoding);
 
 // Encodes UTF-8 text for writing; false when the encoding cannot hold the text.
 bool EncodeForFile(std::string_view utf8, Encoding encoding, std::string& out);

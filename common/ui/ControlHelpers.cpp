@@ -13,6 +13,7 @@
 
 #include "common/StringHelpers.h"
 #include "platform/registry/Profile.h"
+#include "platform/text/Utf8.h"
 
 namespace {
 wxString U(const std::string& s) { return wxString::FromUTF8(s.data(), s.size()); }
@@ -378,6 +379,19 @@ std::string GetEditLineText(wxStyledTextCtrl* edit, int position) {
   const int start = edit->PositionFromLine(line);
   const int end = edit->GetLineEndPosition(line);
   return S(edit->GetTextRange(start, end));
+}
+
+std::string EditLineColText(wxStyledTextCtrl* edit) {
+  if (edit == nullptr) return {};
+  const int start = std::min(edit->GetSelectionStart(), edit->GetSelectionEnd());
+  const int end = std::max(edit->GetSelectionStart(), edit->GetSelectionEnd());
+  const int caretLineStart = edit->PositionFromLine(edit->LineFromPosition(edit->GetCurrentPos()));
+  std::size_t col = 0;
+  if (end > caretLineStart) {
+    const char* bytes = edit->GetRangePointer(caretLineStart, end - caretLineStart);
+    if (bytes) col = kv::CountUtf8CodePoints(std::string_view(bytes, static_cast<std::size_t>(end - caretLineStart)));
+  }
+  return "Ln " + std::to_string(edit->LineFromPosition(start) + 1) + ", Col " + std::to_string(col + 1);
 }
 
 bool SelectWordAtCaret(wxStyledTextCtrl* edit) {

@@ -99,6 +99,10 @@ int FindRichEditText(wxStyledTextCtrl* edit, const std::string& text, int from, 
                      bool matchCase, bool wholeWord, bool upward, int* matchEnd = nullptr);
 // The line that holds `position`, without its line break.
 std::string GetEditLineText(wxStyledTextCtrl* edit, int position);
+// The status pane's "Ln %d, Col %d" of an editor: the line of the selection's start and the
+// characters from the start of the caret's line to the selection's end, both from 1. Reads the
+// control's text in place, so that a caret far out on a very long line costs one byte scan.
+std::string EditLineColText(wxStyledTextCtrl* edit);
 // Extends an empty selection to the word around the caret (or the single character after it
 // when that is no word character); false for a null control.
 bool SelectWordAtCaret(wxStyledTextCtrl* edit);

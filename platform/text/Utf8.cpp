@@ -95,4 +95,10 @@ std::string ToValidUtf8(std::string_view s) {
   return out;
 }
 
+std::size_t CountUtf8CodePoints(std::string_view s) {
+  std::size_t n = 0;
+  for (const char c : s) n += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+  return n;
+}
+
 }  // namespace kv

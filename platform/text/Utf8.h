@@ -25,4 +25,7 @@ bool IsValidUtf8(std::string_view s);
 // undecodable byte marks its place and costs nothing around it. Valid text comes back as it is.
 std::string ToValidUtf8(std::string_view s);
 
+// Number of code points of UTF-8 text (the bytes that begin one), in one pass without decoding.
+std::size_t CountUtf8CodePoints(std::string_view s);
+
 }  // namespace kv

@@ -9,6 +9,7 @@
 #include <wx/toolbar.h>
 #include <wx/stc/stc.h>
 
+#include "common/ui/ControlHelpers.h"
 #include "common/ui/TaskDialog.h"
 #include "exec/QueryRunData.h"
 #include "results/ui/MSHFlexGrid.h"
@@ -262,12 +263,7 @@ std::string CChildFrame::ResultLineColText() const {
     if (row < grid->GetRowCount()) return wxString::Format("Ln %ld, Col %ld", row, col).utf8_string();
     return {};
   }
-  wxStyledTextCtrl* text = panes->Text();
-  const int start = std::min(text->GetSelectionStart(), text->GetSelectionEnd());
-  const int end = std::max(text->GetSelectionStart(), text->GetSelectionEnd());
-  const int caretLineStart = text->PositionFromLine(text->LineFromPosition(text->GetCurrentPos()));
-  const int col = end >= caretLineStart ? text->CountCharacters(caretLineStart, end) : 0;
-  return wxString::Format("Ln %d, Col %d", text->LineFromPosition(start) + 1, col + 1).utf8_string();
+  return EditLineColText(panes->Text());
 }
 
 bool CChildFrame::CanShowOutput() {

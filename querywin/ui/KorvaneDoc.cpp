@@ -52,8 +52,14 @@ void CKorvaneDoc::SetTitle(const wxString* text) {
     CQryView* v = View();
     std::string sql;
     if (v) {
-      sql = v->GetUtf8Selection();
-      if (sql.empty()) sql = v->GetUtf8Text();
+      int from = std::min(v->GetSelectionStart(), v->GetSelectionEnd());
+      int to = std::max(v->GetSelectionStart(), v->GetSelectionEnd());
+      if (from == to) {
+        from = 0;
+        to = v->GetLength();
+      }
+      // The snippet needs only the first bytes of a text that may be very long.
+      sql = v->GetUtf8Range(from, std::min(to, from + dt::kSnippetSourceBytes));
     }
     snippet = dt::MakeSnippet(sql);
   } else {

@@ -10,6 +10,7 @@
 #include "common/LogFont.h"
 #include "common/ui/ClipboardState.h"
 #include "common/ui/CommandState.h"
+#include "common/ui/ControlHelpers.h"
 #include "common/ui/FontDialog.h"
 #include "common/ui/LogFontWx.h"
 #include "querywin/Profile.h"
@@ -23,6 +24,7 @@ namespace {
 
 constexpr const char* kEditor = "Options\\Editor";
 constexpr const char* kEditorFont = "Options\\Editor\\Font";
+constexpr int kModEvents = wxSTC_MOD_INSERTTEXT | wxSTC_MOD_DELETETEXT;
 
 // The stored font, else the program's preferred editor face (empty: "Courier New").
 wxFont MakeEditorFont(const wxString& preferredFace) {
@@ -74,6 +76,9 @@ CQryView::CQryView(wxWindow* parent, CChildFrame* frame, CKorvaneDoc* doc)
     p.WriteInt(kEditor, "Tab Size", 4);
   }
   SetTabWidth(m_nTabSize);
+  // Only insertions and deletions are notified: the control's other notifications (before each
+  // change, styles, markers) would each carry the changed text for nobody.
+  SetModEventMask(kModEvents);
   SetUseTabs(true);
   SetEOLMode(wxSTC_EOL_LF);
   // Keys the window or its commands own; the editor must not act on them itself.
@@ -119,9 +124,14 @@ CQryView::CQryView(wxWindow* parent, CChildFrame* frame, CKorvaneDoc* doc)
 }
 
 void CQryView::LoadText(const std::string& utf8, kv::sqltext::LineEnd lineEnd) {
+  // A load is no edit: no change notifications, each of which would carry (and convert) the
+  // whole old or new text.
   loading_ = true;
+  SetModEventMask(0);
   ClearAll();
   AppendTextRaw(utf8.data(), static_cast<int>(utf8.size()));
+  SetModEventMask(kModEvents);
+  ++m_textVersion;
   loading_ = false;
   switch (lineEnd) {
     case kv::sqltext::LineEnd::CrLf: SetEOLMode(wxSTC_EOL_CRLF); break;
@@ -133,18 +143,20 @@ void CQryView::LoadText(const std::string& utf8, kv::sqltext::LineEnd lineEnd) {
   GotoPos(0);
 }
 
-std::string CQryView::GetUtf8Text() const {
-  auto* self = const_cast<CQryView*>(this);
-  const wxCharBuffer buf = self->GetTextRaw();
-  return std::string(buf.data(), std::min(buf.length(), static_cast<size_t>(self->GetTextLength())));
+std::string CQryView::GetUtf8Range(int from, int to) const {
+  from = std::clamp(from, 0, GetLength());
+  to = std::clamp(to, from, GetLength());
+  if (from == to) return {};
+  // The control's own bytes, copied once.
+  const char* bytes = GetRangePointer(from, to - from);
+  return bytes ? std::string(bytes, static_cast<size_t>(to - from)) : std::string();
 }
 
+std::string CQryView::GetUtf8Text() const { return GetUtf8Range(0, GetLength()); }
+
 std::string CQryView::GetUtf8Selection() const {
-  auto* self = const_cast<CQryView*>(this);
-  const int a = self->GetSelectionStart(), b = self->GetSelectionEnd();
-  if (a == b) return {};
-  const wxCharBuffer buf = self->GetSelectedTextRaw();
-  return std::string(buf.data(), std::min(buf.length(), static_cast<size_t>(b > a ? b - a : a - b)));
+  const int a = GetSelectionStart(), b = GetSelectionEnd();
+  return GetUtf8Range(std::min(a, b), std::max(a, b));
 }
 
 void CQryView::ApplyEditorFont() {
@@ -195,13 +207,13 @@ void CQryView::SelectLineAndActivate(int line, int position) {
 }
 
 wxString CQryView::LineColText() const {
-  auto* self = const_cast<CQryView*>(this);
-  const int start = std::min(GetSelectionStart(), GetSelectionEnd());
-  const int end = std::max(GetSelectionStart(), GetSelectionEnd());
-  const int line = LineFromPosition(start);
-  const int caretLineStart = self->PositionFromLine(LineFromPosition(GetCurrentPos()));
-  const int col = end >= caretLineStart ? self->CountCharacters(caretLineStart, end) : 0;
-  return wxString::Format("Ln %d, Col %d", line + 1, col + 1);
+  // The status panes ask on every idle turn; the column costs a scan of the caret's line.
+  const LineColKey key{GetAnchor(), GetCurrentPos(), m_textVersion};
+  if (key != m_lineColKey || m_lineColText.empty()) {
+    m_lineColText = wxString::FromUTF8(EditLineColText(const_cast<CQryView*>(this)));
+    m_lineColKey = key;
+  }
+  return m_lineColText;
 }
 
 void CQryView::OnKeyDown(wxKeyEvent& event) {
@@ -271,15 +283,22 @@ void CQryView::OnModified(wxStyledTextEvent& event) {
   // The control marks the first change of each new undo step, and the last change of each
   // step it takes back or makes again.
   const int type = event.GetModificationType();
+  ++m_textVersion;
   if ((type & wxSTC_PERFORMED_USER) && (type & wxSTC_STARTACTION)) {
     m_undoSteps.Recorded();
   } else if (type & wxSTC_LASTSTEPINUNDOREDO) {
     if (type & wxSTC_PERFORMED_UNDO) m_undoSteps.Undone();
     else if (type & wxSTC_PERFORMED_REDO) m_undoSteps.Redone();
   }
-  if (loading_ || !m_pQueryDoc) return;
-  if (event.GetModificationType() & (wxSTC_MOD_INSERTTEXT | wxSTC_MOD_DELETETEXT))
-    m_pQueryDoc->MarkModified();
+  if (loading_ || !m_pQueryDoc || m_pQueryDoc->m_bTitleMarked || m_markPending) return;
+  // The title is marked once the change is complete: retitling repaints the window at once,
+  // which must not happen in the middle of the control's own change (nor lay out a very long
+  // line an extra time).
+  m_markPending = true;
+  CallAfter([this] {
+    m_markPending = false;
+    if (m_pQueryDoc && IsModified()) m_pQueryDoc->MarkModified();
+  });
 }
 
 void CQryView::OnFocus(wxFocusEvent& event) {

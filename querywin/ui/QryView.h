@@ -24,12 +24,15 @@ class CQryView : public wxStyledTextCtrl {
   void LoadText(const std::string& utf8, kv::sqltext::LineEnd lineEnd);
   std::string GetUtf8Text() const;
   std::string GetUtf8Selection() const;
+  // The bytes from `from` to `to` (positions, clamped to the text).
+  std::string GetUtf8Range(int from, int to) const;
 
   // Re-applies the shared editor font, keeping selection and modified state.
   void ApplyEditorFont();
   void SetWordWrapOn();
   void SelectLineAndActivate(int line, int position);
-  // Line and column of the status pane ("Ln %d, Col %d").
+  // Line and column of the status pane ("Ln %d, Col %d"), worked out again only after the
+  // caret, the selection or the text changed.
   wxString LineColText() const;
 
   // Undo and redo within the editor's undo limit ("Max Undo Limit"): an undo step older than
@@ -108,7 +111,18 @@ class CQryView : public wxStyledTextCtrl {
   void ApplyOutcome(const kv::textcmd::Outcome& outcome, bool longWork);
 
   bool loading_ = false;
+  bool m_markPending = false;
   kv::UndoSteps m_undoSteps;
+  // Rises with every change of the text, so that what was worked out from it is known stale.
+  unsigned long m_textVersion = 0;
+  struct LineColKey {
+    int anchor = -1;
+    int caret = -1;
+    unsigned long textVersion = 0;
+    bool operator==(const LineColKey&) const = default;
+  };
+  mutable LineColKey m_lineColKey;
+  mutable wxString m_lineColText;
 };
 
 // Sets the editor's undo limit and returns the limit it took.

@@ -15,7 +15,10 @@
 #include <wx/toolbar.h>
 #include <wx/uiaction.h>
 
+#include <algorithm>
 #include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
@@ -35,12 +38,14 @@
 #include "common/ui/Printing.h"
 #include "platform/registry/Profile.h"
 #include "querywin/Profile.h"
+#include "querywin/ui/CFStatusBar.h"
 #include "querywin/ui/ChildFrame.h"
 #include "querywin/ui/ChildFrameConnection.h"
 #include "querywin/ui/GoToDlg.h"
 #include "querywin/ui/KVFindReplaceDialog.h"
 #include "querywin/ui/KorvaneDoc.h"
 #include "querywin/ui/PrintPreviewPane.h"
+#include "querywin/ui/Prompts.h"
 #include "querywin/ui/QryView.h"
 #include "querywin/ui/QueryWindowIds.h"
 #include "querywin/ui/TextFinder.h"
@@ -344,6 +349,50 @@ TEST_F(EditorInputTest, PrintPreviewAndPrintByKeysMenusAndToolbar) {
   Key('F', wxMOD_ALT);
   Key('U');
   EXPECT_EQ(1, setups);
+}
+
+// A file of one line of 5 MB opened with Ctrl+O: the load is no edit (the editor gets no change
+// notification, each of which would carry the whole text), and End, Home, Ctrl+End and typed keys
+// on the line give the right text and the right line and column (characters, not bytes).
+TEST_F(EditorInputTest, AFiveMegabyteLineOpensAndTakesHomeEndAndTyping) {
+  std::string line = "select 'd\xC3\xA9j\xC3\xA0' as v from t where id in (";
+  for (int i = 0; line.size() < (5u << 20); ++i) line += std::to_string(i) + ", ";
+  line += "0)";
+  const int chars = static_cast<int>(line.size()) - 2;  // two of the characters take two bytes
+  const std::string path = kvtest::MakeTempDir("longline") + "/line.sql";
+  { std::ofstream(path, std::ios::binary) << line; }
+
+  std::vector<size_t> notified;
+  view->Bind(wxEVT_STC_MODIFIED, [&notified](wxStyledTextEvent& e) {
+    notified.push_back(e.GetText().length());
+    e.Skip();
+  });
+  kvui::SetFileAnswerer([&path](const kvui::FileRequest&) { return wxString::FromUTF8(path); });
+  view->SetFocus();
+  Key('O', wxMOD_CONTROL);
+  ASSERT_TRUE(WaitFor([&] { return view->GetLength() == static_cast<int>(line.size()); }, 120000));
+  kvui::SetFileAnswerer(nullptr);
+  EXPECT_EQ(std::vector<size_t>{}, notified);
+  EXPECT_EQ(wxString::FromUTF8(path), window->m_pDocument->GetPathName());
+  EXPECT_FALSE(view->IsModified());
+
+  auto pane = [this] { return window->m_pStatusBar->GetStatusText(4).utf8_string(); };
+  auto col = [](int n) { return "Ln 1, Col " + std::to_string(n); };
+  view->SetFocus();
+  ASSERT_TRUE(WaitFor([this] { return wxWindow::FindFocus() == view; }));
+  Key(WXK_END);
+  EXPECT_TRUE(WaitFor([&] { return pane() == col(chars + 1); }, 120000)) << pane();
+  Type("x");
+  EXPECT_TRUE(WaitFor([&] { return pane() == col(chars + 2); }, 120000)) << pane();
+  Key(WXK_HOME);
+  EXPECT_TRUE(WaitFor([&] { return pane() == col(1); }, 120000)) << pane();
+  Type("y");
+  EXPECT_TRUE(WaitFor([&] { return pane() == col(2); }, 120000)) << pane();
+  Key(WXK_END, wxMOD_CONTROL);
+  EXPECT_TRUE(WaitFor([&] { return pane() == col(chars + 3); }, 120000)) << pane();
+  EXPECT_EQ("y" + line + "x", Text());
+  EXPECT_EQ(2u, notified.size());  // the two typed characters, each on its own
+  EXPECT_NE(std::string::npos, window->m_pDocument->GetTitle().Find("line.sql*"));
 }
 
 // Grids come from a run on SQLite: Go to Grid by Ctrl+D and by its toolbar button, and the Go To
