@@ -1,14 +1,13 @@
 #include "app/StateFile.h"
 
 #include "common/ErrorText.h"
+#include "platform/fs/AtomicFile.h"
 
 #include <cerrno>
 #include <cstring>
-#include <dirent.h>
 #include <fcntl.h>
 #include <set>
 #include <string>
-#include <vector>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -38,21 +37,6 @@ bool WriteAll(int fd, const std::string& text) {
 }
 
 constexpr const char* kTempPrefix = ".ooefs.dat.";
-
-void RemoveStaleTempFiles(const std::string& folder) {
-  DIR* dir = ::opendir(folder.c_str());
-  if (dir == nullptr) return;
-  std::vector<std::string> stale;
-  const std::string prefix = kTempPrefix;
-  while (dirent* e = ::readdir(dir)) {
-    const std::string name = e->d_name;
-    // mkostemp's six characters after the prefix.
-    if (name.size() == prefix.size() + 6 && name.compare(0, prefix.size(), prefix) == 0)
-      stale.push_back(folder + "/" + name);
-  }
-  ::closedir(dir);
-  for (const std::string& f : stale) ::unlink(f.c_str());
-}
 
 std::string FolderOf(const std::string& path) {
   auto slash = path.rfind('/');
@@ -168,12 +152,12 @@ bool WriteStateFile(const std::string& path, const StateData& data, std::string&
   while (files.size() > kMaxFilesWithConnection) files.pop_front();
   for (const auto* line : files) text += *line + "\r\n";
 
-  // A run killed while it saved left its temporary file behind: only one program saves the
-  // state file at a time, so any such file now is stale.
-  RemoveStaleTempFiles(FolderOf(path));
-  std::string temp = FolderOf(path) + "/" + kTempPrefix + "XXXXXX";
-  int fd = ::mkostemp(temp.data(), O_CLOEXEC);
+  // A run killed while it saved left its temporary file behind; the next save removes it.
+  fs::RemoveStaleTempFiles(FolderOf(path), kTempPrefix);
+  std::string temp;
+  int fd = fs::CreateTempFile(FolderOf(path), kTempPrefix, temp);
   if (fd < 0) {
+    if (temp.empty()) temp = FolderOf(path) + "/" + kTempPrefix + "XXXXXX";
     error = StateFileErrorText(temp, errno);
     return false;
   }

@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -36,20 +37,72 @@ std::string NameOf(const std::string& path) {
 
 std::string TempFilePrefix(const std::string& path) { return NameOf(path) + ".tmp."; }
 
-void RemoveStaleTempFiles(const std::string& path) {
-  const std::string folder = FolderOf(path);
-  const std::string prefix = TempFilePrefix(path);
+namespace {
+
+constexpr std::size_t kTempSuffixLength = 6;  // the six X of mkostemp's template
+
+bool IsTempName(const std::string& name, const std::string& prefix) {
+  if (name.size() != prefix.size() + kTempSuffixLength || name.compare(0, prefix.size(), prefix) != 0) return false;
+  for (std::size_t i = prefix.size(); i < name.size(); ++i) {
+    const char c = name[i];
+    if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'))) return false;
+  }
+  return true;
+}
+
+bool SameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
+
+}  // namespace
+
+int CreateTempFile(const std::string& folder, const std::string& prefix, std::string& tempPath) {
+  for (int attempt = 0; attempt < 8; ++attempt) {
+    std::string temp = folder + "/" + prefix + std::string(kTempSuffixLength, 'X');
+    const int fd = mkostemp(temp.data(), O_CLOEXEC);
+    if (fd < 0) return -1;
+    // A sweep that came between making and locking may have removed the file: then it is no
+    // longer ours to write, and another is made.
+    struct stat mine {}, named {};
+    while (flock(fd, LOCK_EX) != 0) {
+      if (errno != EINTR) {
+        const int err = errno;
+        close(fd);
+        unlink(temp.c_str());
+        errno = err;
+        return -1;
+      }
+    }
+    if (fstat(fd, &mine) == 0 && lstat(temp.c_str(), &named) == 0 && SameFile(mine, named)) {
+      tempPath = std::move(temp);
+      return fd;
+    }
+    close(fd);
+  }
+  errno = EEXIST;
+  return -1;
+}
+
+void RemoveStaleTempFiles(const std::string& folder, const std::string& prefix) {
   DIR* dir = opendir(folder.c_str());
   if (!dir) return;
-  std::vector<std::string> stale;
+  std::vector<std::string> candidates;
   while (dirent* e = readdir(dir)) {
     std::string name = e->d_name;
-    if (name.size() > prefix.size() && name.compare(0, prefix.size(), prefix) == 0)
-      stale.push_back(folder + "/" + name);
+    if (IsTempName(name, prefix)) candidates.push_back(folder + "/" + name);
   }
   closedir(dir);
-  for (const auto& f : stale) unlink(f.c_str());
+  for (const auto& f : candidates) {
+    const int fd = open(f.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) continue;
+    struct stat opened {}, named {};
+    // A writer still at work holds its file locked; a killed one's lock went with it.
+    if (fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode) && flock(fd, LOCK_EX | LOCK_NB) == 0 &&
+        lstat(f.c_str(), &named) == 0 && SameFile(opened, named))
+      unlink(f.c_str());
+    close(fd);
+  }
 }
+
+void RemoveStaleTempFiles(const std::string& path) { RemoveStaleTempFiles(FolderOf(path), TempFilePrefix(path)); }
 
 bool WriteFileAtomically(const std::string& path, std::string_view data, mode_t mode,
                          std::string* error, int* errorNumber) {
@@ -58,8 +111,9 @@ bool WriteFileAtomically(const std::string& path, std::string_view data, mode_t 
     if (errorNumber) *errorNumber = err;
   };
   const std::string folder = FolderOf(path);
-  std::string temp = folder + "/" + TempFilePrefix(path) + "XXXXXX";
-  int fd = mkostemp(temp.data(), O_CLOEXEC);
+  RemoveStaleTempFiles(folder, TempFilePrefix(path));
+  std::string temp;
+  const int fd = CreateTempFile(folder, TempFilePrefix(path), temp);
   if (fd < 0) {
     int err = errno;
     setError(SysText("Cannot create a temporary file in", folder, err), err);

@@ -9,19 +9,27 @@
 namespace kv::fs {
 
 // Writes `data` to `path` atomically with the given mode (0600 for settings and state).
-// The folder must exist. On failure the target is untouched, the temporary file is
-// removed, `error` (when given) receives a readable text and `errorNumber` (when given) the
-// errno of the failing step.
+// The folder must exist. Temporary files that earlier writers of `path` left when they were
+// killed mid-write are removed first (see RemoveStaleTempFiles). On failure the target is
+// untouched, the temporary file is removed, `error` (when given) receives a readable text and
+// `errorNumber` (when given) the errno of the failing step.
 bool WriteFileAtomically(const std::string& path, std::string_view data, mode_t mode,
                          std::string* error = nullptr, int* errorNumber = nullptr);
 
 // The prefix of the temporary files WriteFileAtomically makes for `path` (its file name +
-// ".tmp."), so that a caller holding an exclusive lock can sweep up the leftovers of a
-// writer that was killed mid-write.
+// ".tmp."); the name goes on with six characters (mkostemp's).
 std::string TempFilePrefix(const std::string& path);
 
-// Removes leftover temporary files of `path` (see TempFilePrefix). Only safe while no
-// other writer of the same file can be running.
+// Makes a new temporary file in `folder` named `prefix` and six characters, and locks it
+// (flock) for as long as the returned descriptor is open: a live writer's file is never taken
+// for a leftover. `tempPath` receives its path. -1 with errno set on failure.
+int CreateTempFile(const std::string& folder, const std::string& prefix, std::string& tempPath);
+
+// Removes the temporary files that writers killed mid-write left in `folder`: regular files
+// named `prefix` and exactly six letters or digits, as CreateTempFile names them, that no live
+// writer holds. Nothing else is touched.
+void RemoveStaleTempFiles(const std::string& folder, const std::string& prefix);
+// The same for the temporary files of `path` (see TempFilePrefix).
 void RemoveStaleTempFiles(const std::string& path);
 
 // Reads a whole file. False with `error` when it cannot be opened or read; `missing`

@@ -395,6 +395,39 @@ TEST_F(EditorInputTest, AFiveMegabyteLineOpensAndTakesHomeEndAndTyping) {
   EXPECT_NE(std::string::npos, window->m_pDocument->GetTitle().Find("line.sql*"));
 }
 
+// A save of the file that was killed mid-write left its temporary file beside it: Ctrl+S of the
+// file removes it, and only it.
+TEST_F(EditorInputTest, CtrlSRemovesWhatAKilledSaveOfTheFileLeft) {
+  const std::string folder = kvtest::MakeTempDir("leftover");
+  const std::string path = folder + "/script.sql";
+  { std::ofstream(path, std::ios::binary) << "select 1;\n"; }
+  const std::vector<std::string> kept = {"notes.sql", "notes.sql.tmp.Q7xk2P", "script.sql.tmp.Q7xk2",
+                                         "script.sql.tmp.Q7xk2Pz", "script.sql.tmp.Q7_k2P", "script.sql.Q7xk2P"};
+  for (const std::string& name : kept) std::ofstream(folder + "/" + name, std::ios::binary) << "x";
+  { std::ofstream(folder + "/script.sql.tmp.Q7xk2P", std::ios::binary) << std::string(4096, 's'); }
+
+  IQueryWindow* w = frame->NewQueryWindow({}, wxString::FromUTF8(path));
+  ASSERT_NE(w, nullptr);
+  window = w->GetChildFrame();
+  view = window->m_pQryView;
+  ASSERT_TRUE(WaitFor([this] { return view->IsShownOnScreen(); }));
+  view->SetFocus();
+  ASSERT_TRUE(WaitFor([this] { return wxWindow::FindFocus() == view; }));
+  Key(WXK_END, wxMOD_CONTROL);
+  Type("select 2;");
+  Key('S', wxMOD_CONTROL);
+  ASSERT_TRUE(WaitFor([&path] { return kvtest::ReadFileBytes(path) == "select 1;\nselect 2;"; }));
+
+  std::vector<std::string> left;
+  for (const auto& e : std::filesystem::directory_iterator(folder)) left.push_back(e.path().filename().string());
+  std::sort(left.begin(), left.end());
+  std::vector<std::string> expected = kept;
+  expected.push_back("script.sql");
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(expected, left);
+  EXPECT_TRUE(messages.empty());
+}
+
 // Grids come from a run on SQLite: Go to Grid by Ctrl+D and by its toolbar button, and the Go To
 // dialog on the rows of the grid shown.
 TEST_F(EditorInputTest, GoToGridAndGridRowsOnARealRun) {

@@ -2,14 +2,20 @@
 // files are refused, and a failed write leaves the target as it was.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <string>
+#include <vector>
 
 #include "querywin/SqlFile.h"
 #include "querywin/SqlText.h"
@@ -139,6 +145,65 @@ TEST(SqlFile, SaveKeepsModeAndFollowsLinks) {
   EXPECT_EQ(ReadBytes(real), "new");
   ASSERT_EQ(stat(real.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0640u);
+}
+
+// A save killed mid-write (here by the file-size limit, which kills a process at the write that
+// crosses it) leaves its temporary file beside the file; the next save of the file removes it.
+// Only such files go: not another file's, not names of another length or alphabet, not a folder
+// or a link, and not the file of a writer still at work.
+TEST(SqlFile, TheNextSaveRemovesTheTemporaryFileOfAKilledSave) {
+  namespace fs = std::filesystem;
+  const std::string folder = kvtest::MakeTempDir("killed_save");
+  const std::string path = folder + "/big.sql";
+  WriteBytes(path, "select 1;\n");
+  WriteBytes(folder + "/linked.txt", "keep");
+  const std::vector<std::string> others = {"big.sql.tmp.Ab12C", "big.sql.tmp.Ab12Cde", "big.sql.tmp.Ab-2Cd",
+                                           "big.sql.tmpAb12Cd", "other.sql.tmp.Ab12Cd", "big.sql.tmp.Dir123",
+                                           "big.sql.tmp.Lnk123", "big.sql.tmp.Liv123"};
+  for (const std::string& name : others) WriteBytes(folder + "/" + name, "other");
+  fs::remove(folder + "/big.sql.tmp.Dir123");
+  fs::create_directory(folder + "/big.sql.tmp.Dir123");
+  fs::remove(folder + "/big.sql.tmp.Lnk123");
+  fs::create_symlink(folder + "/linked.txt", folder + "/big.sql.tmp.Lnk123");
+  // A writer at work holds its temporary file locked.
+  const int live = ::open((folder + "/big.sql.tmp.Liv123").c_str(), O_RDWR | O_CLOEXEC);
+  ASSERT_GE(live, 0);
+  ASSERT_EQ(::flock(live, LOCK_EX), 0);
+
+  const pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    rlimit core{0, 0};
+    setrlimit(RLIMIT_CORE, &core);
+    signal(SIGXFSZ, SIG_DFL);
+    rlimit fsize{1 << 20, 1 << 20};
+    setrlimit(RLIMIT_FSIZE, &fsize);
+    sqlfile::WriteFileSafely(path, std::string(8 << 20, 'x'));
+    _exit(0);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFSIGNALED(status));
+  ASSERT_EQ(WTERMSIG(status), SIGXFSZ);
+  auto names = [&folder] {
+    std::vector<std::string> found;
+    for (const auto& e : fs::directory_iterator(folder)) found.push_back(e.path().filename().string());
+    std::sort(found.begin(), found.end());
+    return found;
+  };
+  std::vector<std::string> expected = others;
+  expected.push_back("big.sql");
+  expected.push_back("linked.txt");
+  std::sort(expected.begin(), expected.end());
+  std::vector<std::string> left = names();
+  ASSERT_EQ(expected.size() + 1, left.size()) << "the killed save left its temporary file";
+  EXPECT_EQ("select 1;\n", ReadBytes(path));
+
+  EXPECT_EQ("", sqlfile::WriteFileSafely(path, "select 2;\n"));
+  EXPECT_EQ("select 2;\n", ReadBytes(path));
+  EXPECT_EQ(expected, names());
+  EXPECT_EQ("keep", ReadBytes(folder + "/linked.txt"));
+  ::close(live);
 }
 
 TEST(SqlFile, UnchangedNeedsTimeAndSize) {
