@@ -18,6 +18,8 @@ struct LogFont {
 };
 
 inline constexpr std::size_t kMaxFaceNameChars = 31;
+// PitchAndFamily of a fixed-pitch face of the modern family (as "Courier New" has it).
+inline constexpr unsigned char kFixedPitchModern = 0x31;
 
 // Reads every value but "Height" (the caller reads that one: 0 means no font is stored),
 // with the defaults 0, CharSet 1 and FaceName "System". With boldAndSize also "Bold" and

@@ -202,11 +202,24 @@ void CMainFrame::ReadGridFont() {
 }
 
 void CMainFrame::ProbeClearTypeFont() {
-  // The editors' default face: the fixed-pitch face the desktop uses, when installed.
-  wxFont mono = wxSystemSettings::GetFont(wxSYS_ANSI_FIXED_FONT);
-  if (mono.IsOk() && FaceInstalled(mono.GetFaceName())) m_strClearTypeFace = mono.GetFaceName();
-  else if (FaceInstalled("DejaVu Sans Mono")) m_strClearTypeFace = "DejaVu Sans Mono";
-  else m_strClearTypeFace.clear();
+  // The editors' default face: a fixed-pitch face that is installed, the desktop's own first
+  // (the toolkit may answer its proportional interface face when asked for the fixed one).
+  const wxArrayString fixed = wxFontEnumerator::GetFacenames(wxFONTENCODING_SYSTEM, true);
+  auto isFixed = [&fixed](const wxString& face) {
+    for (const wxString& f : fixed)
+      if (f.CmpNoCase(face) == 0) return true;
+    return false;
+  };
+  m_strClearTypeFace.clear();
+  const wxFont mono = wxSystemSettings::GetFont(wxSYS_ANSI_FIXED_FONT);
+  const wxString desktop = mono.IsOk() ? mono.GetFaceName() : wxString();
+  for (const wxString& face : {desktop, wxString("DejaVu Sans Mono"), wxString("Liberation Mono"),
+                               wxString("Noto Sans Mono"), wxString("Monospace")}) {
+    if (!face.empty() && isFixed(face)) {
+      m_strClearTypeFace = face;
+      return;
+    }
+  }
 }
 
 void CMainFrame::ChooseUIFont(wxWindow* paneWindow) {

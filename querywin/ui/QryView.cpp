@@ -30,17 +30,21 @@ constexpr int kModEvents = wxSTC_MOD_INSERTTEXT | wxSTC_MOD_DELETETEXT;
 wxFont MakeEditorFont(const wxString& preferredFace) {
   kv::LogFont lf;
   lf.height = kv::AppProfile().GetInt(kEditorFont, "Height", 0);
-  if (lf.height != 0) {
+  const bool stored = lf.height != 0;
+  if (stored) {
     kv::ReadLogFont(kEditorFont, lf);
   } else {
     const wxSize ppi = wxScreenDC().GetPPI();
     lf.height = ppi.y > 0 ? -((10 * ppi.y + 36) / 72) : -13;
     lf.weight = 400;
+    lf.pitchAndFamily = kv::kFixedPitchModern;
     lf.faceName = preferredFace.empty() ? std::string("Courier New") : preferredFace.utf8_string();
   }
   wxFont font = kv::FontFromLogFont(lf);
-  // A face the machine lacks falls back to the closest fixed-pitch one.
-  if (!font.IsOk() || !wxFontEnumerator::IsValidFacename(wxString::FromUTF8(lf.faceName))) {
+  // A face the machine lacks falls back to the closest fixed-pitch one; so does a default face
+  // that is not fixed-pitch after all.
+  if (!font.IsOk() || !wxFontEnumerator::IsValidFacename(wxString::FromUTF8(lf.faceName)) ||
+      (!stored && !font.IsFixedWidth())) {
     wxFontInfo info(font.IsOk() ? font.GetPointSize() : 10);
     info.Family(wxFONTFAMILY_TELETYPE);
     if (lf.weight >= 600) info.Bold();

@@ -206,8 +206,12 @@ TEST_P(QueryWindowState, BeepAndMemoryLimitOptionsAreRead) {
 }
 
 TEST_P(QueryWindowState, EditorsTakeThePreferredFaceWithoutAStoredFont) {
-  // The editors' one font is made by the first editor of the process: this test's window.
+  // The editors' one font is made by the first editor of the process: this test's window. It is
+  // a fixed-pitch face: narrow and wide letters take the same room, as the editor measures them.
+  CQryView* view = f->m_pQryView;
+  EXPECT_EQ(view->TextWidth(wxSTC_STYLE_DEFAULT, "iiiiiiiiii"), view->TextWidth(wxSTC_STYLE_DEFAULT, "WWWWWWWWWW"))
+      << view->StyleGetFaceName(wxSTC_STYLE_DEFAULT).utf8_string();
   const wxString face = frame->PreferredEditorFace();
   if (face.empty()) GTEST_SKIP() << "no fixed-pitch face installed";
-  EXPECT_EQ(f->m_pQryView->StyleGetFaceName(wxSTC_STYLE_DEFAULT), face);
+  EXPECT_EQ(view->StyleGetFaceName(wxSTC_STYLE_DEFAULT), face);
 }
