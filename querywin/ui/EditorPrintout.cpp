@@ -3,7 +3,6 @@
 #include <wx/control.h>
 #include <wx/datetime.h>
 #include <wx/dc.h>
-#include <wx/stc/stc.h>
 
 namespace {
 
@@ -19,6 +18,36 @@ CEditorPrintout::CEditorPrintout(wxStyledTextCtrl* text, int from, int to, const
                                  bool headerIsTitle, bool footer)
     : wxPrintout("SQL"), m_text(text), m_selFrom(std::min(from, to)), m_selTo(std::max(from, to)),
       m_header(header), m_headerIsTitle(headerIsTitle), m_footer(footer) {}
+
+CEditorPrintout::~CEditorPrintout() {
+  if (m_selectionCopy) m_selectionCopy->Destroy();
+}
+
+wxStyledTextCtrl* CEditorPrintout::Source() const {
+  return m_selectionJob && m_selectionCopy ? m_selectionCopy.get() : m_text;
+}
+
+void CEditorPrintout::MakeSelectionCopy() {
+  if (!m_selectionCopy) {
+    auto* copy = new wxStyledTextCtrl(m_text, wxID_ANY, wxDefaultPosition, wxSize(1, 1));
+    copy->Hide();
+    m_selectionCopy = copy;
+  }
+  wxStyledTextCtrl* copy = m_selectionCopy.get();
+  copy->SetModEventMask(0);
+  copy->SetUndoCollection(false);
+  copy->SetCodePage(m_text->GetCodePage());
+  copy->StyleSetFont(wxSTC_STYLE_DEFAULT, m_text->StyleGetFont(wxSTC_STYLE_DEFAULT));
+  copy->StyleClearAll();
+  copy->SetTabWidth(m_text->GetTabWidth());
+  copy->SetUseTabs(m_text->GetUseTabs());
+  copy->SetEOLMode(m_text->GetEOLMode());
+  copy->ClearAll();
+  if (m_selTo > m_selFrom) {
+    const char* bytes = m_text->GetRangePointer(m_selFrom, m_selTo - m_selFrom);
+    if (bytes) copy->AppendTextRaw(bytes, m_selTo - m_selFrom);
+  }
+}
 
 CEditorPrintout::Rects CEditorPrintout::Layout() {
   // One logical unit is one screen pixel, laid over the whole sheet of paper.
@@ -42,9 +71,12 @@ void CEditorPrintout::OnPreparePrinting() {
   if (m_dialogData && *m_dialogData) m_selectionJob = (*m_dialogData)->GetSelection() && m_selFrom < m_selTo;
   m_start = m_selectionJob ? m_selFrom : 0;
   m_end = m_selectionJob ? m_selTo : m_text->GetLength();
-  m_text->SetPrintColourMode(wxSTC_PRINT_BLACKONWHITE);
-  m_text->SetPrintWrapMode(wxSTC_WRAP_WORD);
-  m_text->SetPrintMagnification(0);
+  if (m_selectionJob) MakeSelectionCopy();
+  wxStyledTextCtrl* source = Source();
+  const int offset = SourceOffset();
+  source->SetPrintColourMode(wxSTC_PRINT_BLACKONWHITE);
+  source->SetPrintWrapMode(wxSTC_WRAP_WORD);
+  source->SetPrintMagnification(0);
   m_pageStarts.clear();
   wxDC* dc = GetDC();
   if (!dc) return;
@@ -52,7 +84,7 @@ void CEditorPrintout::OnPreparePrinting() {
   int pos = m_start;
   do {
     m_pageStarts.push_back(pos);
-    const int next = m_text->FormatRange(false, pos, m_end, dc, dc, r.body, r.paper);
+    const int next = source->FormatRange(false, pos - offset, m_end - offset, dc, dc, r.body, r.paper) + offset;
     if (next <= pos) break;  // nothing fitted: never loop on one place
     pos = next;
   } while (pos < m_end);
@@ -71,7 +103,8 @@ bool CEditorPrintout::OnPrintPage(int page) {
   wxDC* dc = GetDC();
   if (!dc || !HasPage(page)) return false;
   const Rects r = Layout();
-  m_text->FormatRange(true, m_pageStarts[page - 1], m_end, dc, dc, r.body, r.paper);
+  const int offset = SourceOffset();
+  Source()->FormatRange(true, m_pageStarts[page - 1] - offset, m_end - offset, dc, dc, r.body, r.paper);
   if (!m_selectionJob && m_text->GetLength() > 0) DrawHeaderAndFooter(*dc, r, page);
   return true;
 }

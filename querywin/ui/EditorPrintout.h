@@ -3,13 +3,14 @@
 // every page and, when the editors have a preferred face, the date and the page number below;
 // or a selection alone, with narrower margins and neither.
 #include <wx/print.h>
+#include <wx/stc/stc.h>
+#include <wx/weakref.h>
 
 #include <string>
 #include <vector>
 
 #include "querywin/EditorPrintLayout.h"
 
-class wxStyledTextCtrl;
 
 class CEditorPrintout : public wxPrintout {
  public:
@@ -17,6 +18,7 @@ class CEditorPrintout : public wxPrintout {
   // the title. `dialogData`, while set, tells whether the user chose to print the selection.
   CEditorPrintout(wxStyledTextCtrl* text, int from, int to, const wxString& header, bool headerIsTitle,
                   bool footer);
+  ~CEditorPrintout() override;
 
   void SetSelectionJob(bool selection) { m_selectionJob = selection; }
   void SetDialogData(const wxPrintDialogData* const* dialogData) { m_dialogData = dialogData; }
@@ -28,7 +30,8 @@ class CEditorPrintout : public wxPrintout {
   bool OnPrintPage(int page) override;
 
   int PageCount() const { return static_cast<int>(m_pageStarts.size()); }
-  // The text position each page begins with, and where the printed text ends.
+  // The text position each page begins with, and where the printed text ends (positions of the
+  // text control printed).
   const std::vector<int>& PageStarts() const { return m_pageStarts; }
   int PrintEnd() const { return m_end; }
   // The texts drawn in the header and footer bands of the last page printed.
@@ -42,8 +45,16 @@ class CEditorPrintout : public wxPrintout {
   };
   Rects Layout();
   void DrawHeaderAndFooter(wxDC& dc, const Rects& r, int page);
+  // The control whose text a page is laid out from, and what to add to its positions to get
+  // those of the text control printed.
+  wxStyledTextCtrl* Source() const;
+  int SourceOffset() const { return m_selectionJob ? m_start : 0; }
+  void MakeSelectionCopy();
 
   wxStyledTextCtrl* m_text;
+  // The control lays out whole lines: a selection job prints from a hidden control that holds
+  // the selected characters alone.
+  wxWeakRef<wxStyledTextCtrl> m_selectionCopy;
   int m_selFrom;
   int m_selTo;
   wxString m_header;

@@ -31,6 +31,7 @@
 #include "results/ui/MSHFlexGrid.h"
 #include "results/ui/ResultPanes.h"
 #include "support/MainFrameTest.h"
+#include "support/PrintedPages.h"
 #include "support/RealInput.h"
 #include "support/TestEnv.h"
 #include "support/UiActions.h"
@@ -426,6 +427,42 @@ TEST_F(EditorInputTest, CtrlSRemovesWhatAKilledSaveOfTheFileLeft) {
   std::sort(expected.begin(), expected.end());
   EXPECT_EQ(expected, left);
   EXPECT_TRUE(messages.empty());
+}
+
+// A selection made with the keys and printed with Ctrl+P: the pages carry exactly the selected
+// characters, not the whole lines they lie on; with "All" chosen in the dialog, the whole text
+// under the document's title.
+TEST_F(EditorInputTest, PrintingASelectionPutsOnlyTheSelectedCharactersOnPaper) {
+  Edit("select a, b\nfrom table_one\nwhere c = 1\n");
+  Key(WXK_HOME, wxMOD_CONTROL);
+  for (int i = 0; i < 7; ++i) Key(WXK_RIGHT);
+  Key(WXK_DOWN, wxMOD_SHIFT);
+  Key(WXK_DOWN, wxMOD_SHIFT);
+  Key(WXK_HOME, wxMOD_SHIFT);
+  for (int i = 0; i < 7; ++i) Key(WXK_RIGHT, wxMOD_SHIFT);
+  ASSERT_EQ("a, b\nfrom table_one\nwhere c", Selected());
+
+  const std::string folder = kvtest::MakeTempDir("printed");
+  bool chooseSelection = true;
+  bool offered = false;
+  std::vector<std::vector<std::string>> pages;
+  SetPrintJobAnswerer([&](wxPrintout& printout, bool, wxPrintDialogData& data) {
+    offered = data.GetEnableSelection() && data.GetSelection();
+    data.SetSelection(chooseSelection);  // the dialog's "Selection" or "All"
+    pages = kvtest::PrintToText(printout, folder);
+    return true;
+  });
+  Key('P', wxMOD_CONTROL);
+  EXPECT_TRUE(offered);
+  EXPECT_EQ((std::vector<std::vector<std::string>>{{"a, b", "from table_one", "where c"}}), pages);
+
+  chooseSelection = false;
+  Key('P', wxMOD_CONTROL);
+  ASSERT_EQ(1u, pages.size());
+  ASSERT_GE(pages[0].size(), 4u);  // and the footer with the date and the page number, when there is one
+  EXPECT_EQ((std::vector<std::string>{window->m_pDocument->GetTitle().utf8_string(), "select a, b",
+                                      "from table_one", "where c = 1"}),
+            std::vector<std::string>(pages[0].begin(), pages[0].begin() + 4));
 }
 
 // Grids come from a run on SQLite: Go to Grid by Ctrl+D and by its toolbar button, and the Go To
