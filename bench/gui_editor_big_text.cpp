@@ -3,8 +3,8 @@
 // - the load of a file of many lines (50 MB in 492,066 lines unless sizes are given) into a new
 //   query window (as -f opens one) and into the active one (as File > Open does);
 // - the longest turn of the event loop (the longest the window could not answer) for caret moves
-//   (End, Home, Ctrl+End, Ctrl+Home, Right) and for typed characters on a single line of 5 MB,
-//   each until the status bar's line and column show it.
+//   (End, Home, Shift+End and Shift+Home selecting the line, Ctrl+End, Ctrl+Home, Right) and for
+//   typed characters on a single line of 5 MB, each until the status bar's line and column show it.
 // Each figure is followed by the same work done by the editing control alone (no window around
 // it, no change notifications), the floor the editor is measured against. Beside the turns, the
 // processor time the UI thread spent shows the cost apart from the load of a busy machine.
@@ -149,6 +149,7 @@ KeyFigures PressKeys(wxStyledTextCtrl* editor, const std::function<wxString()>& 
   };
   const Step steps[] = {{"End", WXK_END, wxMOD_NONE, false},           {"x", 'x', wxMOD_NONE, true},
                         {"Home", WXK_HOME, wxMOD_NONE, false},         {"y", 'y', wxMOD_NONE, true},
+                        {"Shift+End", WXK_END, wxMOD_SHIFT, false},    {"Shift+Home", WXK_HOME, wxMOD_SHIFT, false},
                         {"Ctrl+End", WXK_END, wxMOD_CONTROL, false},   {"z", 'z', wxMOD_NONE, true},
                         {"Ctrl+Home", WXK_HOME, wxMOD_CONTROL, false}, {"Right", WXK_RIGHT, wxMOD_NONE, false}};
   KeyFigures out;
