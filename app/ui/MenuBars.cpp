@@ -9,6 +9,7 @@
 #include "app/ui/KorvaneApp.h"
 #include "app/ui/MainFrame.h"
 #include "app/ui/MenuParts.h"
+#include "common/ui/MenuAccelerators.h"
 #include "querywin/ui/QueryWindowIds.h"
 #include "resources/CommandIds.h"
 
@@ -18,10 +19,8 @@ namespace {
 // one a menu can show) and its status-bar prompt.
 wxMenuItem* Item(wxMenu* menu, int id, const char* text, const char* keys, const char* prompt,
                  wxItemKind kind = wxITEM_NORMAL) {
-  wxString label = wxString::FromUTF8(text);
-  const wxString shown = wxString::FromUTF8(keys).BeforeFirst('/');
-  if (!shown.empty()) label += "\t" + shown;
-  return menu->Append(id, label, wxString::FromUTF8(prompt), kind);
+  return AppendMenuItemWithKeys(menu, id, wxString::FromUTF8(text), wxString::FromUTF8(keys).BeforeFirst('/'),
+                                wxString::FromUTF8(prompt), kind);
 }
 
 wxMenuItem* CheckItem(wxMenu* menu, int id, const char* text, const char* keys, const char* prompt) {

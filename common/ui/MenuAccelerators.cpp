@@ -44,3 +44,48 @@ void DetachMenuAccelerators(wxFrame* frame) {
   (void)frame;
 #endif
 }
+
+namespace {
+
+#ifdef __WXGTK__
+// Shows Tab with its modifiers at the right of the item, as an accelerator would be shown.
+void ShowTabKey(wxMenuItem* item, bool ctrl, bool shift, bool alt) {
+  using BinChild = void* (*)(void* bin);
+  using TypeFn = unsigned long (*)();
+  using IsA = int (*)(void* instance, unsigned long type);
+  using SetAccel = void (*)(void* label, unsigned key, unsigned modifiers);
+  static const auto binChild = reinterpret_cast<BinChild>(dlsym(RTLD_DEFAULT, "gtk_bin_get_child"));
+  static const auto labelType = reinterpret_cast<TypeFn>(dlsym(RTLD_DEFAULT, "gtk_accel_label_get_type"));
+  static const auto isA = reinterpret_cast<IsA>(dlsym(RTLD_DEFAULT, "g_type_check_instance_is_a"));
+  static const auto setAccel = reinterpret_cast<SetAccel>(dlsym(RTLD_DEFAULT, "gtk_accel_label_set_accel"));
+  void* widget = item ? static_cast<void*>(item->GetMenuItem()) : nullptr;
+  if (!widget || !binChild || !labelType || !isA || !setAccel) return;
+  void* label = binChild(widget);
+  if (!label || !isA(label, labelType())) return;
+  constexpr unsigned kTabKey = 0xff09;  // GDK_KEY_Tab
+  constexpr unsigned kShift = 1 << 0, kControl = 1 << 2, kAlt = 1 << 3;  // GDK_*_MASK
+  setAccel(label, kTabKey, (shift ? kShift : 0) | (ctrl ? kControl : 0) | (alt ? kAlt : 0));
+}
+#endif
+
+}  // namespace
+
+wxMenuItem* AppendMenuItemWithKeys(wxMenu* menu, int id, const wxString& text, const wxString& keys,
+                                   const wxString& help, wxItemKind kind) {
+  wxString key = keys;
+  bool ctrl = false, shift = false, alt = false;
+  for (;;) {
+    if (key.StartsWith("Ctrl+", &key)) ctrl = true;
+    else if (key.StartsWith("Shift+", &key)) shift = true;
+    else if (key.StartsWith("Alt+", &key)) alt = true;
+    else break;
+  }
+  if (key != "Tab") return menu->Append(id, keys.empty() ? text : text + "\t" + keys, help, kind);
+  wxMenuItem* item = menu->Append(id, text, help, kind);
+#ifdef __WXGTK__
+  ShowTabKey(item, ctrl, shift, alt);
+#else
+  (void)ctrl, (void)shift, (void)alt;
+#endif
+  return item;
+}

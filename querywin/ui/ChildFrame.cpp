@@ -68,9 +68,10 @@ IQueryWindow* CreateQueryWindow(wxAuiMDIParentFrame* parent, IQueryWindowShell* 
 }
 
 CChildFrame::CChildFrame(wxAuiMDIParentFrame* parent, IQueryWindowShell* shell)
-    : wxAuiMDIChildFrame(parent, wxID_ANY, wxEmptyString),
-      ChildFrameRecord(kv::AppProfile()),
-      m_pMainFrame(shell) {
+    : ChildFrameRecord(kv::AppProfile()), m_pMainFrame(shell) {
+  // Made in two steps, so that the window's own handling of its realization (a tab, not a
+  // top-level window) already applies while the toolkit creates it.
+  if (!Create(parent, wxID_ANY, wxEmptyString)) throw std::runtime_error("The query window could not be created.");
   ResetExecParams();
   m_pDocument = std::make_unique<CKorvaneDoc>();
   m_pDocument->m_pFrame = this;

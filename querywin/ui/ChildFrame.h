@@ -49,6 +49,13 @@ class CChildFrame : public wxAuiMDIChildFrame,
   CChildFrame(wxAuiMDIParentFrame* parent, IQueryWindowShell* shell);
   ~CChildFrame() override;
 
+#ifdef __WXGTK__
+  // The window is a tab inside the main frame, not a window of its own on the desktop: when
+  // it is realized it needs what every child window needs, and none of a top-level window's
+  // steps (decorations, icons, modality, the resize grip), which the toolkit refuses on it.
+  void GTKHandleRealized() override { wxWindow::GTKHandleRealized(); }
+#endif
+
   // --- IQueryWindow
   wxAuiMDIChildFrame* GetFrameWindow() override { return this; }
   CChildFrame* GetChildFrame() override { return this; }
