@@ -320,6 +320,10 @@ bool CheckCommandLine(const CKVCommandLineInfo& info, const CommandLineEnvironme
     plan.execute = true;
   }
 
+  // The files are known by their absolute, normalised paths from here on (titles, the log,
+  // the remembered files).
+  for (std::string& file : plan.files) file = NormalizedAbsolutePath(file, env.currentFolder);
+
   // The log: only for an execute run with a -g value.
   const std::string g = Trim(info.Value("g"));
   if (!plan.execute || !info.Has("g") || g.empty() || EqualsNoCase(g, kNoValueMarker)) return true;

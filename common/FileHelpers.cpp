@@ -270,3 +270,30 @@ void FreeUnusedComLibraries() noexcept {
 bool IsWow64() { return false; }
 
 bool ActivateExcelCompatibilityChecker() { return false; }
+
+namespace {
+
+// Both paths name one existing file or folder.
+bool SameFile(const std::string& a, const std::string& b) {
+  struct stat sa {}, sb {};
+  return ::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
+         sa.st_ino == sb.st_ino;
+}
+
+}  // namespace
+
+std::string NormalizedAbsolutePath(const std::string& path, const std::string& currentFolder) {
+  namespace fs = std::filesystem;
+  const fs::path raw = !path.empty() && path[0] == '/' ? fs::path(path) : fs::path(currentFolder) / path;
+  const fs::path lexical = raw.lexically_normal();
+  if (lexical == raw) return raw.string();
+  // The file, or for a file not there (yet) its folder, must stay the same one.
+  struct stat st {};
+  const bool exists = ::stat(raw.c_str(), &st) == 0;
+  const std::string rawCheck = exists ? raw.string() : raw.parent_path().string();
+  const std::string lexicalCheck = exists ? lexical.string() : lexical.parent_path().string();
+  if (SameFile(rawCheck, lexicalCheck)) return lexical.string();
+  std::error_code ec;
+  const fs::path canonical = fs::weakly_canonical(raw, ec);
+  return ec ? lexical.string() : canonical.string();
+}

@@ -39,6 +39,12 @@ void SplitPath(const std::string& path, std::string& folder, std::string& fileNa
                std::string& extension);
 std::string GetFileExtension(const std::string& path);
 
+// The absolute form of a path given relative to `currentFolder` (which ends with "/"), with
+// "." and ".." steps and doubled "/" taken out. The result names the file the path names: where
+// taking a ".." step out would change that (it follows a link to a folder), the links on the
+// way are resolved instead.
+std::string NormalizedAbsolutePath(const std::string& path, const std::string& currentFolder);
+
 // Paths have no short form here: the result is the path itself when its folder exists.
 // False when the path has no folder part; when the folder does not exist, the file name
 // alone with `fileNameOnFailure` (true), else false with the result left as the path.

@@ -11,6 +11,7 @@
 #include <wx/app.h>
 
 #include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <regex>
@@ -152,4 +153,36 @@ TEST_P(CommandLineRun, ExecuteFilesCloseThemselvesAndLogTheirEnds) {
   EXPECT_NE(std::string::npos, text.find("[" + dir + "/b.sql]\r\nQuery batch completed with errors\r\n\r\n<eb1>"))
       << text;
   EXPECT_EQ(text.size() - 7, text.rfind("// _EOF"));
+}
+
+// Files named by relative paths with "." and ".." steps are known by their absolute, plain paths
+// in the windows' titles and paths and in the run's log.
+TEST_P(CommandLineRun, RelativeFilePathsShowAsAbsolutePlainPaths) {
+  std::filesystem::create_directories(dir + "/sub");
+  std::ofstream(dir + "/a.sql") << "select 1 as a\n";
+  std::ofstream(dir + "/sub/b.sql") << "select 2 as b\n";
+  ASSERT_TRUE(RunCommandLine({"-c", connect, "-e", "sub/../a.sql|./sub//b.sql", "-g", "e.log"}));
+  const std::string text = kvtest::ReadFileBytes(dir + "/e.log");
+  EXPECT_NE(std::string::npos, text.find("[" + dir + "/a.sql]\r\nQuery batch completed\r\n")) << text;
+  EXPECT_NE(std::string::npos, text.find("[" + dir + "/sub/b.sql]\r\nQuery batch completed\r\n")) << text;
+  EXPECT_EQ(std::string::npos, text.find("/./")) << text;
+
+  // Loaded only: the windows stay, titled with the plain paths.
+  frame = new CMainFrame();
+  ASSERT_TRUE(frame->Create());
+  frame->Show();
+  CKVCommandLineInfo info;
+  info.ParseArguments({"-c", connect, "-f", "sub/../a.sql"});
+  CommandLineEnvironment env;
+  env.currentFolder = dir + "/";
+  CommandLinePlan plan;
+  CommandLineRefusal refusal;
+  CommandLineLog log;
+  ASSERT_TRUE(CheckCommandLine(info, env, plan, refusal, log)) << refusal.text;
+  IQueryWindow* w = RunCommandLineFiles(*frame, plan, false);
+  ASSERT_NE(w, nullptr) << ::testing::PrintToString(boxes);
+  EXPECT_EQ(dir + "/a.sql", w->GetDocumentPath().utf8_string());
+  const std::string title = w->GetDocumentTitle().utf8_string();
+  EXPECT_NE(std::string::npos, title.find("a.sql")) << title;
+  EXPECT_EQ(std::string::npos, title.find("..")) << title;
 }

@@ -2,6 +2,7 @@
 // command line describes, and the log header.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <regex>
 #include <sstream>
@@ -150,7 +151,7 @@ TEST(CommandLine, PlansOfAcceptedCommandLines) {
   EXPECT_EQ(",", r.plan.strDelimiter);
   EXPECT_TRUE(r.plan.bColumnNames);
   EXPECT_TRUE(r.plan.execute);
-  EXPECT_EQ(std::vector<std::string>{"in.sql"}, r.plan.files);
+  EXPECT_EQ(std::vector<std::string>{dir + "/in.sql"}, r.plan.files);
   EXPECT_TRUE(kvtest::MakeTempDir("x").size() > 0);
   // Given empty, they stay empty; "\t" is a tab; -nf; no folder means the current folder.
   r = Check({"-c", "DSN=x", "-i", "in.sql", "-o", "out.txt", "-k", "", "-d", "\\T", "-nf", "-q", "1"}, dir, log);
@@ -179,12 +180,40 @@ TEST(CommandLine, PlansOfAcceptedCommandLines) {
   r = Check({"-c", "DSN=x", "-f", "a.sql|b.sql|", "-e", "c.sql", "-g", dir + "/f.log"}, dir, log);
   ASSERT_TRUE(r.ok);
   EXPECT_FALSE(r.plan.execute);
-  EXPECT_EQ((std::vector<std::string>{"a.sql", "b.sql"}), r.plan.files);
+  EXPECT_EQ((std::vector<std::string>{dir + "/a.sql", dir + "/b.sql"}), r.plan.files);
   EXPECT_FALSE(log.IsOpen());
   // -c alone: one window, nothing else.
   r = Check({"-c", "DSN=x"}, dir, log);
   ASSERT_TRUE(r.ok);
   EXPECT_TRUE(r.plan.files.empty());
+}
+
+// The files of -f, -e and -i are known by absolute paths without "." and ".." steps, naming the
+// file the path given names (also past a link to a folder, where dropping "link/.." would not).
+TEST(CommandLine, FilesAreKeptByTheirAbsoluteNormalisedPaths) {
+  const std::string dir = kvtest::MakeTempDir("clnorm");
+  std::filesystem::create_directories(dir + "/sub");
+  std::filesystem::create_directories(dir + "/deep/inner");
+  std::filesystem::create_directory_symlink(dir + "/deep/inner", dir + "/link");
+  for (const char* f : {"/e2.sql", "/sub/b.sql", "/deep/e2.sql"}) std::ofstream(dir + f) << "select 1\n";
+  struct Case {
+    std::vector<std::string> args;
+    std::vector<std::string> files;
+  };
+  const std::vector<Case> cases = {
+      {{"-c", "DSN=x", "-f", "sub/../e2.sql"}, {dir + "/e2.sql"}},
+      {{"-c", "DSN=x", "-e", "./e2.sql|sub//./b.sql"}, {dir + "/e2.sql", dir + "/sub/b.sql"}},
+      {{"-c", "DSN=x", "-e", dir + "/sub/../sub/b.sql"}, {dir + "/sub/b.sql"}},
+      {{"-c", "DSN=x", "-i", "sub/../e2.sql", "-o", "o.csv"}, {dir + "/e2.sql"}},
+      {{"-c", "DSN=x", "-f", "sub/../missing.sql"}, {dir + "/missing.sql"}},
+      {{"-c", "DSN=x", "-f", "link/../e2.sql"}, {dir + "/deep/e2.sql"}},
+  };
+  for (const Case& c : cases) {
+    CommandLineLog log;
+    Checked r = Check(c.args, dir, log);
+    ASSERT_TRUE(r.ok) << r.refusal.text;
+    EXPECT_EQ(c.files, r.plan.files) << c.args[3];
+  }
 }
 
 TEST(CommandLine, LogHeaderWithoutPasswordAndEof) {
