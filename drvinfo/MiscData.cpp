@@ -44,18 +44,18 @@ void Misc1Data::LoadData(DriverInfoSource& s) {
                 {3, "DDL statements cause a commit"},
                 {4, "DDL statements are ignored"}});
   if (capable == 0) {
+    // Without transactions the rest of the page is not asked: bookmark persistence, lock types
+    // and static sensitivity keep the states they had.
     for (int id : {1022, 1024, 1029, 1030}) Text(id)->value = kNotApplicable;
     for (int id : {1023, 1026, 1025, 1027}) Check(id)->checked = false;
-  } else {
-    SetCodedText(Text(1022)->value, s.InfoU16(SQL_CURSOR_COMMIT_BEHAVIOR), kCursorBehavior);
-    SetCodedText(Text(1024)->value, s.InfoU16(SQL_CURSOR_ROLLBACK_BEHAVIOR), kCursorBehavior);
-    SetBits(*this, s.InfoU32(SQL_TXN_ISOLATION_OPTION), {{1023, 0x1}, {1026, 0x2}, {1025, 0x4}, {1027, 0x8}});
-    SetCodedText(Text(1029)->value, s.InfoU32(SQL_DEFAULT_TXN_ISOLATION),
-                 {{1, "Read Uncommitted"}, {2, "Read Committed"}, {4, "Repeatable Read"}, {8, "Serializable"}});
-    Text(1030)->value = SupportedText(s, SQL_MULTIPLE_ACTIVE_TXN);
+    return;
   }
-  // Bookmarks, locks and static cursors do not depend on transactions: a driver without
-  // transactions still has them.
+  SetCodedText(Text(1022)->value, s.InfoU16(SQL_CURSOR_COMMIT_BEHAVIOR), kCursorBehavior);
+  SetCodedText(Text(1024)->value, s.InfoU16(SQL_CURSOR_ROLLBACK_BEHAVIOR), kCursorBehavior);
+  SetBits(*this, s.InfoU32(SQL_TXN_ISOLATION_OPTION), {{1023, 0x1}, {1026, 0x2}, {1025, 0x4}, {1027, 0x8}});
+  SetCodedText(Text(1029)->value, s.InfoU32(SQL_DEFAULT_TXN_ISOLATION),
+               {{1, "Read Uncommitted"}, {2, "Read Committed"}, {4, "Repeatable Read"}, {8, "Serializable"}});
+  Text(1030)->value = SupportedText(s, SQL_MULTIPLE_ACTIVE_TXN);
   SetBits(*this, s.InfoU32(SQL_BOOKMARK_PERSISTENCE),
           {{1071, 0x1}, {1072, 0x2}, {1073, 0x4}, {1075, 0x8}, {1048, 0x10}, {1077, 0x20}, {1074, 0x40}});
   SetBits(*this, s.InfoU32(SQL_LOCK_TYPES), {{1088, 0x1}, {1089, 0x2}, {1090, 0x4}});

@@ -70,7 +70,8 @@ CMyPropertySheet::CMyPropertySheet(wxWindow* parent, CKVDatabase& database, cons
       new wxStaticText(this, 103, m_bCursorLib ? "Cursor library is loaded" : "Cursor library is not loaded");
   row->Add(m_wndStatus, 0, wxALIGN_CENTER_VERTICAL | wxLEFT, 6);
   row->AddStretchSpacer();
-  m_btnSaveAs = new wxButton(this, wxID_SAVEAS, "Save &As...");
+  // An id of its own: with the stock Save As id the toolkit would show its own label.
+  m_btnSaveAs = new wxButton(this, wxID_ANY, "Save &As...");
   m_btnClose = new wxButton(this, wxID_CANCEL, "Close");
   row->Add(m_btnSaveAs, 0, wxALL, 5);
   row->Add(m_btnClose, 0, wxALL, 5);

@@ -1,6 +1,9 @@
 // The driver information sheet on real drivers, driven as a user drives it: keys pressed and
 // buttons, headers, boxes and the link clicked under the display, inside the sheet's own
 // modal loop; and the report it saves against the one built without windows.
+#include <sql.h>
+#include <sqlext.h>
+
 #include <gtest/gtest.h>
 
 #include <wx/app.h>
@@ -14,9 +17,11 @@
 #include <wx/textctrl.h>
 #include <wx/uiaction.h>
 
+#include <dlfcn.h>
 #include <sys/stat.h>
 
 #include <functional>
+#include <map>
 #include <string>
 
 #include "common/ErrorText.h"
@@ -311,4 +316,85 @@ TEST_F(DriverInfoSheetGui, TheInitialCatalogIsMadeCurrentBeforeThePagesLoad) {
   options.initialCatalog = "kv_no_such_catalog";
   ShowDriverInfoSheet(nullptr, c.db, options);
   EXPECT_EQ(database, "mysql");
+}
+
+namespace {
+
+// A number the driver itself answers, asked on the connection's own handle.
+std::uint32_t DriverAnswer(CKVDatabase& db, SQLUSMALLINT item, bool sixteenBits) {
+  SQLUSMALLINT small = 0;
+  SQLUINTEGER large = 0;
+  SQLSMALLINT length = 0;
+  if (sixteenBits) {
+    SQLGetInfo(db.m_hdbc, item, &small, sizeof small, &length);
+    return small;
+  }
+  SQLGetInfo(db.m_hdbc, item, &large, sizeof large, &length);
+  return large;
+}
+
+// The label the toolkit shows on a button, and whether it took a stock label of its own.
+std::string ShownButtonLabel(wxButton* button, bool& stock) {
+  auto getLabel = reinterpret_cast<const char* (*)(void*)>(dlsym(RTLD_DEFAULT, "gtk_button_get_label"));
+  auto useStock = reinterpret_cast<int (*)(void*)>(dlsym(RTLD_DEFAULT, "gtk_button_get_use_stock"));
+  stock = useStock && useStock(button->GetHandle());
+  const char* label = getLabel ? getLabel(button->GetHandle()) : nullptr;
+  return label ? label : "";
+}
+
+}  // namespace
+
+// Misc. 1 on every driver here shows the driver's own answers (none of them is without
+// transactions, whose page the report tests cover), and the sheet's buttons show their own
+// labels, not the toolkit's stock ones.
+TEST_F(DriverInfoSheetGui, MiscOneShowsTheDriversOwnAnswersAndTheButtonsTheirLabels) {
+  std::vector<std::pair<std::string, std::string>> drivers = {{"SQLite", SqliteConnect()}};
+  for (const auto& [name, connect] : {std::pair<std::string, std::string>{"PostgreSQL", kvtest::PgConnectString()},
+                                      {"MariaDB", kvtest::MariaDbConnectString()}}) {
+    if (!connect.empty()) drivers.emplace_back(name, connect);
+    else if (kvtest::ServersRequired()) ADD_FAILURE() << name << " is required under CI";
+  }
+  for (const auto& [name, connect] : drivers) {
+    SCOPED_TRACE(name);
+    Connection c(connect);
+    std::map<int, bool> shown;
+    std::string capability, saveLabel, closeLabel;
+    bool saveStock = true, closeStock = true;
+    SheetDriver driver([&](CMyPropertySheet& sheet) {
+      saveLabel = ShownButtonLabel(sheet.m_btnSaveAs, saveStock);
+      closeLabel = ShownButtonLabel(sheet.m_btnClose, closeStock);
+      auto* misc1 = PageOf<CMisc1>(sheet);
+      sheet.GetBookCtrl()->SetSelection(6);
+      kvtest::WaitFor([&] { return misc1->IsShownOnScreen(); });
+      if (auto* text = dynamic_cast<wxStaticText*>(misc1->FindWindow(1021))) capability = text->GetLabel().utf8_string();
+      for (int id : {1071, 1072, 1073, 1075, 1048, 1077, 1074, 1088, 1089, 1090, 1115, 1116, 1117})
+        if (auto* box = dynamic_cast<wxCheckBox*>(misc1->FindWindow(id))) shown[id] = box->GetValue();
+      sheet.EndModal(wxID_CANCEL);
+    });
+    ShowDriverInfoSheet(nullptr, c.db, DriverInfoSheetOptions{});
+    ASSERT_EQ(driver.shown, 1);
+    EXPECT_FALSE(saveStock);
+    EXPECT_EQ(saveLabel, "Save _As...");
+    EXPECT_FALSE(closeStock);
+    EXPECT_EQ(closeLabel, "Close");
+
+    const std::uint32_t txn = DriverAnswer(c.db, SQL_TXN_CAPABLE, true);
+    ASSERT_NE(txn, 0u);
+    const char* const capabilities[] = {"None", "DDL statements cause an error", "DDL and DML statements supported",
+                                        "DDL statements cause a commit", "DDL statements are ignored"};
+    ASSERT_LT(txn, 5u);
+    EXPECT_EQ(capability, capabilities[txn]);
+    const std::uint32_t bookmarks = DriverAnswer(c.db, SQL_BOOKMARK_PERSISTENCE, false);
+    const std::uint32_t locks = DriverAnswer(c.db, SQL_LOCK_TYPES, false);
+    const std::uint32_t sensitivity = DriverAnswer(c.db, SQL_STATIC_SENSITIVITY, false);
+    const std::map<int, bool> expected = {
+        {1071, (bookmarks & SQL_BP_CLOSE) != 0},     {1072, (bookmarks & SQL_BP_DELETE) != 0},
+        {1073, (bookmarks & SQL_BP_DROP) != 0},      {1075, (bookmarks & SQL_BP_TRANSACTION) != 0},
+        {1048, (bookmarks & SQL_BP_UPDATE) != 0},    {1077, (bookmarks & SQL_BP_OTHER_HSTMT) != 0},
+        {1074, (bookmarks & SQL_BP_SCROLL) != 0},    {1088, (locks & SQL_LCK_NO_CHANGE) != 0},
+        {1089, (locks & SQL_LCK_EXCLUSIVE) != 0},    {1090, (locks & SQL_LCK_UNLOCK) != 0},
+        {1115, (sensitivity & SQL_SS_ADDITIONS) != 0}, {1116, (sensitivity & SQL_SS_DELETIONS) != 0},
+        {1117, (sensitivity & SQL_SS_UPDATES) != 0}};
+    EXPECT_EQ(shown, expected);
+  }
 }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -31,6 +32,8 @@ class TableSource : public DriverInfoSource {
   }
   std::uint16_t InfoU16(SQLUSMALLINT item) override { return static_cast<std::uint16_t>(Number(item)); }
   std::uint32_t InfoU32(SQLUSMALLINT item) override { return Number(item); }
+  // The numbers the pages asked for.
+  std::set<SQLUSMALLINT> asked;
   void Functions(SQLUSMALLINT (&bitmap)[SQL_API_ODBC3_ALL_FUNCTIONS_SIZE]) override {
     for (auto& w : bitmap) w = 0;
   }
@@ -39,6 +42,7 @@ class TableSource : public DriverInfoSource {
 
  private:
   std::uint32_t Number(SQLUSMALLINT item) {
+    asked.insert(item);
     auto it = numbers.find(item);
     return it == numbers.end() ? 0 : it->second;
   }
@@ -149,17 +153,30 @@ TEST(DriverInfoText, FunctionSetsAndTheirAlignedLines) {
 
 TEST(DriverInfoText, CodedAnswersBitListsAndLimits) {
   TableSource s;
+  // A driver without transactions (none of the drivers here is one): nothing after the
+  // capability is asked, and the boxes of the rest keep their cleared state.
   s.numbers[SQL_TXN_CAPABLE] = 0;
-  s.numbers[SQL_TXN_ISOLATION_OPTION] = 0xF;  // not asked when there are no transactions
+  s.numbers[SQL_TXN_ISOLATION_OPTION] = 0xF;
   s.numbers[SQL_LOCK_TYPES] = 0x2 | 0x4;
   s.numbers[SQL_BOOKMARK_PERSISTENCE] = 0x1;
+  s.numbers[SQL_STATIC_SENSITIVITY] = 0x7;
   Misc1Data misc1;
   std::string m1 = Section(misc1, s);
   EXPECT_EQ(misc1.Value(1021), "None");
   for (int id : {1022, 1024, 1029, 1030}) EXPECT_EQ(misc1.Value(id), "<n/a>");
   EXPECT_TRUE(Contains(m1, "\n  Trans. Isolation Levels - <none>\n"));
+  EXPECT_TRUE(Contains(m1, "\n               Lock Types - <none>\n"));
+  EXPECT_TRUE(Contains(m1, "\n     Bookmark Persistance - <none>\n"));
+  EXPECT_TRUE(Contains(m1, "\n       Static Sensitivity - <none>\n"));
+  for (SQLUSMALLINT item : {SQL_TXN_ISOLATION_OPTION, SQL_BOOKMARK_PERSISTENCE, SQL_LOCK_TYPES, SQL_STATIC_SENSITIVITY})
+    EXPECT_EQ(0u, s.asked.count(item)) << item;
+  // With transactions they are read.
+  s.numbers[SQL_TXN_CAPABLE] = 2;
+  Misc1Data withTransactions;
+  m1 = Section(withTransactions, s);
   EXPECT_TRUE(Contains(m1, "\n               Lock Types - Exclusive,Unlock\n"));
   EXPECT_TRUE(Contains(m1, "\n     Bookmark Persistance - Close\n"));
+  EXPECT_TRUE(Contains(m1, "\n       Static Sensitivity - Additions,Deletions,Updates\n"));
 
   s.numbers[SQL_FETCH_DIRECTION] = 0x7F;
   s.numbers[SQL_NULL_COLLATION] = 3;
