@@ -1,5 +1,6 @@
 // Tools > Options: each command runs its dialog; for Environment, Editor, Results and Object
-// Explorer the main frame then writes the values and every open query window takes them.
+// Explorer the main frame then writes the values and every open query window takes them. When
+// the settings cannot be written, the user is told, and the values last for the session.
 #include <sql.h>
 #include <sqlext.h>
 
@@ -11,6 +12,8 @@
 #include "app/ui/KorvaneApp.h"
 #include "app/ui/MainFrame.h"
 #include "app/ui/OptionDialogs.h"
+#include "common/ui/MessageBox.h"
+#include "platform/registry/Profile.h"
 #include "querywin/ui/ChildFrame.h"
 #include "querywin/ui/QueryWindowOptions.h"
 #include "resources/CommandIds.h"
@@ -116,6 +119,15 @@ void OnRecentlyUsedLists(CMainFrame& frame) {
   dlg.ShowModal();
 }
 
+// When an option command could not save the settings it changed, the user is told which file
+// and why; the values apply for the rest of the session all the same.
+void ReportUnsavedSettings(CMainFrame& frame, const kv::ProfileWriteFailures& failures) {
+  if (failures.empty()) return;
+  const std::string text = "The settings could not be written to '" + kv::ProfileStore().FilePath() + "'.\n\n" +
+                           failures.FirstError() + "\n\nThe new values apply until the program ends.";
+  KvMessageBox(wxString::FromUTF8(text), wxOK | wxICON_ERROR, &frame);
+}
+
 }  // namespace
 
 void CMainFrame::BindOptionCommands() {
@@ -125,7 +137,11 @@ void CMainFrame::BindOptionCommands() {
       {kvid::kOptionsResults, OnResults},               {kvid::kOptionsRecentlyUsedLists, OnRecentlyUsedLists},
   };
   for (const auto& [id, handler] : commands) {
-    Bind(wxEVT_MENU, [this, handler = handler](wxCommandEvent&) { handler(*this); }, id);
+    Bind(wxEVT_MENU, [this, handler = handler](wxCommandEvent&) {
+      kv::ProfileWriteFailures failures;
+      handler(*this);
+      ReportUnsavedSettings(*this, failures);
+    }, id);
     Bind(wxEVT_UPDATE_UI, [](wxUpdateUIEvent& e) { e.Enable(true); }, id);
   }
 }

@@ -5,6 +5,7 @@
 // stored as dword values, texts as string values, bytes as binary values. Reads of a
 // missing value or of a value of another type give the default.
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,8 @@ bool GetProfileBinary(const std::string& section, const std::string& entry,
                       std::vector<unsigned char>& out);
 
 // Writes create the section as needed; false with `error` when the store cannot be saved.
+// A value written (or deleted) while the store cannot be saved is kept for the rest of the
+// session: reads of the profile give it until a later write of that value reaches the file.
 bool WriteProfileInt(const std::string& section, const std::string& entry, int value,
                      std::string* error = nullptr);
 bool WriteProfileString(const std::string& section, const std::string& entry,
@@ -44,6 +47,29 @@ bool DeleteProfileSection(const std::string& section, std::string* error = nullp
 std::vector<std::string> ProfileEntryNames(const std::string& section);
 std::vector<std::string> ProfileSubsectionNames(const std::string& section);
 
+// Collects the failed profile writes made on this thread while it lives (the innermost one
+// when they nest), so that a command that writes several values can say once that the
+// settings could not be saved, and why.
+class ProfileWriteFailures {
+ public:
+  ProfileWriteFailures();
+  ~ProfileWriteFailures();
+  ProfileWriteFailures(const ProfileWriteFailures&) = delete;
+  ProfileWriteFailures& operator=(const ProfileWriteFailures&) = delete;
+
+  bool empty() const { return count_ == 0; }
+  int count() const { return count_; }
+  // The reason of the first failure.
+  const std::string& FirstError() const { return first_; }
+  // Called by the profile functions.
+  static void Note(const std::string& error);
+
+ private:
+  ProfileWriteFailures* outer_;
+  int count_ = 0;
+  std::string first_;
+};
+
 // Several profile changes made in one locked rewrite of the store: all of them reach
 // the file or none does (a settings import replacing the product key, a history of 21
 // values). Changes apply in the order they were added.
@@ -56,13 +82,22 @@ class ProfileBatch {
   void DeleteEntry(const std::string& section, const std::string& entry);
   // "" deletes everything below the product key.
   void DeleteSection(const std::string& section);
-  bool empty() const { return steps_.empty(); }
-  // Writes the changes; false with `error` when the store cannot be saved (then none
-  // of them is made). The batch is emptied either way.
+  bool empty() const { return changes_.empty(); }
+  // Writes the changes; false with `error` when the store cannot be saved (then none of them
+  // reaches the file, and the session keeps the values written and deleted as single writes
+  // do). The batch is emptied either way.
   bool Commit(std::string* error = nullptr);
 
+  // One change: a value written, an entry deleted (no value) or a whole section deleted.
+  struct Change {
+    std::string section;
+    std::string entry;
+    std::optional<reg::Value> value;
+    bool wholeSection = false;
+  };
+
  private:
-  std::vector<std::function<void(reg::Key& root)>> steps_;
+  std::vector<Change> changes_;
 };
 
 }  // namespace kv

@@ -13,6 +13,12 @@
 #include <wx/textctrl.h>
 #include <wx/treectrl.h>
 
+#include <sys/mount.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
@@ -29,6 +35,7 @@
 #include "explorer/SchemaItems.h"
 #include "explorer/ui/SchemaView.h"
 #include "platform/registry/Profile.h"
+#include "platform/registry/RegistryStore.h"
 #include "querywin/Profile.h"
 #include "querywin/ui/ChildFrame.h"
 #include "querywin/ui/ChildFrameExplorer.h"
@@ -545,3 +552,92 @@ TEST_F(OptionCommands, CurrentConnectionOptionsStandGreyedWithoutAConnection) {
 }
 
 }  // namespace
+
+namespace {
+
+// The settings folder cannot be written while this lives: a read-only bind mount over it where
+// the test may mount (root ignores the folder's mode bits), else a file standing in its place.
+class UnwritableSettingsFolder {
+ public:
+  explicit UnwritableSettingsFolder(std::string folder) : folder_(std::move(folder)) {
+    if (::mount(folder_.c_str(), folder_.c_str(), nullptr, MS_BIND, nullptr) == 0) {
+      mounted_ = true;
+      if (::mount(nullptr, folder_.c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) == 0) {
+        reason_ = std::strerror(EROFS);
+        return;
+      }
+      ::umount(folder_.c_str());
+      mounted_ = false;
+    }
+    if (std::rename(folder_.c_str(), (folder_ + ".away").c_str()) == 0) {
+      moved_ = true;
+      std::ofstream(folder_) << "not a folder";
+      reason_ = std::strerror(ENOTDIR);
+    }
+  }
+  ~UnwritableSettingsFolder() {
+    if (mounted_) ::umount(folder_.c_str());
+    if (moved_) {
+      std::remove(folder_.c_str());
+      std::rename((folder_ + ".away").c_str(), folder_.c_str());
+    }
+  }
+  bool ok() const { return !reason_.empty(); }
+  // What the system says of a write there.
+  const std::string& reason() const { return reason_; }
+
+ private:
+  std::string folder_;
+  std::string reason_;
+  bool mounted_ = false;
+  bool moved_ = false;
+};
+
+}  // namespace
+
+// Options changed while the settings cannot be written: the user is told which file could not
+// be written and why, and the values hold for the rest of the session (the open editors, the
+// dialog opened again, a window opened later); the file keeps what it had.
+TEST_F(OptionCommands, UnwritableSettingsAreReportedAndTheValuesLastTheSession) {
+  ASSERT_TRUE(kv::WriteProfileInt(kvopt::kEditor, "Tab Size", 4));
+  const std::string file = kv::ProfileStore().FilePath();
+  const std::string before = kvtest::ReadFileBytes(file);
+  CChildFrame* a = DisconnectedWindow();
+  ASSERT_NE(a, nullptr);
+  {
+    UnwritableSettingsFolder unwritable(file.substr(0, file.rfind('/')));
+    ASSERT_TRUE(unwritable.ok());
+
+    ChooseOption(a->m_pQryView, 'e', [&](wxDialog* d) {
+      TypeInto(Control<wxTextCtrl>(d, optid::kTabSize), "8");
+      ClickOk(d);
+    });
+    ASSERT_EQ(boxes.size(), 1u);
+    const std::string text = boxes[0].text.utf8_string();
+    EXPECT_EQ(text.rfind("The settings could not be written to '" + file + "'.\n\n", 0), 0u) << text;
+    EXPECT_NE(text.find(unwritable.reason()), std::string::npos) << text;
+    EXPECT_NE(text.find("The new values apply until the program ends."), std::string::npos) << text;
+    EXPECT_TRUE(boxes[0].style & wxICON_ERROR);
+    EXPECT_EQ(a->m_pQryView->GetTabWidth(), 8);
+
+    // The same session: the dialog shows the value, a new window takes it, and so do the other
+    // option commands (each says again that it could not write).
+    boxes.clear();
+    std::string shown;
+    ChooseOption(a->m_pQryView, 'n', [&](wxDialog* d) {
+      TypeInto(Control<wxTextCtrl>(d, optid::kLoginTimeout), "33");
+      ClickOk(d);
+    });
+    ChooseOption(a->m_pQryView, 'e', [&](wxDialog* d) {
+      shown = Control<wxTextCtrl>(d, optid::kTabSize)->GetValue().utf8_string();
+      kvtest::PressKey(d->FindWindow(optid::kTabSize), WXK_ESCAPE);
+    });
+    EXPECT_EQ(shown, "8");
+    EXPECT_EQ(boxes.size(), 1u);
+    CChildFrame* later = DisconnectedWindow();
+    ASSERT_NE(later, nullptr);
+    EXPECT_EQ(later->m_pQryView->GetTabWidth(), 8);
+    EXPECT_EQ(StoredInt(kvopt::kNewConnections, "Login Time-Out"), 33);
+  }
+  EXPECT_EQ(kvtest::ReadFileBytes(file), before);
+}

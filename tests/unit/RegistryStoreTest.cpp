@@ -387,3 +387,40 @@ TEST(Profile, ABatchReplacesASectionInOneWrite) {
   ASSERT_TRUE(all.Commit());
   EXPECT_FALSE(kv::ProfileStore().KeyExists(kv::ProfileProductKey()));
 }
+
+// Values written while the store cannot be saved (here its lock file cannot be opened) are
+// kept for the session and the failures are collected with their reason; the file keeps what
+// it had, and a later write that reaches it takes over from the session's value.
+TEST(Profile, UnsavedWritesLastTheSessionAndAreCollected) {
+  ASSERT_TRUE(kv::WriteProfileInt("Unsaved", "a", 1));
+  ASSERT_TRUE(kv::WriteProfileString("Unsaved", "b", "kept"));
+  const std::string file = kv::ProfileStore().FilePath();
+  const std::string before = ReadFile(file);
+  std::filesystem::remove(file + ".lock");
+  std::filesystem::create_directory(file + ".lock");
+  {
+    kv::ProfileWriteFailures failures;
+    std::string err;
+    EXPECT_FALSE(kv::WriteProfileInt("Unsaved", "a", 2, &err));
+    EXPECT_NE(err.find(file + ".lock"), std::string::npos) << err;
+    EXPECT_FALSE(kv::DeleteProfileEntry("Unsaved", "b"));
+    kv::ProfileBatch batch;
+    batch.WriteString("Unsaved\\Sub", "c", "batch");
+    EXPECT_FALSE(batch.Commit());
+    EXPECT_EQ(failures.count(), 3);
+    EXPECT_EQ(failures.FirstError(), err);
+  }
+  EXPECT_EQ(kv::GetProfileInt("unsaved", "A", 0), 2);
+  EXPECT_EQ(kv::GetProfileString("Unsaved", "b", "deleted"), "deleted");
+  EXPECT_EQ(kv::GetProfileString("Unsaved\\Sub", "c"), "batch");
+  EXPECT_EQ(ReadFile(file), before);
+
+  std::filesystem::remove(file + ".lock");
+  ASSERT_TRUE(kv::WriteProfileInt("Unsaved", "a", 3));
+  EXPECT_EQ(kv::GetProfileInt("Unsaved", "a", 0), 3);
+  EXPECT_EQ(kv::reg::RegistryStore(file).GetValue(kv::ProfileSectionKey("Unsaved"), "a")->dword, 3u);
+  // Deleting the section forgets what the session kept below it.
+  ASSERT_TRUE(kv::DeleteProfileSection("Unsaved"));
+  EXPECT_EQ(kv::GetProfileString("Unsaved\\Sub", "c", "gone"), "gone");
+  EXPECT_EQ(kv::GetProfileString("Unsaved", "b", "gone"), "gone");
+}
