@@ -147,6 +147,14 @@ CChildFrame::~CChildFrame() {
   // The teardown normally ran when the window closed; a window destroyed otherwise (the main
   // frame going away) still releases what it holds.
   if (!m_bShutDown) ShutdownSession(false);
+  // The panes go now, while the whole window still stands, and nothing of their going reaches
+  // it: the window takes no more events (those its panes raise on their way, a tree deleting
+  // its items, an editor losing the keyboard), and what its panes ask of it finds it destroying.
+  // Left to the toolkit, the panes would go after this window's own parts are gone.
+  m_bDestroying = true;
+  SetEvtHandlerEnabled(false);
+  m_resultView.reset();  // its handler leaves the result pane first
+  DestroyChildren();
 }
 
 void CChildFrame::CreateBars() {
@@ -350,7 +358,8 @@ void CChildFrame::OnDocumentTitleChanged(const wxString& title) {
 }
 
 void CChildFrame::SetMainStatus(const wxString& text) {
-  if (m_pMainFrame) m_pMainFrame->SetMainStatusText(text);
+  // Once the window is being torn down its panes and commands have nothing more to say.
+  if (m_pMainFrame && !m_bDestroying) m_pMainFrame->SetMainStatusText(text);
 }
 
 void CChildFrame::SetStatusText(const wxString& text) {

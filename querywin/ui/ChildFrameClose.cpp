@@ -102,9 +102,14 @@ void CChildFrame::CloseConnections() {
 
 void CChildFrame::ShutdownSession(bool disconnectOnly) {
   wxBusyCursor wait;
+  // The teardown's own words go to the main frame directly: the window's panes say nothing
+  // once it is being destroyed.
+  auto status = [this](const char* text) {
+    if (m_pMainFrame) m_pMainFrame->SetMainStatusText(text);
+  };
   if (!disconnectOnly) {
     try {
-      SetMainStatus("Please wait...");
+      status("Please wait...");
       m_bDestroying = true;
       ClosePrintPreview();
     } catch (...) {
@@ -145,7 +150,7 @@ void CChildFrame::ShutdownSession(bool disconnectOnly) {
   } catch (...) {
   }
   try {
-    SetMainStatus("");
+    status("");
   } catch (...) {
   }
 }

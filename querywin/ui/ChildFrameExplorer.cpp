@@ -97,7 +97,7 @@ class ChildFrameExplorerHost : public ISchemaViewHost {
   // Once the run that the explorer started has ended (or never started), the switches it set
   // for that run only are undone.
   void UndoOneRunSwitches(CSchemaView& view) {
-    if (!m_bRunPending || IsExecuting()) return;
+    if (!m_bRunPending || IsExecuting() || f.m_bDestroying) return;
     if (QueryExecution* exec = f.Execution(); exec != nullptr && exec->IsSplitting()) return;
     m_bRunPending = false;
     if (f.m_bOneRunSeparator) {
