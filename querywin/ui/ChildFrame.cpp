@@ -152,6 +152,9 @@ CChildFrame::~CChildFrame() {
   // its items, an editor losing the keyboard), and what its panes ask of it finds it destroying.
   // Left to the toolkit, the panes would go after this window's own parts are gone.
   m_bDestroying = true;
+  // Those who watch the window's end (its channel to the workers) learn of it now, while it is
+  // whole; the toolkit's own destruction event later finds it sent.
+  SendDestroyEvent();
   SetEvtHandlerEnabled(false);
   m_resultView.reset();  // its handler leaves the result pane first
   DestroyChildren();

@@ -20,6 +20,7 @@
 #include "common/ui/MessageBox.h"
 #include "common/ui/TaskDialog.h"
 #include "connection/KVDatabase.h"
+#include "exec/ExecWindowHost.h"
 #include "exec/QueryRunData.h"
 #include "explorer/ui/ExplorerFindDlg.h"
 #include "explorer/ui/SchemaView.h"
@@ -137,7 +138,15 @@ TEST_F(QueryWindowTeardown, NothingOfItsPanesReachesAWindowBeingClosed) {
   kvtest::PumpFor(50);
 
   // Ctrl+F4: the window's own teardown says "Please wait..." and clears it; its panes, going
-  // after that, say nothing.
+  // after that, say nothing. Those who watch the window's end still learn of it once: its
+  // channel to the workers is detached, so nothing queued for it runs after it is gone.
+  std::shared_ptr<kv::uithread::Channel> channel =
+      dynamic_cast<ExecWindowHost&>(f->RunData()->Host()).Channel();
+  int ends = 0;
+  f->Bind(wxEVT_DESTROY, [&ends, f](wxWindowDestroyEvent& e) {
+    e.Skip();
+    if (e.GetEventObject() == f) ++ends;
+  });
   wxWeakRef<wxWindow> alive(f);
   frame->texts.clear();
   f->m_pQryView->SetSavePoint();
@@ -145,6 +154,8 @@ TEST_F(QueryWindowTeardown, NothingOfItsPanesReachesAWindowBeingClosed) {
   ASSERT_TRUE(WaitFor([&] { return !alive; }));
   kvtest::PumpFor(50);
   EXPECT_EQ(frame->texts, (std::vector<std::string>{"Please wait...", ""}));
+  EXPECT_EQ(ends, 1);
+  EXPECT_TRUE(channel->IsDetached());
   EXPECT_TRUE(frame->m_childFrames.empty());
   EXPECT_TRUE(boxes.empty()) << ::testing::PrintToString(boxes);
 }
