@@ -55,6 +55,8 @@ class CRecordsetEx : public CRecordset {
   // collect the driver's messages into the owner while it is executing and its run's error is
   // not yet on display.
   bool Check(SQLRETURN nRetCode) const override;
+  // The owner's run is being canceled.
+  bool IsCancelAsked() const override { return m_pOwner != nullptr && m_pOwner->IsCancelPending(); }
 
   int m_nMaxRows = 0;
   IRecordsetOwner* m_pOwner = nullptr;

@@ -122,16 +122,19 @@ void CRecordset::ExecuteStatement(unsigned dwOptions) {
     if (!Check(rc) && NativeError(h) == kUnsupportedInPreparedStatement) {
       // A statement the server cannot prepare (CREATE PROCEDURE with its body) is one
       // statement to the driver, which executes it directly as text.
+      StopIfCanceled();
       do {
         rc = SQLExecDirect(h, (SQLCHAR*)m_strSQL.c_str(), SQL_NTS);
       } while (rc == SQL_STILL_EXECUTING);
     } else {
       if (!Check(rc)) ThrowDBException(rc, h);
+      StopIfCanceled();
       do {
         rc = SQLExecute(h);
       } while (rc == SQL_STILL_EXECUTING);
     }
   } else if (dwOptions & executeDirect) {
+    StopIfCanceled();
     do {
       rc = SQLExecDirect(h, (SQLCHAR*)m_strSQL.c_str(), SQL_NTS);
     } while (rc == SQL_STILL_EXECUTING);
@@ -140,11 +143,20 @@ void CRecordset::ExecuteStatement(unsigned dwOptions) {
       rc = SQLPrepare(h, (SQLCHAR*)m_strSQL.c_str(), SQL_NTS);
     } while (rc == SQL_STILL_EXECUTING);
     if (!Check(rc)) ThrowDBException(rc, h);
+    StopIfCanceled();
     do {
       rc = SQLExecute(h);
     } while (rc == SQL_STILL_EXECUTING);
   }
   if (!Check(rc)) ThrowDBException(rc, h);
+}
+
+void CRecordset::StopIfCanceled() const {
+  if (!IsCancelAsked()) return;
+  CDBException e(SQL_ERROR);
+  e.m_strError = "Operation canceled";
+  e.m_strStateNativeOrigin = "State:HY008,Native:0,Origin:\n";
+  throw e;
 }
 
 bool CRecordset::Open(unsigned nOpenType, const char* lpszSQL, unsigned dwOptions) {

@@ -113,8 +113,13 @@ class CRecordset {
     return true;
   }
   // Sets the statement options and executes m_strSQL directly or prepared (by dwOptions),
-  // waiting out SQL_STILL_EXECUTING; throws CDBException when the driver refuses.
+  // waiting out SQL_STILL_EXECUTING; throws CDBException when the driver refuses, and a
+  // canceled-operation one (HY008) instead of sending the statement when a cancel was asked.
   void ExecuteStatement(unsigned dwOptions);
+  // A cancel was asked for the statement's run. A cancel sent to the driver before the
+  // statement reaches it finds nothing running and is lost, so the statement is not sent.
+  virtual bool IsCancelAsked() const { return false; }
+  void StopIfCanceled() const;
   // Builds m_nResultCols and m_rgODBCFieldInfos of the current result set.
   void DescribeResult();
   // Fetches one row and reads the declared fields; sets EOF at the end.

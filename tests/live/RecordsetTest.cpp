@@ -230,18 +230,41 @@ TEST_P(RecordsetLive, DriverMessagesReachTheOwner) {
   EXPECT_TRUE(text.messages.empty());
   EXPECT_NE(text.textResults.find(d.infoText), std::string::npos);
 
-  // Nothing is collected while the owner is not executing, its error is on display, or a
-  // cancel is pending.
-  for (int which = 0; which < 3; ++which) {
+  // Nothing is collected while the owner is not executing or its error is on display.
+  for (int which = 0; which < 2; ++which) {
     TestOwner idle;
     if (which == 0) idle.executing = false;
     if (which == 1) idle.errorShown = true;
-    if (which == 2) idle.cancelPending = true;
     CRecordsetEx rs(&db, &idle);
     rs.OpenQuery(d.infoSql, 0);
     EXPECT_TRUE(idle.messages.empty()) << which << ": " << idle.messages;
     EXPECT_FALSE(idle.infoMessages) << which;
   }
+}
+
+TEST_P(RecordsetLive, AStatementWhoseRunIsBeingCanceledIsNotSent) {
+  // A cancel asked before the statement reaches the driver finds nothing running to stop; the
+  // statement must then not be sent at all, or it would run its whole time.
+  const DriverCase& d = GetParam();
+  if (!d.longSql) GTEST_SKIP() << d.name << " has no long-running statement";
+  KV_CONNECT_CASE(db, d);
+  TestOwner canceling;
+  canceling.cancelPending = true;
+  CRecordsetEx rs(&db, &canceling);
+  try {
+    rs.OpenQuery(d.longSql, 0);
+    FAIL() << "the statement was sent";
+  } catch (CDBException& e) {
+    EXPECT_NE(e.m_strStateNativeOrigin.find("State:HY008"), std::string::npos) << e.m_strStateNativeOrigin;
+  }
+  EXPECT_FALSE(rs.IsOpen());
+  EXPECT_TRUE(canceling.messages.empty()) << canceling.messages;
+  // Once the cancel is over the same recordset runs statements again.
+  canceling.cancelPending = false;
+  ASSERT_TRUE(rs.OpenQuery("select 7", 0));
+  std::string v;
+  rs.GetFieldValue(0, v);
+  EXPECT_EQ(v, "7");
 }
 
 TEST_P(RecordsetLive, ErrorsCarryTextAndState) {
