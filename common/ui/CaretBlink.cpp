@@ -53,7 +53,8 @@ class CaretBlinkLimit::Watch : public wxEventFilter {
     const wxEventType type = event.GetEventType();
     if (type == wxEVT_KEY_DOWN || type == wxEVT_LEFT_DOWN || type == wxEVT_RIGHT_DOWN ||
         type == wxEVT_MIDDLE_DOWN || type == wxEVT_MOUSEWHEEL || type == wxEVT_SET_FOCUS) {
-      if (auto* edit = wxDynamicCast(event.GetEventObject(), wxStyledTextCtrl)) Wake(edit);
+      // dynamic_cast, not wxDynamicCast: that macro casts to the class before it checks it.
+      if (auto* edit = dynamic_cast<wxStyledTextCtrl*>(event.GetEventObject())) Wake(edit);
     }
     return Event_Skip;
   }

@@ -12,7 +12,7 @@ namespace {
 uint32_t CountTree(const wxWindow* w) {
   // A grid's cell, label and corner windows are parts of one control, which counts once, as a
   // grid control is one window where the quota comes from.
-  if (wxDynamicCast(w, wxGrid)) return 1;
+  if (dynamic_cast<const wxGrid*>(w) != nullptr) return 1;
   if (auto* group = dynamic_cast<const CountedAsGroup*>(w)) return group->WindowsInGroup();
   uint32_t n = 1;
   for (const wxWindow* child : w->GetChildren()) n += CountTree(child);
