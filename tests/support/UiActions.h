@@ -23,6 +23,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -42,12 +43,24 @@ inline void PumpFor(int ms) {
 
 // Runs `fn` once after `ms` milliseconds from the event loop that is running then (a modal
 // dialog's or a popup menu's too).
+// Timers of Later that have not gone yet. A watch that outlives its test (a minute's guard
+// against a dialog left open) is still waiting when the test program ends: it is held here, not
+// lost.
+inline std::set<wxTimer*>& LaterTimers() {
+  static auto* timers = new std::set<wxTimer*>;
+  return *timers;
+}
+
 inline void Later(int ms, std::function<void()> fn) {
   auto* timer = new wxTimer;
+  LaterTimers().insert(timer);
   timer->Bind(wxEVT_TIMER, [timer, fn](wxTimerEvent&) {
     fn();
     // The timer goes once its handler has returned.
-    wxTheApp->CallAfter([timer] { delete timer; });
+    wxTheApp->CallAfter([timer] {
+      LaterTimers().erase(timer);
+      delete timer;
+    });
   });
   timer->StartOnce(ms);
 }
