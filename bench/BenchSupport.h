@@ -23,14 +23,18 @@ inline double Seconds(Clock::time_point since) {
   return std::chrono::duration<double>(Clock::now() - since).count();
 }
 
-// The process's peak resident memory (VmHWM) in KiB, or -1.
-inline long PeakKb() {
+// A memory figure of the process in KiB (`field` as /proc/self/status names it, "VmHWM:" or
+// "VmRSS:"), or -1.
+inline long StatusKb(std::string_view field) {
   std::ifstream in("/proc/self/status");
   std::string line;
   while (std::getline(in, line))
-    if (line.rfind("VmHWM:", 0) == 0) return std::strtol(line.c_str() + 6, nullptr, 10);
+    if (line.rfind(field, 0) == 0) return std::strtol(line.c_str() + field.size(), nullptr, 10);
   return -1;
 }
+
+// The process's peak resident memory (VmHWM) in KiB, or -1.
+inline long PeakKb() { return StatusKb("VmHWM:"); }
 
 // A fresh folder below $TMPDIR (or /tmp); empty when it could not be made.
 inline std::string MakeBenchFolder() {

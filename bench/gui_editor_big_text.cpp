@@ -37,6 +37,7 @@
 #include "app/ui/KorvaneApp.h"
 #include "app/ui/MainFrame.h"
 #include "bench/BenchSupport.h"
+#include "bench/MainFrameBenchApp.h"
 #include "common/ui/MessageBox.h"
 #include "querywin/Profile.h"
 #include "querywin/ui/CFStatusBar.h"
@@ -48,12 +49,6 @@ namespace {
 
 // The program's own application object, so that every part finds it as in the program; its
 // start-up sequence is not run.
-class BenchApp : public CKorvaneApp {
- public:
-  bool OnInit() override { return true; }
-  int OnExit() override { return wxApp::OnExit(); }
-};
-
 // A script of `lines` lines that adds up to `bytes`, each line a statement padded with a comment.
 void WriteScript(const std::string& path, long bytes, long lines) {
   std::ofstream out(path, std::ios::binary);
@@ -271,13 +266,6 @@ void MeasureLongLine(CMainFrame* frame, const std::string& folder, long megabyte
 }
 
 }  // namespace
-
-CKorvaneApp& wxGetApp() { return *static_cast<CKorvaneApp*>(wxApp::GetInstance()); }
-wxAppConsole* wxCreateApp() {
-  wxAppConsole::CheckBuildOptions(WX_BUILD_OPTIONS_SIGNATURE, "bench");
-  return new BenchApp;
-}
-wxAppInitializer wxTheAppInitializer(static_cast<wxAppInitializerFunction>(wxCreateApp));
 
 int main(int argc, char** argv) {
   const long fileMb = argc > 1 ? std::atol(argv[1]) : 50;

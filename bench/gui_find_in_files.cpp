@@ -25,6 +25,7 @@
 #include "app/ui/KorvaneApp.h"
 #include "app/ui/MainFrame.h"
 #include "bench/BenchSupport.h"
+#include "bench/MainFrameBenchApp.h"
 #include "common/ui/MessageBox.h"
 #include "querywin/ui/ChildFrame.h"
 #include "querywin/ui/FindInFilesDlg.h"
@@ -32,12 +33,6 @@
 #include "results/ui/ResultPanes.h"
 
 namespace {
-
-class BenchApp : public CKorvaneApp {
- public:
-  bool OnInit() override { return true; }
-  int OnExit() override { return wxApp::OnExit(); }
-};
 
 using Clock = std::chrono::steady_clock;
 
@@ -102,13 +97,6 @@ void Measure(const char* what, Run run) {
 }
 
 }  // namespace
-
-CKorvaneApp& wxGetApp() { return *static_cast<CKorvaneApp*>(wxApp::GetInstance()); }
-wxAppConsole* wxCreateApp() {
-  wxAppConsole::CheckBuildOptions(WX_BUILD_OPTIONS_SIGNATURE, "bench_gui_find_in_files");
-  return new BenchApp;
-}
-wxAppInitializer wxTheAppInitializer(static_cast<wxAppInitializerFunction>(wxCreateApp));
 
 int main(int argc, char** argv) {
   const int files = argc > 1 ? std::atoi(argv[1]) : 800;

@@ -25,6 +25,7 @@
 #include "app/ui/KorvaneApp.h"
 #include "app/ui/MainFrame.h"
 #include "bench/BenchSupport.h"
+#include "bench/MainFrameBenchApp.h"
 #include "common/ui/MessageBox.h"
 #include "exec/QueryRunData.h"
 #include "exec/ui/QueryExecution.h"
@@ -50,12 +51,6 @@ double CpuSeconds() {
 }
 
 // The program's own application object (the windows ask it for settings), without its start-up.
-class BenchApp : public CKorvaneApp {
- public:
-  bool OnInit() override { return true; }
-  int OnExit() override { return wxApp::OnExit(); }
-};
-
 std::string Script(int batches) {
   std::string sql;
   sql.reserve(static_cast<std::size_t>(batches) * 20);
@@ -69,13 +64,6 @@ void Command(CChildFrame* f, int id) {
 }
 
 }  // namespace
-
-CKorvaneApp& wxGetApp() { return *static_cast<CKorvaneApp*>(wxApp::GetInstance()); }
-wxAppConsole* wxCreateApp() {
-  wxAppConsole::CheckBuildOptions(WX_BUILD_OPTIONS_SIGNATURE, "bench");
-  return new BenchApp;
-}
-wxAppInitializer wxTheAppInitializer(static_cast<wxAppInitializerFunction>(wxCreateApp));
 
 int main(int argc, char** argv) {
   bool text = false;

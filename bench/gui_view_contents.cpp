@@ -32,13 +32,7 @@ class BenchApp : public wxApp {
   bool OnInit() override { return true; }
 };
 
-long ResidentKb() {
-  std::ifstream in("/proc/self/status");
-  std::string line;
-  while (std::getline(in, line))
-    if (line.rfind("VmRSS:", 0) == 0) return std::strtol(line.c_str() + 6, nullptr, 10);
-  return -1;
-}
+long ResidentKb() { return bench::StatusKb("VmRSS:"); }
 
 // Starts the peak memory (VmHWM) over from the memory in use now.
 void ResetPeak() { std::ofstream("/proc/self/clear_refs") << "5"; }

@@ -46,6 +46,7 @@
 #include "results/ui/MSHFlexGrid.h"
 #include "results/ui/ResultPanes.h"
 #include "support/ConnectTestHost.h"
+#include "support/MainFrameTest.h"
 #include "support/TestEnv.h"
 #include "support/UiActions.h"
 
@@ -111,14 +112,7 @@ class ExplorerWindowBase {
     InstallQueryWindowConnector();
     prompts = std::make_shared<kvtest::ScriptedPrompts>();
     SetConnectPrompts(prompts);
-    SetMessageBoxAnswerer([this](const MessageBoxRequest& r) {
-      boxes.push_back(r.text.utf8_string());
-      return (r.style & wxYES_NO) ? wxNO : wxOK;
-    });
-    CKVTaskDialog::SetTestAnswerer([this](CKVTaskDialog& t) {
-      boxes.push_back("task");
-      t.ClickButton(TDID_CANCEL);
-    });
+    kvtest::NoteAndDeclineBoxes(boxes);
     OpenWindow(quoted);
   }
 

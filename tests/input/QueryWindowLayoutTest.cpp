@@ -86,14 +86,7 @@ class QueryWindowLayout : public ::testing::Test {
     InstallQueryWindowConnector();
     prompts = std::make_shared<kvtest::ScriptedPrompts>();
     SetConnectPrompts(prompts);
-    SetMessageBoxAnswerer([this](const MessageBoxRequest& r) {
-      boxes.push_back(r.text.utf8_string());
-      return (r.style & wxYES_NO) ? wxNO : wxOK;
-    });
-    CKVTaskDialog::SetTestAnswerer([this](CKVTaskDialog& d) {
-      boxes.push_back("task");
-      d.ClickButton(TDID_CANCEL);
-    });
+    kvtest::NoteAndDeclineBoxes(boxes);
     frame = new CMainFrame();
     ASSERT_TRUE(frame->Create());
     frame->SetSize(0, 0, 1400, 1000);

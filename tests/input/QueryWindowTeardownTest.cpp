@@ -31,6 +31,7 @@
 #include "querywin/ui/QryView.h"
 #include "results/ui/ResultPanes.h"
 #include "support/ConnectTestHost.h"
+#include "support/MainFrameTest.h"
 #include "support/TestEnv.h"
 #include "support/UiActions.h"
 
@@ -63,14 +64,7 @@ class QueryWindowTeardown : public ::testing::Test {
     InstallQueryWindowConnector();
     prompts = std::make_shared<kvtest::ScriptedPrompts>();
     SetConnectPrompts(prompts);
-    SetMessageBoxAnswerer([this](const MessageBoxRequest& r) {
-      boxes.push_back(r.text.utf8_string());
-      return (r.style & wxYES_NO) ? wxNO : wxOK;
-    });
-    CKVTaskDialog::SetTestAnswerer([this](CKVTaskDialog& t) {
-      boxes.push_back("task");
-      t.ClickButton(TDID_CANCEL);
-    });
+    kvtest::NoteAndDeclineBoxes(boxes);
     frame = new NotingFrame();
     ASSERT_TRUE(frame->Create());
     frame->SetSize(wxRect(0, 0, 1400, 1000));

@@ -4,10 +4,13 @@
 #include <wx/app.h>
 
 #include <chrono>
+#include <string>
 #include <thread>
 #include <vector>
 
 #include "app/ui/MainFrame.h"
+#include "common/ui/MessageBox.h"
+#include "common/ui/TaskDialog.h"
 #include "querywin/ui/ChildFrame.h"
 #include "querywin/ui/KorvaneDoc.h"
 #include "querywin/ui/QryView.h"
@@ -39,6 +42,20 @@ inline int NextAnswer(std::vector<int>& answers, int fallback) {
   const int a = answers.front();
   answers.erase(answers.begin());
   return a;
+}
+
+// Notes the text of every message box in `boxes` and answers No (OK where it offers no No);
+// notes a task dialog as "task" and cancels it. `boxes` outlives the answerers (a fixture's
+// member), so that a box the test did not expect is seen and declined, never waited on.
+inline void NoteAndDeclineBoxes(std::vector<std::string>& boxes) {
+  SetMessageBoxAnswerer([&boxes](const MessageBoxRequest& r) {
+    boxes.push_back(r.text.utf8_string());
+    return (r.style & wxYES_NO) ? wxNO : wxOK;
+  });
+  CKVTaskDialog::SetTestAnswerer([&boxes](CKVTaskDialog& d) {
+    boxes.push_back("task");
+    d.ClickButton(TDID_CANCEL);
+  });
 }
 
 // Destroys the frame with every query window taken as saved and disconnected, so that closing
