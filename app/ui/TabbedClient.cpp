@@ -45,17 +45,7 @@ void CTabbedClient::Gather(wxWindow* front) {
   wxAuiTabCtrl* dest = CenterTabCtrl();
   if (dest == nullptr) return;
   bool moved = false;
-  for (size_t i = 0; i < GetPageCount(); ++i) {
-    wxWindow* page = GetPage(i);
-    wxAuiTabCtrl* src = nullptr;
-    int idx = -1;
-    if (!FindTab(page, &src, &idx) || src == nullptr || src == dest) continue;
-    wxAuiNotebookPage info = src->GetPage(idx);
-    info.active = false;
-    src->RemovePage(page);
-    dest->AddPage(page, info);
-    moved = true;
-  }
+  for (size_t i = 0; i < GetPageCount(); ++i) moved |= MoveToTabSet(GetPage(i), dest);
   // The tabs read in the notebook's page order, as before they were split.
   for (size_t i = 0; i < GetPageCount(); ++i) dest->MovePage(GetPage(i), i);
   if (moved) {
@@ -78,15 +68,16 @@ void CTabbedClient::Gather(wxWindow* front) {
   dest->Refresh();
 }
 
-void CTabbedClient::MoveToTabSet(wxWindow* page, wxAuiTabCtrl* dest) {
+bool CTabbedClient::MoveToTabSet(wxWindow* page, wxAuiTabCtrl* dest) {
   wxAuiTabCtrl* src = nullptr;
   int idx = -1;
-  if (!FindTab(page, &src, &idx) || src == nullptr || src == dest) return;
+  if (!FindTab(page, &src, &idx) || src == nullptr || src == dest) return false;
   wxAuiNotebookPage info = src->GetPage(idx);
   info.active = false;
   src->RemovePage(page);
   dest->AddPage(page, info);
   if (src->GetPageCount() > 0 && src->GetActivePage() < 0) src->SetActivePage(static_cast<size_t>(0));
+  return true;
 }
 
 void CTabbedClient::Tile(const std::vector<wxWindow*>& shown, bool horizontal, const UsableTile& usable,

@@ -32,6 +32,7 @@ class CTabbedClient : public wxAuiMDIClientWindow {
 
  private:
   wxAuiTabCtrl* CenterTabCtrl();
-  // Moves `page` into the tab set of `dest` (at its end), keeping the page's tab.
-  void MoveToTabSet(wxWindow* page, wxAuiTabCtrl* dest);
+  // Moves `page` into the tab set of `dest` (at its end), keeping the page's tab; false when it
+  // was there already.
+  bool MoveToTabSet(wxWindow* page, wxAuiTabCtrl* dest);
 };
