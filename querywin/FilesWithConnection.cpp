@@ -4,11 +4,10 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <fstream>
 
 #include "common/ConnectString.h"
 #include "common/StringHelpers.h"
-#include "querywin/SqlText.h"
+#include "querywin/SqlFile.h"
 
 namespace kv::fwc {
 
@@ -71,25 +70,22 @@ Disk RealDisk() {
     return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
   };
   d.read = [](const std::string& path, std::string& text, std::string& error) {
-    struct stat st {};
-    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
-      error = "'" + path + "'.\nThe file could not be read.";
-      return false;
+    // Read as the editor reads it, so that the filter sees the SQL the file opens to.
+    sqlfile::LoadedFile file = sqlfile::ReadSqlFile(path);
+    switch (file.result) {
+      case sqlfile::ReadResult::Ok:
+        text = std::move(file.text);
+        return true;
+      case sqlfile::ReadResult::TooLarge:
+        // The same limit as opening: a huge file is not read into memory to be filtered.
+        text.clear();
+        return true;
+      case sqlfile::ReadResult::NotFound:
+      case sqlfile::ReadResult::Failed:
+        break;
     }
-    // The same limit as opening: a huge file is not read into memory to be filtered.
-    if (static_cast<std::uint64_t>(st.st_size) >= kMaxFileSize) {
-      text.clear();
-      return true;
-    }
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-      error = "'" + path + "'.\nThe file could not be opened.";
-      return false;
-    }
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    sqltext::Encoding encoding;
-    text = sqltext::DecodeFileBytes(bytes, encoding);
-    return true;
+    error = "'" + path + "'.\nThe file could not be read.";
+    return false;
   };
   return d;
 }

@@ -28,7 +28,7 @@ enum class ReadResult { Ok, NotFound, TooLarge, Failed };
 struct LoadedFile {
   ReadResult result = ReadResult::Failed;
   std::string text;  // UTF-8
-  sqltext::Encoding encoding = sqltext::Encoding::Utf8;
+  sqltext::FileEncoding encoding;
   sqltext::LineEnd lineEnd = sqltext::LineEnd::Lf;
   FileStatus status;
   std::string error;  // system text when result is Failed

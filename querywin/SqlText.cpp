@@ -15,17 +15,82 @@ constexpr char32_t kHigh[32] = {
     0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
     0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
 
-}  // namespace
+constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
+constexpr std::string_view kUtf16LeMark = "\xFF\xFE";
+constexpr std::string_view kUtf16BeMark = "\xFE\xFF";
 
-bool IsValidUtf8(std::string_view bytes) {
-  for (size_t i = 0; i < bytes.size();) {
+bool IsSurrogate(char32_t cp) { return cp >= 0xD800 && cp <= 0xDFFF; }
+
+void AppendUnit(std::string& out, char16_t unit, bool bigEndian) {
+  const char high = static_cast<char>(unit >> 8);
+  const char low = static_cast<char>(unit & 0xFF);
+  if (bigEndian) {
+    out += high;
+    out += low;
+  } else {
+    out += low;
+    out += high;
+  }
+}
+
+bool Utf8ToUtf16(std::string_view utf8, bool bigEndian, std::string& out) {
+  out.reserve(out.size() + utf8.size() * 2);
+  for (size_t i = 0; i < utf8.size();) {
     char32_t cp;
-    const size_t n = DecodeUtf8(bytes, i, cp);
+    const size_t n = DecodeUtf8(utf8, i, cp);
     if (n == 0) return false;
     i += n;
+    if (cp >= 0x10000) {
+      cp -= 0x10000;
+      AppendUnit(out, static_cast<char16_t>(0xD800 + (cp >> 10)), bigEndian);
+      AppendUnit(out, static_cast<char16_t>(0xDC00 + (cp & 0x3FF)), bigEndian);
+    } else {
+      AppendUnit(out, static_cast<char16_t>(cp), bigEndian);
+    }
   }
   return true;
 }
+
+}  // namespace
+
+const char* EncodingName(Encoding encoding) {
+  switch (encoding) {
+    case Encoding::Utf8: return "UTF-8";
+    case Encoding::Windows1252: return "Windows-1252";
+    case Encoding::Utf16Le:
+    case Encoding::Utf16Be: return "UTF-16";
+  }
+  return "";
+}
+
+std::string_view MarkBytes(const FileEncoding& encoding) {
+  if (!encoding.mark) return {};
+  switch (encoding.encoding) {
+    case Encoding::Utf8:
+    case Encoding::Windows1252: return kUtf8Mark;
+    case Encoding::Utf16Le: return kUtf16LeMark;
+    case Encoding::Utf16Be: return kUtf16BeMark;
+  }
+  return {};
+}
+
+std::size_t FindMark(std::string_view head, Encoding& declared) {
+  if (head.substr(0, kUtf8Mark.size()) == kUtf8Mark) {
+    declared = Encoding::Utf8;
+    return kUtf8Mark.size();
+  }
+  if (head.substr(0, kUtf16LeMark.size()) == kUtf16LeMark) {
+    declared = Encoding::Utf16Le;
+    return kUtf16LeMark.size();
+  }
+  if (head.substr(0, kUtf16BeMark.size()) == kUtf16BeMark) {
+    declared = Encoding::Utf16Be;
+    return kUtf16BeMark.size();
+  }
+  return 0;
+}
+
+bool IsValidUtf8(std::string_view bytes) { return kv::IsValidUtf8(bytes); }
 
 std::string Windows1252ToUtf8(std::string_view bytes) {
   std::string out;
@@ -73,21 +138,117 @@ bool Utf8ToWindows1252(std::string_view utf8, std::string& out) {
   return true;
 }
 
-std::string DecodeFileBytes(std::string bytes, Encoding& encoding) {
+std::string DecodeUnmarked(std::string_view bytes, Encoding* found) {
+  const bool utf8 = IsValidUtf8(bytes);
+  if (found) *found = utf8 ? Encoding::Utf8 : Encoding::Windows1252;
+  return utf8 ? std::string(bytes) : Windows1252ToUtf8(bytes);
+}
+
+void Utf16Decoder::Unit(char16_t unit, std::string& out) {
+  if (high_ != 0) {
+    if (unit >= 0xDC00 && unit <= 0xDFFF) {
+      AppendUtf8(out, 0x10000 + ((static_cast<char32_t>(high_) - 0xD800) << 10) + (unit - 0xDC00));
+      high_ = 0;
+      return;
+    }
+    // A high half not followed by its low half.
+    AppendUtf8(out, kReplacementChar);
+    wellFormed_ = false;
+    high_ = 0;
+  }
+  if (unit >= 0xD800 && unit <= 0xDBFF) {
+    high_ = unit;
+  } else if (IsSurrogate(unit)) {
+    AppendUtf8(out, kReplacementChar);
+    wellFormed_ = false;
+  } else {
+    AppendUtf8(out, unit);
+  }
+}
+
+void Utf16Decoder::Feed(std::string_view bytes, std::string& out) {
+  size_t i = 0;
+  if (haveByte_ && !bytes.empty()) {
+    const unsigned char second = static_cast<unsigned char>(bytes[0]);
+    Unit(static_cast<char16_t>(bigEndian_ ? (byte_ << 8) | second : (second << 8) | byte_), out);
+    haveByte_ = false;
+    i = 1;
+  }
+  for (; i + 1 < bytes.size(); i += 2) {
+    const unsigned char a = static_cast<unsigned char>(bytes[i]);
+    const unsigned char b = static_cast<unsigned char>(bytes[i + 1]);
+    const char16_t unit = static_cast<char16_t>(bigEndian_ ? (a << 8) | b : (b << 8) | a);
+    // Most text is ASCII: no surrogate to wait for, one byte out.
+    if (unit < 0x80 && high_ == 0)
+      out += static_cast<char>(unit);
+    else
+      Unit(unit, out);
+  }
+  if (i < bytes.size()) {
+    byte_ = static_cast<unsigned char>(bytes[i]);
+    haveByte_ = true;
+  }
+}
+
+bool Utf16Decoder::Finish(std::string& out) {
+  if (high_ != 0 || haveByte_) {
+    AppendUtf8(out, kReplacementChar);
+    wellFormed_ = false;
+    high_ = 0;
+    haveByte_ = false;
+  }
+  return wellFormed_;
+}
+
+std::string DecodeFileBytes(std::string bytes, FileEncoding& encoding) {
+  Encoding declared = Encoding::Utf8;
+  const size_t markLength = FindMark(bytes, declared);
+  if (markLength != 0 && declared == Encoding::Utf8) {
+    const std::string_view rest = std::string_view(bytes).substr(markLength);
+    if (IsValidUtf8(rest)) {
+      encoding = {Encoding::Utf8, true};
+      bytes.erase(0, markLength);
+      return bytes;
+    }
+    encoding = {Encoding::Windows1252, true};
+    return Windows1252ToUtf8(rest);
+  }
+  if (markLength != 0) {
+    Utf16Decoder decoder(declared == Encoding::Utf16Be);
+    std::string text;
+    text.reserve(bytes.size());
+    decoder.Feed(std::string_view(bytes).substr(markLength), text);
+    if (decoder.Finish(text)) {
+      encoding = {declared, true};
+      return text;
+    }
+    // Not UTF-16 after all: read as any other bytes.
+  }
   if (IsValidUtf8(bytes)) {
-    encoding = Encoding::Utf8;
+    encoding = {Encoding::Utf8, false};
     return bytes;
   }
-  encoding = Encoding::Windows1252;
+  encoding = {Encoding::Windows1252, false};
   return Windows1252ToUtf8(bytes);
 }
 
-bool EncodeForFile(std::string_view utf8, Encoding encoding, std::string& out) {
-  if (encoding == Encoding::Utf8) {
-    out.assign(utf8);
-    return true;
+bool EncodeForFile(std::string_view utf8, const FileEncoding& encoding, std::string& out) {
+  out.assign(MarkBytes(encoding));
+  switch (encoding.encoding) {
+    case Encoding::Utf8:
+      out.append(utf8);
+      return true;
+    case Encoding::Windows1252: {
+      std::string body;
+      if (!Utf8ToWindows1252(utf8, body)) return false;
+      out += body;
+      return true;
+    }
+    case Encoding::Utf16Le:
+    case Encoding::Utf16Be:
+      return Utf8ToUtf16(utf8, encoding.encoding == Encoding::Utf16Be, out);
   }
-  return Utf8ToWindows1252(utf8, out);
+  return false;
 }
 
 LineEnd DetectLineEnd(std::string_view text, LineEnd fallback) {

@@ -82,7 +82,7 @@ void CKorvaneDoc::SetPathName(const wxString& path, bool addToRecent) {
 bool CKorvaneDoc::OnNewDocument() {
   m_strPathName.clear();
   m_fileStatus = {};
-  m_encoding = kv::sqltext::Encoding::Utf8;
+  m_encoding = {};
   m_lineEnd = kv::sqltext::LineEnd::Lf;
   m_bTitleMarked = false;
   if (CQryView* v = View()) v->LoadText("", m_lineEnd);
@@ -169,12 +169,14 @@ bool CKorvaneDoc::OnSaveDocument(const wxString& path) {
     // Typed characters that the file's encoding cannot hold: saving them as they are would
     // lose them, so the file becomes UTF-8 only when the user agrees.
     const int answer = KvMessageBox(
-        "'" + path + "'\nThe text contains characters that cannot be saved in the file's "
-        "Windows-1252 encoding. Do you want to save the file as UTF-8?",
+        "'" + path + "'\nThe text contains characters that cannot be saved in the file's " +
+            wxString(kv::sqltext::EncodingName(m_encoding.encoding)) +
+            " encoding. Do you want to save the file as UTF-8?",
         wxYES_NO | wxICON_QUESTION, m_pFrame);
     if (answer != wxYES) return false;
-    m_encoding = kv::sqltext::Encoding::Utf8;
-    bytes = v->GetUtf8Text();
+    // A mark the file came with stays.
+    m_encoding.encoding = kv::sqltext::Encoding::Utf8;
+    kv::sqltext::EncodeForFile(v->GetUtf8Text(), m_encoding, bytes);
   }
   const std::string err = kv::sqlfile::WriteFileSafely(U8(path), bytes);
   if (!err.empty()) {

@@ -47,7 +47,7 @@ class CKorvaneDoc {
   bool m_bTitleMarked = false;
   CChildFrame* m_pFrame = nullptr;
   kv::sqlfile::FileStatus m_fileStatus;
-  kv::sqltext::Encoding m_encoding = kv::sqltext::Encoding::Utf8;
+  kv::sqltext::FileEncoding m_encoding;
   kv::sqltext::LineEnd m_lineEnd = kv::sqltext::LineEnd::Lf;
 
  private:

@@ -12,6 +12,7 @@
 
 #include "common/ConnectString.h"
 #include "platform/registry/Profile.h"
+#include "support/SqlFileForms.h"
 #include "support/TestEnv.h"
 
 namespace {
@@ -267,6 +268,28 @@ TEST(CommandLineProgram, ValuesKeepTheirBytesAndLineEnds) {
   EXPECT_EQ(0, r.exitCode) << r.transcript;
   EXPECT_EQ("\"bad\",\"crlf\",\"lf\"\r\n\"caf\xe9\",\"cr\r\nlf\",\"a\r\nb\"\r\n",
             kvtest::ReadFileBytes(dir + "/v.csv"));
+}
+
+// Input files as editors on other systems save them (a UTF-8 byte-order mark, UTF-16 with its
+// mark in both byte orders, Windows-1252) run as the SQL they hold on every server: the output
+// file is written and the run ends with status 0.
+TEST(CommandLineProgram, InputFilesWithEachMarkAndEncodingRunTheirSql) {
+  const std::string dir = kvtest::MakeTempDir("clpm");
+  std::vector<DriverRun> drivers = Drivers(dir);
+  if (!kvtest::MariaDbConnectString().empty()) drivers.push_back({"MariaDB", kvtest::MariaDbConnectString()});
+  if (drivers.size() < 3 && kvtest::ServersRequired()) FAIL() << "PostgreSQL and MariaDB are required under CI";
+  for (const kvtest::SqlFileForm& form : kvtest::SqlFileForms())
+    std::ofstream(dir + "/" + form.name, std::ios::binary) << form.bytes("select 'h\xC3\xA9llo' as c, 4 as n;\r\n");
+  for (const DriverRun& d : drivers) {
+    for (const kvtest::SqlFileForm& form : kvtest::SqlFileForms()) {
+      SCOPED_TRACE(d.name + " " + form.name);
+      const std::string out = d.name + "-" + form.name + ".csv";
+      ProgramRun r = RunProgram({"-c", d.connect, "-i", form.name, "-o", out, "-g", out + ".log"}, dir);
+      EXPECT_EQ(0, r.exitCode) << kvtest::ReadFileBytes(dir + "/" + out + ".log");
+      EXPECT_EQ("", r.transcript);
+      EXPECT_EQ("\"c\",\"n\"\r\n\"h\xC3\xA9llo\",\"4\"\r\n", kvtest::ReadFileBytes(dir + "/" + out));
+    }
+  }
 }
 
 // A batch of two statements that fails on MariaDB (the connection takes one statement at a time)

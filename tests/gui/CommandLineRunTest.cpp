@@ -27,8 +27,10 @@
 #include "exec/QueryRunData.h"
 #include "querywin/Profile.h"
 #include "querywin/ui/ChildFrame.h"
+#include "querywin/ui/QryView.h"
 #include "querywin/ui/QueryWindowShell.h"
 #include "support/MainFrameTest.h"
+#include "support/SqlFileForms.h"
 #include "support/TestEnv.h"
 
 namespace {
@@ -185,4 +187,42 @@ TEST_P(CommandLineRun, RelativeFilePathsShowAsAbsolutePlainPaths) {
   const std::string title = w->GetDocumentTitle().utf8_string();
   EXPECT_NE(std::string::npos, title.find("a.sql")) << title;
   EXPECT_EQ(std::string::npos, title.find("..")) << title;
+}
+
+// Files as editors on other systems save them (a UTF-8 byte-order mark, UTF-16 with its mark in
+// both byte orders, Windows-1252): -e runs the SQL each holds to its end without errors, and -f
+// loads each into a window whose editor holds the SQL without the mark.
+TEST_P(CommandLineRun, FilesWithEachMarkAndEncodingRunAndLoadAsTheirSql) {
+  const std::string sql = "select 'h\xC3\xA9llo' as c, 4 as n;\r\n";
+  std::string list;
+  for (const kvtest::SqlFileForm& form : kvtest::SqlFileForms()) {
+    std::ofstream(dir + "/" + form.name, std::ios::binary) << form.bytes(sql);
+    list += dir + "/" + form.name + "|";
+  }
+  ASSERT_TRUE(RunCommandLine({"-c", connect, "-e", list, "-g", "e.log"}));
+  const std::string text = kvtest::ReadFileBytes(dir + "/e.log");
+  for (const kvtest::SqlFileForm& form : kvtest::SqlFileForms())
+    EXPECT_NE(std::string::npos, text.find("[" + dir + "/" + form.name + "]\r\nQuery batch completed\r\n")) << text;
+  EXPECT_EQ(std::string::npos, text.find("with errors")) << text;
+  EXPECT_TRUE(boxes.empty()) << ::testing::PrintToString(boxes);
+
+  frame = new CMainFrame();
+  ASSERT_TRUE(frame->Create());
+  frame->Show();
+  CKVCommandLineInfo info;
+  info.ParseArguments({"-c", connect, "-f", list});
+  CommandLineEnvironment env;
+  env.currentFolder = dir + "/";
+  CommandLinePlan plan;
+  CommandLineRefusal refusal;
+  CommandLineLog log;
+  ASSERT_TRUE(CheckCommandLine(info, env, plan, refusal, log)) << refusal.text;
+  ASSERT_NE(RunCommandLineFiles(*frame, plan, false), nullptr) << ::testing::PrintToString(boxes);
+  ASSERT_EQ(4u, frame->m_childFrames.size());
+  for (IQueryWindow* w : frame->m_childFrames) {
+    SCOPED_TRACE(w->GetDocumentPath().utf8_string());
+    EXPECT_EQ(sql, w->GetChildFrame()->m_pQryView->GetUtf8Text());
+    EXPECT_NE(std::string::npos, w->GetDocumentTitle().utf8_string().find(" - (select 'h\xC3\xA9llo'"))
+        << w->GetDocumentTitle().utf8_string();
+  }
 }

@@ -34,6 +34,7 @@
 #include "querywin/ui/QueryWindowIds.h"
 #include "support/ConnectTestHost.h"
 #include "support/QueryWindowFixture.h"
+#include "support/SqlFileForms.h"
 #include "support/UiActions.h"
 
 namespace {
@@ -175,6 +176,39 @@ TEST_P(FilesWithConnectionInput, FilterOpenAllAndDeleteFromTheRealDialog) {
   EXPECT_EQ(std::string::npos, files.find(missing)) << files;
   EXPECT_NE(std::string::npos, files.find(existing)) << files;
   EXPECT_NE(std::string::npos, files.find(large)) << files;
+}
+
+// The file contents box reads each file as the editor opens it: files with a byte-order mark
+// (UTF-8, UTF-16 in both byte orders) and in Windows-1252 are matched by the text they hold.
+TEST_P(FilesWithConnectionInput, TheContentsFilterReadsFilesWithEachMarkAndEncoding) {
+  std::vector<std::string> expected;
+  for (const kvtest::SqlFileForm& form : kvtest::SqlFileForms()) {
+    const std::string path = dir + "/" + form.name;
+    std::ofstream(path, std::ios::binary) << form.bytes("select 'h\xC3\xA9llo' as needle;\r\n");
+    app->m_filesWithConnection.push_back(kv::fwc::JoinEntry({path, "SQLite - t.db", connect}));
+    expected.insert(expected.begin(), path);  // the newest first
+  }
+  bool checked = false;
+  kvtest::WhenModal([&](wxDialog* d) {
+    auto* dlg = dynamic_cast<CFilesWithConnectionDlg*>(d);
+    if (!dlg) return;
+    if (!dlg->m_bOptionsShown) ClickButton(dlg->m_toggle);
+    ASSERT_TRUE(dlg->m_lookAtFileContents->IsShownOnScreen());
+    ASSERT_FALSE(dlg->m_lookAtFileContents->GetValue());
+    kvtest::ClickWindow(dlg->m_lookAtFileContents);
+    EXPECT_TRUE(dlg->m_lookAtFileContents->GetValue());
+    dlg->m_cbFilter->SetFocus();
+    kvtest::Settle();
+    kvtest::Type("needle");
+    Press(WXK_RETURN);
+    kvtest::Settle();
+    EXPECT_EQ(expected, Rows(dlg));
+    checked = true;
+    dlg->EndModal(wxID_CANCEL);
+  });
+  kvtest::PressKey(f->m_pQryView, 'O', wxMOD_CONTROL | wxMOD_SHIFT);
+  ASSERT_TRUE(kvtest::WaitFor([&] { return checked; }));
+  EXPECT_TRUE(messages.empty()) << ::testing::PrintToString(messages);
 }
 
 TEST_P(FilesWithConnectionInput, OpeningTheOnlySelectedFileClosesTheDialogFromTheMenuBar) {

@@ -39,6 +39,7 @@
 #include "results/ui/MSHFlexGrid.h"
 #include "results/ui/ResultPanes.h"
 #include "support/ConnectTestHost.h"
+#include "support/ConnectionStringWindow.h"
 #include "support/MainFrameTest.h"
 #include "support/OtherSession.h"
 #include "support/TestEnv.h"
@@ -104,34 +105,8 @@ class QueryWindowLayout : public ::testing::Test {
     });
   }
 
-  // File > New > Query with New Connection > Connection String... by its keys (Alt+F, N, C,
-  // S), the string typed into the dialog, OK clicked. The new window, or null.
   CChildFrame* OpenThroughConnectionString(const std::string& connect) {
-    const size_t before = frame->m_childFrames.size();
-    bool typed = false;
-    kvtest::WhenModal([&](wxDialog* d) {
-      auto* dlg = dynamic_cast<CConnectConnectionStringDlg*>(d);
-      ASSERT_NE(dlg, nullptr) << d->GetTitle().utf8_string();
-      kvtest::FocusForInput(dlg->m_edit);
-      kvtest::Type(connect.c_str());
-      EXPECT_EQ(dlg->m_edit->GetValue().utf8_string(), connect);
-      typed = true;
-      kvtest::ClickWindow(dlg->FindWindow(wxID_OK));
-    });
-    wxWindow* start = frame;
-    if (IQueryWindow* active = frame->GetActiveQueryWindow()) start = active->GetFrameWindow();
-    kvtest::FocusForInput(start);
-    if (!kvtest::OpenMenuByKey(frame, 'f')) {
-      ADD_FAILURE() << "the File menu did not open";
-      return nullptr;
-    }
-    kvtest::Press('n');
-    kvtest::Press('c');
-    kvtest::Press('s');
-    if (!kvtest::WaitFor([&] { return typed && kvtest::ModalDialog() == nullptr; }, 60000)) return nullptr;
-    Settle(10);
-    if (frame->m_childFrames.size() != before + 1) return nullptr;
-    return frame->m_childFrames.back()->GetChildFrame();
+    return kvtest::OpenThroughConnectionString(frame, connect);
   }
 
   // Everything wrong with the window's layout: its bars and panes must lie inside the tab, the

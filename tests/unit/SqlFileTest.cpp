@@ -38,22 +38,56 @@ std::string ReadBytes(const std::string& path) {
 
 }  // namespace
 
+namespace {
+
+// UTF-16 bytes of ASCII text.
+std::string Utf16(std::string_view ascii, bool bigEndian) {
+  std::string out;
+  for (char c : ascii) {
+    out += bigEndian ? std::string{'\0', c} : std::string{c, '\0'};
+  }
+  return out;
+}
+
+}  // namespace
+
+// A file reads as the SQL it holds, without its mark, and is written back byte for byte.
 TEST(SqlFile, RoundTripKeepsBytes) {
+  using E = sqltext::Encoding;
+  using L = sqltext::LineEnd;
   struct Case {
     const char* name;
     std::string bytes;
-    sqltext::Encoding encoding;
-    sqltext::LineEnd lineEnd;
+    std::string text;  // what the editor holds
+    sqltext::FileEncoding encoding;
+    L lineEnd;
   };
+  // "é", then U+1F600 (a surrogate pair in UTF-16), in each form.
+  const std::string le = std::string("\xFF\xFE", 2) + Utf16("select '", false) + std::string("\xE9\0", 2) +
+                         std::string("\x3D\xD8\x00\xDE", 4) + Utf16("'\r\nfrom t\r\n", false);
+  const std::string be = std::string("\xFE\xFF", 2) + Utf16("select '", true) + std::string("\0\xE9", 2) +
+                         std::string("\xD8\x3D\xDE\x00", 4) + Utf16("'\nfrom t\n", true);
   const Case cases[] = {
-      {"crlf.sql", "select 1\r\nfrom t\r\n", sqltext::Encoding::Utf8, sqltext::LineEnd::CrLf},
-      {"lf.sql", "select 'é'\nfrom t\n", sqltext::Encoding::Utf8, sqltext::LineEnd::Lf},
-      {"cr.sql", "a\rb\r", sqltext::Encoding::Utf8, sqltext::LineEnd::Cr},
+      {"crlf.sql", "select 1\r\nfrom t\r\n", "select 1\r\nfrom t\r\n", {E::Utf8, false}, L::CrLf},
+      {"lf.sql", "select '\xC3\xA9'\nfrom t\n", "select '\xC3\xA9'\nfrom t\n", {E::Utf8, false}, L::Lf},
+      {"cr.sql", "a\rb\r", "a\rb\r", {E::Utf8, false}, L::Cr},
       // "café – €" in Windows-1252, with the undefined byte 0x81 and a NUL kept too.
       {"cp1252.sql", std::string("select 'caf\xE9 \x96 \x80\x81'\r\n", 20) + std::string(1, '\0'),
-       sqltext::Encoding::Windows1252, sqltext::LineEnd::CrLf},
-      // A byte-order mark that was there stays; none is ever added.
-      {"bom.sql", "\xEF\xBB\xBFselect 1", sqltext::Encoding::Utf8, sqltext::LineEnd::Lf},
+       std::string("select 'caf\xC3\xA9 \xE2\x80\x93 \xE2\x82\xAC\xC2\x81'\r\n") + std::string(1, '\0'),
+       {E::Windows1252, false}, L::CrLf},
+      // The mark is read, not shown, and written back; none is ever added.
+      {"utf8mark.sql", "\xEF\xBB\xBFselect '\xC3\xA9'\r\n", "select '\xC3\xA9'\r\n", {E::Utf8, true}, L::CrLf},
+      {"utf8markonly.sql", "\xEF\xBB\xBF", "", {E::Utf8, true}, L::Lf},
+      {"utf16le.sql", le, "select '\xC3\xA9\xF0\x9F\x98\x80'\r\nfrom t\r\n", {E::Utf16Le, true}, L::CrLf},
+      {"utf16be.sql", be, "select '\xC3\xA9\xF0\x9F\x98\x80'\nfrom t\n", {E::Utf16Be, true}, L::Lf},
+      {"utf16markonly.sql", "\xFF\xFE", "", {E::Utf16Le, true}, L::Lf},
+      // A mark the bytes behind it do not live up to: a UTF-8 mark before Windows-1252 keeps
+      // the mark; UTF-16 cut inside a unit, or with half a surrogate pair, is read as bytes.
+      {"utf8mark1252.sql", "\xEF\xBB\xBF" "caf\xE9", "caf\xC3\xA9", {E::Windows1252, true}, L::Lf},
+      {"utf16odd.sql", std::string("\xFF\xFEs\0e", 5), std::string("\xC3\xBF\xC3\xBEs\0e", 7),
+       {E::Windows1252, false}, L::Lf},
+      {"utf16half.sql", std::string("\xFF\xFE\x3D\xD8s\0", 6),
+       std::string("\xC3\xBF\xC3\xBE=\xC3\x98s", 8) + std::string(1, '\0'), {E::Windows1252, false}, L::Lf},
   };
   const std::string dir = kvtest::MakeTempDir("roundtrip");
   for (const auto& c : cases) {
@@ -62,9 +96,9 @@ TEST(SqlFile, RoundTripKeepsBytes) {
     WriteBytes(path, c.bytes);
     const auto lf = sqlfile::ReadSqlFile(path);
     ASSERT_EQ(lf.result, sqlfile::ReadResult::Ok);
-    EXPECT_EQ(lf.encoding, c.encoding);
+    EXPECT_EQ(lf.text, c.text);
+    EXPECT_TRUE(lf.encoding == c.encoding);
     EXPECT_EQ(lf.lineEnd, c.lineEnd);
-    EXPECT_TRUE(sqltext::IsValidUtf8(lf.text));
     std::string out;
     ASSERT_TRUE(sqltext::EncodeForFile(lf.text, lf.encoding, out));
     ASSERT_EQ(sqlfile::WriteFileSafely(path, out), "");
@@ -72,10 +106,35 @@ TEST(SqlFile, RoundTripKeepsBytes) {
   }
 }
 
+// UTF-16 decoded a piece at a time, as Find in Files streams a file, gives the text of the
+// whole, wherever the pieces cut a unit or a surrogate pair.
+TEST(SqlText, Utf16DecodesInPiecesAsAWhole) {
+  const std::string body = Utf16("a", false) + std::string("\xE9\0\x3D\xD8\x00\xDE", 6) + Utf16("\nb", false);
+  const std::string expected = "a\xC3\xA9\xF0\x9F\x98\x80\nb";
+  for (std::size_t cut = 0; cut <= body.size(); ++cut) {
+    for (std::size_t cut2 = cut; cut2 <= body.size(); ++cut2) {
+      sqltext::Utf16Decoder d(false);
+      std::string out;
+      d.Feed(std::string_view(body).substr(0, cut), out);
+      d.Feed(std::string_view(body).substr(cut, cut2 - cut), out);
+      d.Feed(std::string_view(body).substr(cut2), out);
+      EXPECT_TRUE(d.Finish(out));
+      EXPECT_EQ(expected, out) << cut << "," << cut2;
+    }
+  }
+  // A lone low half, a high half before a plain unit, and a cut pair at the end are U+FFFD.
+  sqltext::Utf16Decoder d(true);
+  std::string out;
+  d.Feed(std::string("\xDC\x00\0a\xD8\x3D\0b\xD8\x3D", 10), out);
+  EXPECT_FALSE(d.WellFormed());
+  EXPECT_FALSE(d.Finish(out));
+  EXPECT_EQ("\xEF\xBF\xBD" "a\xEF\xBF\xBD" "b\xEF\xBF\xBD", out);
+}
+
 TEST(SqlFile, Windows1252DecodesToTheRightCharacters) {
-  sqltext::Encoding enc;
+  sqltext::FileEncoding enc;
   EXPECT_EQ(sqltext::DecodeFileBytes("caf\xE9 \x80", enc), "caf\xC3\xA9 \xE2\x82\xAC");
-  EXPECT_EQ(enc, sqltext::Encoding::Windows1252);
+  EXPECT_TRUE(enc == (sqltext::FileEncoding{sqltext::Encoding::Windows1252, false}));
   std::string out;
   EXPECT_FALSE(sqltext::Utf8ToWindows1252("\xCE\xA9", out));  // Greek omega has no byte
   EXPECT_TRUE(sqltext::Utf8ToWindows1252("\xE2\x82\xAC", out));
