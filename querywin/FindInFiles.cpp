@@ -11,6 +11,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 
 #include "common/StringHelpers.h"
 #include "querywin/SqlText.h"
@@ -200,8 +201,18 @@ int FindHit(std::string_view line, std::string_view sought, bool matchCase, bool
 
 bool IsBinaryBlock(std::string_view block) {
   if (block.empty()) return false;
-  if (block.find('\0') != std::string_view::npos) return true;
   const bool full = block.size() >= kBinaryBlockSize;
+  sqltext::Encoding declared = sqltext::Encoding::Utf8;
+  const std::size_t mark = sqltext::FindMark(block, declared);
+  if (mark != 0 && declared != sqltext::Encoding::Utf8) {
+    // UTF-16 holds zero bytes in every ASCII character: its characters are judged instead.
+    sqltext::Utf16Decoder decoder(declared == sqltext::Encoding::Utf16Be);
+    std::string text;
+    decoder.Feed(block.substr(mark), text);
+    if (!decoder.WellFormed() || text.find('\0') != std::string::npos) return true;
+    return full && text.find('\n') == std::string::npos;
+  }
+  if (block.find('\0') != std::string_view::npos) return true;
   if (full && block.find('\n') == std::string_view::npos) return true;
   const std::size_t limit = block.size() * 7 / 100;
   std::size_t count = 0;
@@ -341,7 +352,7 @@ void Search::SearchFile(const std::string& path) {
     if (!raw.empty() && raw.back() == '\r') raw.remove_suffix(1);
     ++lineNo;
     // Lines that are no UTF-8 are read as Windows-1252, as the editor reads such files.
-    std::string decoded = sqltext::IsValidUtf8(raw) ? std::string(raw) : sqltext::Windows1252ToUtf8(raw);
+    std::string decoded = sqltext::DecodeUnmarked(raw);
     if (FindHit(decoded, o_.findWhat, o_.matchCase, o_.wholeWord) >= 0) {
       ++occurrences;
       std::string prefix = HitPrefix(path, lineNo, o_.fileNamesOnly);
@@ -359,11 +370,7 @@ void Search::SearchFile(const std::string& path) {
       tags.clear();
     }
   };
-  while (!done) {
-    const ssize_t n = ::read(fd, chunk.data(), chunk.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    std::string_view data(chunk.data(), static_cast<std::size_t>(n));
+  auto splitLines = [&](std::string_view data) {
     while (!done) {
       const std::size_t lf = data.find('\n');
       if (lf == std::string_view::npos) {
@@ -379,6 +386,42 @@ void Search::SearchFile(const std::string& path) {
       }
       data.remove_prefix(lf + 1);
     }
+  };
+  // A mark at the start names the encoding, as for the editor, and is no part of line 1;
+  // UTF-16 is decoded as it streams by, so that its lines are found in its characters.
+  std::optional<sqltext::Utf16Decoder> utf16;
+  std::string utf8;
+  bool first = true;
+  std::size_t got = 0;
+  while (!done) {
+    const ssize_t n = ::read(fd, chunk.data() + got, chunk.size() - got);
+    if (n < 0 && errno == EINTR) continue;
+    if (n > 0) got += static_cast<std::size_t>(n);
+    // The first piece holds a whole mark unless the file is shorter.
+    if (first && n > 0 && got < 3) continue;
+    if (got == 0) break;
+    std::string_view data(chunk.data(), got);
+    got = 0;
+    if (first) {
+      first = false;
+      sqltext::Encoding declared = sqltext::Encoding::Utf8;
+      const std::size_t mark = sqltext::FindMark(data, declared);
+      data.remove_prefix(mark);
+      if (mark != 0 && declared != sqltext::Encoding::Utf8) utf16.emplace(declared == sqltext::Encoding::Utf16Be);
+    }
+    if (utf16) {
+      utf8.clear();
+      utf16->Feed(data, utf8);
+      splitLines(utf8);
+    } else {
+      splitLines(data);
+    }
+    if (n <= 0) break;
+  }
+  if (utf16 && !done) {
+    utf8.clear();
+    utf16->Finish(utf8);
+    splitLines(utf8);
   }
   if (!done && !line.empty()) handleLine(line);
   ::close(fd);

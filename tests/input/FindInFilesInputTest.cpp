@@ -24,6 +24,7 @@
 #include "querywin/ui/QueryWindowIds.h"
 #include "results/ui/ResultPanes.h"
 #include "support/QueryWindowFixture.h"
+#include "support/SqlFileForms.h"
 #include "support/UiActions.h"
 
 namespace {
@@ -135,6 +136,41 @@ TEST_P(FindInFilesInput, CtrlShiftFSearchesAndADoubleClickOpensTheHit) {
            f->m_pQryView->GetSelectedText().utf8_string() == "needle";
   }, 30000)) << f->GetDocumentPath().utf8_string();
   EXPECT_EQ(1, f->m_pQryView->LineFromPosition(f->m_pQryView->GetSelectionStart()));
+}
+
+// Files with a byte-order mark (UTF-8, UTF-16 in both byte orders) and Windows-1252 are searched
+// in their characters, the mark no part of the first line: a UTF-16 file is no binary file, and
+// a double-click on its hit opens it at the hit with the found text selected.
+TEST_P(FindInFilesInput, FilesWithEachMarkAndEncodingAreSearchedInTheirText) {
+  const std::string sql = "select 'h\xC3\xA9llo' as needle;\r\n-- end\r\n";
+  for (const kvtest::SqlFileForm& form : kvtest::SqlFileForms()) Write(dir + "/" + form.name, form.bytes(sql));
+  FillDialog("*.sql", dir);
+  kvtest::PressKey(f->m_pQryView, 'F', wxMOD_CONTROL | wxMOD_SHIFT);
+  ASSERT_TRUE(WaitForTotals()) << Messages();
+  kv::fif::Options shown;
+  shown.findWhat = "needle";
+  shown.fileTypesText = "*.sql";
+  shown.lookInText = dir;
+  std::string expected = kv::fif::Header(shown);
+  for (const char* name : {"latin1.sql", "utf16be.sql", "utf16le.sql", "utf8-mark.sql"})
+    expected += dir + "/" + name + " (1): select 'h\xC3\xA9llo' as needle;\r\n";
+  expected += "\nTotal occurrences found: 4; Matching files: 4; Total files searched: 4";
+  EXPECT_EQ(expected, Messages());
+
+  wxStyledTextCtrl* out = f->Panes()->Text();
+  const int at = out->FindText(0, out->GetLength(), "utf16le.sql (1)", 0);
+  ASSERT_GE(at, 0);
+  out->SetFocus();
+  out->GotoPos(at);
+  out->SetXOffset(0);
+  kvtest::WaitOutDoubleClick();
+  kvtest::DoubleClickPoint(out, out->PointFromPosition(at) + wxPoint(3, out->TextHeight(0) / 2));
+  kvtest::LastClick() = std::chrono::steady_clock::now();
+  ASSERT_TRUE(kvtest::WaitFor([&] {
+    return f->GetDocumentPath().utf8_string() == dir + "/utf16le.sql" &&
+           f->m_pQryView->GetSelectedText().utf8_string() == "needle";
+  }, 30000)) << f->GetDocumentPath().utf8_string();
+  EXPECT_EQ(sql, f->m_pQryView->GetUtf8Text());
 }
 
 TEST_P(FindInFilesInput, TheToolbarButtonStartsASearchThatEscStops) {

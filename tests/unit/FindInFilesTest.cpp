@@ -126,6 +126,17 @@ TEST(FindInFilesRules, BinaryBlocks) {
   std::string cyrillic;
   while (cyrillic.size() < 1000) cyrillic += "\xd0\xb2\xd1\x8b\xd0\xb1\xd0\xbe\xd1\x80 ";
   EXPECT_FALSE(IsBinaryBlock(cyrillic));
+  // UTF-16 with its mark is text by its characters, not by its zero bytes.
+  auto utf16 = [](const std::string& ascii, bool bigEndian) {
+    std::string out = bigEndian ? "\xFE\xFF" : "\xFF\xFE";
+    for (char c : ascii) out += bigEndian ? std::string{'\0', c} : std::string{c, '\0'};
+    return out;
+  };
+  EXPECT_FALSE(IsBinaryBlock(utf16(lfText, false).substr(0, kBinaryBlockSize)));
+  EXPECT_FALSE(IsBinaryBlock(utf16("select 1;", true)));
+  EXPECT_TRUE(IsBinaryBlock(utf16(std::string(kBinaryBlockSize, 'a'), false).substr(0, kBinaryBlockSize)));
+  EXPECT_TRUE(IsBinaryBlock(utf16(std::string("a\0b\n", 4), false)));        // a NUL character
+  EXPECT_TRUE(IsBinaryBlock(std::string("\xFF\xFE\x00\xDC\n\0", 6)));      // half a surrogate pair
   const std::string t = kvtest::MakeTempDir("fifb");
   Write(t + "/empty", "");
   EXPECT_FALSE(IsBinaryFile(t + "/empty"));
@@ -218,6 +229,40 @@ TEST_F(FindInFilesTree, FileNamesOnlyAndErrorLines) {
   EXPECT_EQ(t + "/gone (Error): No such file or directory\r\n" + t + "/a/c/notes.SQL (1): TAB\r\n" +
                 "\nTotal occurrences found: 1; Matching files: 1; Total files searched: 1",
             e.text);
+}
+
+// Files with a byte-order mark are searched in the characters the mark names, the mark no part
+// of their first line; a UTF-16 file longer than the binary test's block and the search's
+// reads is text, and its hits carry their own line numbers.
+TEST(FindInFilesEncodings, MarkedFilesAreSearchedInTheirCharacters) {
+  const std::string t = kvtest::MakeTempDir("fife");
+  auto utf16 = [](const std::string& utf8, bool bigEndian) {
+    std::string out = bigEndian ? "\xFE\xFF" : "\xFF\xFE";
+    for (std::size_t i = 0; i < utf8.size(); ++i) {
+      char16_t unit = static_cast<unsigned char>(utf8[i]);
+      if (unit == 0xC3) unit = 0xC0 | (static_cast<unsigned char>(utf8[++i]) & 0x3F);  // Latin-1 letters only
+      const char hi = static_cast<char>(unit >> 8), lo = static_cast<char>(unit & 0xFF);
+      out += bigEndian ? std::string{hi, lo} : std::string{lo, hi};
+    }
+    return out;
+  };
+  std::string longSql;
+  for (int i = 0; i < 20000; ++i) longSql += "select " + std::to_string(i) + ";\r\n";
+  Write(t + "/a8.sql", "\xEF\xBB\xBF" "h\xC3\xA9llo = 1\r\nselect 'h\xC3\xA9llo';\r\n");
+  Write(t + "/b16le.sql", utf16(longSql + "select 'H\xC3\xA9LLO' as c;\r\n", false));
+  Write(t + "/c16be.sql", utf16("h\xC3\xA9llo\nx\n", true));
+  Write(t + "/d1252.sql", "select 'h\xE9llo';\n");
+  Options o;
+  o.findWhat = "h\xC3\xA9llo";
+  o.fileTypesText = "*.sql";
+  o.lookInText = t;
+  o.wholeWord = true;
+  const Result r = RunSearch(o);
+  EXPECT_EQ(t + "/a8.sql (1): h\xC3\xA9llo = 1\r\n" + t + "/a8.sql (2): select 'h\xC3\xA9llo';\r\n" + t +
+                "/b16le.sql (20001): select 'H\xC3\xA9LLO' as c;\r\n" + t + "/c16be.sql (1): h\xC3\xA9llo\r\n" + t +
+                "/d1252.sql (1): select 'h\xC3\xA9llo';\r\n" +
+                "\nTotal occurrences found: 5; Matching files: 4; Total files searched: 4",
+            r.text);
 }
 
 // A stop asked for while a file is read ends its reading at the next line.
