@@ -17,6 +17,16 @@ class CImageComboBoxEx : public wxBitmapComboBox {
   int AdjustDroppedWidth();
 
   int m_nDroppedWidth = -1;
+
+#ifdef __WXGTK__
+ protected:
+  // A list without an edit field has no input method of its own: the toolkit's combo would
+  // hand a key it leaves to the edit field's input method all the same, and complain on
+  // stderr that there is none.
+  int GTKIMFilterKeypress(GdkEventKey* event) const override {
+    return m_entry ? wxBitmapComboBox::GTKIMFilterKeypress(event) : wxWindow::GTKIMFilterKeypress(event);
+  }
+#endif
 };
 
 class CCatalogComboBox : public CImageComboBoxEx {

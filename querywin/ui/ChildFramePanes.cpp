@@ -360,9 +360,13 @@ bool CChildFrame::HandleWindowKey(wxKeyEvent& event) {
   const bool shift = event.ShiftDown();
   const bool alt = event.AltDown();
   wxWindow* focus = wxWindow::FindFocus();
+  // The window the key was pressed in. The toolkit does not always tell the focus of a list
+  // box without an edit field (the catalog combo): the key's own window is the sure answer.
+  wxWindow* target = dynamic_cast<wxWindow*>(event.GetEventObject());
+  if (target == nullptr) target = focus;
 
   // A: keys of the catalog combo.
-  if (Contains(m_wndCatalogCombo, focus)) {
+  if (Contains(m_wndCatalogCombo, target)) {
     if (key == WXK_F4 && !ctrl && !alt) {
       m_wndCatalogCombo->Popup();
       return true;

@@ -376,10 +376,10 @@ void CConnectionCommands::OnCatalogSelected(wxCommandEvent& event) {
   wxBusyCursor wait;
   const std::string text = m_frame.m_wndCatalogCombo->GetStringSelection().utf8_string();
   const std::string error = m_context.SelectCatalog(text);
-  if (!error.empty()) {
-    ShowStopBox(error);
-    m_frame.m_wndCatalogCombo->SetFocus();
-  }
+  if (!error.empty()) ShowStopBox(error);
+  // The choice was made in the combo, by a click or a key, and the combo keeps the focus for
+  // the next one: a switch by reconnect, its question and its disabled windows took it away.
+  m_frame.m_wndCatalogCombo->SetFocus();
 }
 
 bool IQueryWindowShell::EndAllTransactions(bool commit) {
