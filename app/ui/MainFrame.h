@@ -286,6 +286,9 @@ class CMainFrame : public wxAuiMDIParentFrame,
   void DoEnable(bool enable) override;
 
  private:
+  // With no query window open the frame holds the keyboard focus itself, so that its keys
+  // work at once: where nothing of it has the focus, the toolkit hands the keys to no window.
+  void TakeFocusWithoutQueryWindows();
   void BindConnectionMenuCommands();
   void BindHelpCommands();
   void FillDriverMenusOfBars();

@@ -135,9 +135,11 @@ IQueryWindow* CMainFrame::NewQueryWindow(const wxString& connect, const wxString
         }
       }
       if (!usable) {
-        // The connect code has said why; the half-made window goes silently.
+        // The connect code has said why; the half-made window goes silently, and with no
+        // other window the frame takes back the focus the half-made one had.
         w->DetachShell();
         w->GetFrameWindow()->Destroy();
+        if (m_childFrames.empty()) CallAfter([this] { TakeFocusWithoutQueryWindows(); });
       } else {
         if (!disconnected) RecordRecentConnection(w);
         if (w->GetDocumentTitle().empty())
@@ -186,6 +188,22 @@ void CMainFrame::RemoveQueryWindow(IQueryWindow* window) {
   m_childFrames.erase(std::remove(m_childFrames.begin(), m_childFrames.end(), window),
                       m_childFrames.end());
   UpdateMenuBar();
+  // The last window took the focus with it; the frame takes it once the window is gone.
+  if (m_childFrames.empty()) CallAfter([this] { TakeFocusWithoutQueryWindows(); });
+}
+
+void CMainFrame::TakeFocusWithoutQueryWindows() {
+  if (!m_childFrames.empty() || IsBeingDeleted() || !IsShown() || !IsEnabled()) return;
+  wxWindow* focus = wxWindow::FindFocus();
+  // A window of the frame that has the focus keeps it; the focus of a window on its way out
+  // (hidden, destroyed at the next idle time) is no focus.
+  if (focus && wxGetTopLevelParent(focus) == this && focus->IsShownOnScreen()) return;
+  // The grey area stands for the frame while no query window is open (a click there puts the
+  // focus in it too).
+  if (m_wndMDIClient) {
+    m_wndMDIClient->Refit();
+    m_wndMDIClient->SetFocus();
+  }
 }
 
 int CMainFrame::GetChildFrameNumber(IQueryWindow* window, wxString* title) {

@@ -1,5 +1,6 @@
 // Tools > Customize > Application Startup chosen with real keys and clicks, and the next start
-// of the program doing what was chosen.
+// of the program doing what was chosen; after a start that opened no window, the main frame's
+// keys work at once.
 #include <gtest/gtest.h>
 
 #include <wx/app.h>
@@ -18,6 +19,7 @@
 #include "common/ui/MessageBox.h"
 #include "common/ui/TaskDialog.h"
 #include "connection/KVDatabase.h"
+#include "connection/ui/ConnectDialogs.h"
 #include "platform/registry/Profile.h"
 #include "querywin/ui/ChildFrameConnection.h"
 #include "resources/CommandIds.h"
@@ -194,4 +196,61 @@ TEST_F(StartupItem, ADriverNoLongerInstalledLeavesTheFolderSelectedAndOkGreyed) 
   }
   frame->Destroy();
   Settle();
+}
+
+// With no query window open (the start-up dialog closed with Esc, or the last window closed),
+// the main frame's keys work at once, with no click into the frame first: on a display without
+// a window manager nothing but the program itself gives the frame the keyboard.
+TEST_F(StartupItem, WithoutQueryWindowsTheMainFramesKeysWorkAtOnce) {
+  // The real dialogs, closed with the real Esc key.
+  InstallConnectDialogs();
+  auto escapeFrom = [](std::vector<std::string>& titles) {
+    kvtest::WhenModal([&titles](wxDialog* d) {
+      titles.push_back(d->GetTitle().utf8_string());
+      kvtest::Press(WXK_ESCAPE);
+    });
+  };
+  auto windowCount = [](CMainFrame* frame, size_t n) {
+    return kvtest::WaitFor([frame, n] { return frame->m_childFrames.size() == n; }, 5000);
+  };
+  const struct {
+    int item;
+    const char* title;
+  } starts[] = {{0, "Select Data Source"}, {2, "Connection String - Connect"}, {3, nullptr}};
+  // The titles of the dialogs shown, noted by watches that may outlast a step that failed.
+  std::vector<std::string> titles;
+  for (const auto& start : starts) {
+    SCOPED_TRACE(start.title ? start.title : "nothing at start");
+    kv::WriteProfileInt(kSection, "Startup Item", start.item);
+    titles.clear();
+    if (start.title) escapeFrom(titles);
+    CMainFrame* frame = Start();
+    ASSERT_NE(frame, nullptr);
+    EXPECT_EQ(titles, start.title ? std::vector<std::string>{start.title} : std::vector<std::string>{});
+    ASSERT_TRUE(kvtest::WaitFor([] { return kvtest::ModalDialog() == nullptr; }));
+    ASSERT_TRUE(frame->m_childFrames.empty());
+
+    // Ctrl+Shift+D: a query window, disconnected.
+    kvtest::Press('d', wxMOD_CONTROL | wxMOD_SHIFT);
+    EXPECT_TRUE(windowCount(frame, 1)) << "Ctrl+Shift+D did nothing";
+
+    // The window closed with Ctrl+F4; then Ctrl+T asks for a data source, Ctrl+Alt+G for a
+    // connection string (both closed with Esc), and Ctrl+Shift+D opens a window again.
+    kvtest::Press(WXK_F4, wxMOD_CONTROL);
+    ASSERT_TRUE(windowCount(frame, 0));
+    titles.clear();
+    escapeFrom(titles);
+    kvtest::Press('t', wxMOD_CONTROL);
+    EXPECT_TRUE(kvtest::WaitFor([&] { return titles.size() == 1 && kvtest::ModalDialog() == nullptr; }, 5000))
+        << "Ctrl+T did nothing";
+    escapeFrom(titles);
+    kvtest::Press('g', wxMOD_CONTROL | wxMOD_ALT);
+    EXPECT_TRUE(kvtest::WaitFor([&] { return titles.size() == 2 && kvtest::ModalDialog() == nullptr; }, 5000))
+        << "Ctrl+Alt+G did nothing";
+    EXPECT_EQ(titles, (std::vector<std::string>{"Select Data Source", "Connection String - Connect"}));
+    kvtest::Press('d', wxMOD_CONTROL | wxMOD_SHIFT);
+    EXPECT_TRUE(windowCount(frame, 1)) << "Ctrl+Shift+D did nothing";
+    Stop(frame);
+  }
+  EXPECT_TRUE(boxes.empty()) << ::testing::PrintToString(boxes);
 }
