@@ -7,6 +7,8 @@
 #include <wx/dcscreen.h>
 #include <wx/settings.h>
 
+#include <algorithm>
+
 #include "common/LogFont.h"
 #include "common/ui/ClipboardState.h"
 #include "common/ui/CommandState.h"
@@ -117,6 +119,7 @@ CQryView::CQryView(wxWindow* parent, CChildFrame* frame, CKorvaneDoc* doc)
   Bind(wxEVT_STC_MODIFIED, &CQryView::OnModified, this);
   Bind(wxEVT_CONTEXT_MENU, &CQryView::OnContextMenu, this);
   Bind(wxEVT_SET_FOCUS, &CQryView::OnFocus, this);
+  Bind(wxEVT_SIZE, &CQryView::OnSize, this);
   for (int id : {qwid::kEditCut, qwid::kEditCopy, qwid::kEditPaste, qwid::kEditSelectAll,
                  qwid::kEditClearAll, qwid::kWordWrap, qwid::kEditorFont}) {
     Bind(wxEVT_MENU, &CQryView::OnCommand, this, id);
@@ -308,6 +311,21 @@ void CQryView::OnModified(wxStyledTextEvent& event) {
 void CQryView::OnFocus(wxFocusEvent& event) {
   event.Skip();
   if (m_pFrame) m_pFrame->OnEditorFocus();
+}
+
+void CQryView::OnSize(wxSizeEvent& event) {
+  event.Skip();
+  if (GetXOffset() <= 0 || GetWrapMode() != wxSTC_WRAP_NONE) return;
+  // Where the end of the widest line in view lies with no sideways scroll, caret included.
+  int right = 0;
+  const int first = GetFirstVisibleLine();
+  for (int display = first; display <= first + LinesOnScreen(); ++display) {
+    const int line = DocLineFromVisible(display);
+    if (line >= GetLineCount()) break;
+    right = std::max(right, PointFromPosition(GetLineEndPosition(line)).x);
+  }
+  right += GetXOffset() + GetCaretWidth();
+  if (right <= GetClientSize().x - GetMarginRight()) SetXOffset(0);
 }
 
 void CQryView::OnContextMenu(wxContextMenuEvent& event) {

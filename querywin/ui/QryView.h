@@ -99,6 +99,10 @@ class CQryView : public wxStyledTextCtrl {
   void OnModified(wxStyledTextEvent& event);
   void OnContextMenu(wxContextMenuEvent& event);
   void OnFocus(wxFocusEvent& event);
+  // The control keeps its sideways scroll when it grows: an editor scrolled while it was narrow
+  // (a tiled window with its caret at the end of a long line) would go on hiding the start of
+  // every line. Once the lines in view fit, it shows them from column 1 again.
+  void OnSize(wxSizeEvent& event);
   void OnCommand(wxCommandEvent& event);
   void OnUpdateCommand(wxUpdateUIEvent& event);
   void BindTextCommands();

@@ -278,6 +278,66 @@ TEST_F(QueryWindowLayout, TwelveWindowsTileIntoUsableTabSets) {
   EXPECT_TRUE(boxes.empty()) << ::testing::PrintToString(boxes);
 }
 
+// Tile Vertically on an 800x560 main window scrolls the editors sideways to their carets at the
+// end of a long line; with the main window its size again, Ctrl+Q gathers them. An editor whose
+// lines now fit shows them from column 1; one whose line still does not fit keeps its caret in
+// view.
+TEST_F(QueryWindowLayout, EditorsShowTheirTextFromColumnOneOnceItFitsAfterTiling) {
+  const std::string folder = kvtest::MakeTempDir("scroll");
+  const std::string fits = "select col_one, col_two, col_three from some_table";
+  const std::string tooLong = "select " + std::string(300, 'x') + " from some_table";
+  std::vector<CChildFrame*> windows;
+  for (const std::string& text : {fits, tooLong}) {
+    CChildFrame* f = OpenThroughConnectionString(kvtest::SqliteConnectString(folder + "/w" + std::to_string(windows.size()) + ".db"));
+    ASSERT_NE(f, nullptr) << ::testing::PrintToString(boxes);
+    // Typed in, a second line below it, the caret back at the end of the first line.
+    kvtest::Type(text.c_str());
+    kvtest::Press(WXK_RETURN);
+    kvtest::Type("where col_one = 1");
+    kvtest::Press(WXK_HOME, wxMOD_CONTROL);
+    kvtest::Press(WXK_END);
+    ASSERT_EQ(f->m_pQryView->GetCurrentPos(), static_cast<int>(text.size()));
+    f->m_pDocument->View()->SetSavePoint();
+    windows.push_back(f);
+  }
+  auto caretShown = [](CQryView* v) {
+    const int x = v->PointFromPosition(v->GetCurrentPos()).x;
+    return x >= 0 && x < v->GetClientSize().x;
+  };
+
+  const wxSize full = frame->GetSize();
+  frame->SetSize(800, 560);
+  ASSERT_TRUE(WaitUntilQuiet());
+  WindowMenu('t');
+  ASSERT_TRUE(WaitUntilQuiet());
+  // Each window in turn (Window menu, its number): its editor scrolls to show the caret.
+  for (size_t i = 0; i < windows.size(); ++i) {
+    WindowMenu(static_cast<char>('1' + i));
+    ASSERT_TRUE(WaitUntilQuiet());
+    CQryView* v = windows[i]->m_pQryView;
+    ASSERT_GT(v->GetXOffset(), 0) << "window " << i + 1 << " is not scrolled sideways at " << v->GetClientSize().x;
+  }
+
+  frame->SetSize(full);
+  ASSERT_TRUE(WaitUntilQuiet());
+  kvtest::PressKey(windows.back()->m_pQryView, 'q', wxMOD_CONTROL);
+  ASSERT_TRUE(WaitUntilQuiet());
+  auto* book = dynamic_cast<CTabbedClient*>(frame->GetClientWindow());
+  EXPECT_EQ(book->TabSetCount(), 1);
+  for (size_t i = 0; i < windows.size(); ++i) {
+    SCOPED_TRACE("window " + std::to_string(i + 1));
+    WindowMenu(static_cast<char>('1' + i));
+    ASSERT_TRUE(WaitUntilQuiet());
+    CQryView* v = windows[i]->m_pQryView;
+    EXPECT_TRUE(caretShown(v));
+    if (i == 0)
+      EXPECT_EQ(v->GetXOffset(), 0);
+    else
+      EXPECT_GT(v->GetXOffset(), 0);
+  }
+  EXPECT_TRUE(boxes.empty()) << ::testing::PrintToString(boxes);
+}
+
 // Window > Arrange > Disconnected with the connected window active: the two disconnected
 // windows are tiled and each is the one in front of its tab set. Close All with pending
 // transactions brings the windows that hold one forward the same way before it asks.
