@@ -9,11 +9,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <string>
 
 #include "connection/RecordsetEx.h"
-#include "platform/sysinfo/SystemResources.h"
+#include "support/FakeMemory.h"
 #include "support/LiveWindowFixture.h"
 
 using testing::EndsWith;
@@ -24,21 +23,6 @@ using testing::StartsWith;
 namespace {
 
 class GridRunInWindow : public kvtest::LiveWindowFixture {};
-
-// The memory figures the run's guards read, pointed at a file of the test's own while it lives.
-class FakeMemory {
- public:
-  explicit FakeMemory(int percentUsed) : m_real(kv::sysinfo::MemInfoPath()) {
-    const std::string path = kvtest::MakeTempDir("mem") + "/meminfo";
-    std::ofstream(path) << "MemTotal: 1000000 kB\nMemFree: 0 kB\nMemAvailable: "
-                        << (100 - percentUsed) * 10000 << " kB\nSwapTotal: 0 kB\nSwapFree: 0 kB\n";
-    kv::sysinfo::SetMemInfoPath(path);
-  }
-  ~FakeMemory() { kv::sysinfo::SetMemInfoPath(m_real); }
-
- private:
-  std::string m_real;
-};
 
 // Each of these runs for many minutes unless a cancel reaches it.
 std::string LongStatement(const std::string& driver) {
@@ -285,7 +269,7 @@ TEST_P(GridRunInWindow, AGridRefusingItsRowsIsReportedOnceAndEndsTheRun) {
   f->m_bStopOnError = false;
   // The page file is fuller than the window allows a fill (though not so full that a run is
   // refused): the grid's first rows are refused.
-  FakeMemory memory(95);
+  kvtest::FakeMemory memory(95);
   ASSERT_TRUE(Run(f, Series(100) + "\nGO\nselect 2 as b"));
   EXPECT_EQ(Status(f), "Query batch completed with errors");
   const std::string m = Messages(f);
