@@ -3,6 +3,7 @@
 #include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/combobox.h>
+#include <wx/gauge.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 #include <wx/utils.h>
@@ -102,11 +103,17 @@ void CEditDatabaseObjFindDlg::OnOK() {
   EndModal(wxID_OK);
 }
 
-CSearchProgressDlg::CSearchProgressDlg(wxWindow* parent)
-    : wxDialog(parent, wxID_ANY, "Searching Object Explorer...", wxDefaultPosition, wxDefaultSize,
-               wxCAPTION | wxSYSTEM_MENU),
-      m_timer(this) {
+CSearchProgressDlg::CSearchProgressDlg(wxWindow* parent, const wxString& title, bool showProgress)
+    : wxDialog(parent, wxID_ANY, title, wxDefaultPosition, wxDefaultSize, wxCAPTION | wxSYSTEM_MENU), m_timer(this) {
   auto* top = new wxBoxSizer(wxVERTICAL);
+  if (showProgress) {
+    // Long labels are cut at the end: the window keeps its size while the walk goes on.
+    m_staticProgress = new wxStaticText(this, wxID_ANY, "", wxDefaultPosition, wxSize(FromDIP(360), -1),
+                                        wxST_NO_AUTORESIZE | wxST_ELLIPSIZE_END);
+    top->Add(m_staticProgress, 0, wxEXPAND | wxLEFT | wxRIGHT | wxTOP, 12);
+    m_gauge = new wxGauge(this, wxID_ANY, 1, wxDefaultPosition, wxSize(FromDIP(360), -1));
+    top->Add(m_gauge, 0, wxEXPAND | wxLEFT | wxRIGHT | wxTOP, 12);
+  }
   m_staticElapsed = new wxStaticText(this, 1132, "Elapsed time: Calculating...");
   top->Add(m_staticElapsed, 0, wxALL, 12);
   m_btnStop = new wxButton(this, wxID_CANCEL, "&Stop");
@@ -146,6 +153,13 @@ void CSearchProgressDlg::OnTimer(wxTimerEvent&) {
   std::snprintf(text, sizeof text, "Elapsed time: %02ld:%02ld:%02ld", (seconds / 3600) % 24, (seconds / 60) % 60,
                 seconds % 60);
   m_staticElapsed->SetLabel(text);
+}
+
+void CSearchProgressDlg::ShowProgress(const wxString& where, int at, int total) {
+  if (m_staticProgress == nullptr || m_bStop) return;
+  m_staticProgress->SetLabelText(where + wxString::Format(": %d of %d", at, total));
+  m_gauge->SetRange(std::max(total, 1));
+  m_gauge->SetValue(std::clamp(at, 0, std::max(total, 1)));
 }
 
 void CSearchProgressDlg::OnStop() {

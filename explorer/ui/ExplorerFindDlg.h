@@ -1,7 +1,8 @@
 #pragma once
 // The dialogs of Find in the object explorer: "Find in Object Explorer" (the text with its
 // history and three options, shared by every explorer and kept in the settings) and the
-// "Searching Object Explorer..." progress window with its elapsed time and Stop.
+// "Searching Object Explorer..." progress window with its elapsed time and Stop, which Expand
+// All shows too, with how far its walk has come.
 #include <wx/dialog.h>
 #include <wx/timer.h>
 
@@ -13,6 +14,7 @@
 
 class wxButton;
 class wxCheckBox;
+class wxGauge;
 class wxComboBox;
 class wxStaticText;
 class wxWindowDisabler;
@@ -45,12 +47,20 @@ std::string FindTextFromLabel(const std::string& label);
 
 class CSearchProgressDlg : public wxDialog {
  public:
-  explicit CSearchProgressDlg(wxWindow* parent);
+  // With showProgress the window also has a line and a bar for ShowProgress.
+  explicit CSearchProgressDlg(wxWindow* parent, const wxString& title = "Searching Object Explorer...",
+                              bool showProgress = false);
   ~CSearchProgressDlg() override;
 
   bool m_bStop = false;
   wxButton* m_btnStop = nullptr;
   wxStaticText* m_staticElapsed = nullptr;
+  wxStaticText* m_staticProgress = nullptr;
+  wxGauge* m_gauge = nullptr;
+
+  // Where a walk over the tree is: the node whose children it goes through and the number of
+  // the child it is at, of how many.
+  void ShowProgress(const wxString& where, int at, int total);
 
   // Stop (or Esc): the search ends at its next node.
   void OnStop();

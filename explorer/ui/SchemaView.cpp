@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 #include <set>
 
 #include "common/ui/OpenConnectionsMenu.h"
@@ -211,7 +212,9 @@ void CSchemaView::OnItemExpanding(wxTreeEvent& event) {
     event.Veto();
     return;
   }
-  wxBusyCursor wait;
+  // A find and Expand All show a progress window with Stop in place of the wait cursor.
+  std::optional<wxBusyCursor> wait;
+  if (!m_bSearchRunning && !m_bExpandingAll) wait.emplace();
   const bool quiet = m_bRefreshing || m_bSearchRunning || m_bExpandingAll;
   if (!quiet) m_pFrame->SetMainStatusText("Please wait...");
   const bool ok = ExpandItem(item, node->kind, false);
@@ -237,6 +240,7 @@ bool CSchemaView::ExpandItem(const wxTreeItemId& item, int kind, bool mark) {
   if (node == nullptr || db == nullptr) return false;
   std::string warning;
   if (!CheckMemoryUsage(warning)) {
+    EndExpandAllWait();
     KvMessageBox(wxString::FromUTF8(warning), wxOK | wxICON_STOP, this);
     return false;
   }
@@ -249,6 +253,7 @@ bool CSchemaView::ExpandItem(const wxTreeItemId& item, int kind, bool mark) {
   SchemaFillResult fill = reader.Read(kind, node->pObject);
   m_nCatalogCalls += reader.CatalogCalls();
   if (!fill.bOk) {
+    EndExpandAllWait();
     if (!fill.error.empty()) KvMessageBox(wxString::FromUTF8(fill.error), wxOK | wxICON_STOP, this);
     return false;
   }

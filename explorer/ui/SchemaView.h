@@ -91,6 +91,9 @@ class CSchemaView : public CKVTreeView {
   bool m_bRestoringOrder = false;
 
   // --- Expand All, Collapse All
+  // Fills and opens every node of the tree. A progress window shows how far it has come and
+  // the window keeps painting; Stop or Esc in it ends the walk, leaving open what was opened so
+  // far (that is no failure). False when a fill failed.
   bool ExpandAll();
   void ExpandOrCollapseAll(bool expand);
   bool m_bExpandingAll = false;
@@ -192,7 +195,11 @@ class CSchemaView : public CKVTreeView {
   void SetNodeText(const wxTreeItemId& item, const std::string& text);
   std::string ConnectionCaption() const;
   FolderFilter FilterOfFolder(int folderKind) const;
-  bool ExpandAllBelow(const wxTreeItemId& first);
+  enum class WalkEnd { Done, Failed, Stopped };
+  WalkEnd ExpandAllBelow(const wxTreeItemId& item);
+  // Once in a while lets the window paint and take Stop or Esc, showing how far the walk is;
+  // true when the user stopped it.
+  bool ExpandAllStopped(const wxTreeItemId& parent, int at, int total);
   bool FillForSearch(const wxTreeItemId& item);
 
   SchemaTreeModel::ChildOrder m_sortOrder = SchemaTreeModel::ChildOrder::Text;
@@ -204,6 +211,14 @@ class CSchemaView : public CKVTreeView {
   std::chrono::steady_clock::time_point m_lastPump;
   class CSearchProgressDlg* m_pSearchProgressDlg = nullptr;
   friend class SchemaFindTree;
+  // Expand All's progress window, its hold on the tree's drawing, and when its walk last let
+  // the window paint.
+  CSearchProgressDlg* m_pExpandAllProgressDlg = nullptr;
+  bool m_bExpandAllFrozen = false;
+  std::chrono::steady_clock::time_point m_lastExpandAllPump;
+  // The tree draws again and Expand All's progress window goes (at the end of the walk, and
+  // before a fill's error box, which then stands alone).
+  void EndExpandAllWait();
 
   // Every explorer of the program (they share one font).
   static std::set<CSchemaView*>& LiveViews();

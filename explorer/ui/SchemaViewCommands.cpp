@@ -3,12 +3,15 @@
 // Collapse All, and the font of every explorer.
 #include "explorer/ui/SchemaView.h"
 
+#include <wx/app.h>
 #include <wx/clipbrd.h>
 #include <wx/dataobj.h>
 #include <wx/wupdlock.h>
 
 #include <algorithm>
+#include <chrono>
 #include <map>
+#include <optional>
 
 #include "common/LogFont.h"
 #include "common/StringHelpers.h"
@@ -17,6 +20,7 @@
 #include "explorer/ConnectionCaption.h"
 #include "explorer/CopyNames.h"
 #include "explorer/ExplorerMenu.h"
+#include "explorer/ui/ExplorerFindDlg.h"
 #include "explorer/ui/ExplorerFont.h"
 #include "explorer/ui/ObjectFilterDlg.h"
 #include "resources/CommandIds.h"
@@ -68,10 +72,12 @@ class RedrawOff {
 void CSchemaView::BindExplorerCommands() {
   using namespace explorercmd;
   // A command of the context menus: enabled by the menu's rules and the command's own test.
-  auto bind = [this](int command, std::function<void()> run, std::function<bool()> can) {
-    Bind(wxEVT_MENU, [this, run](wxCommandEvent&) {
+  // The wait cursor shows while the command runs, unless it has a progress window of its own.
+  auto bind = [this](int command, std::function<void()> run, std::function<bool()> can, bool wait = true) {
+    Bind(wxEVT_MENU, [this, run, wait](wxCommandEvent&) {
       try {
-        wxBusyCursor wait;
+        std::optional<wxBusyCursor> busy;
+        if (wait) busy.emplace();
         run();
       } catch (...) {
       }
@@ -95,7 +101,7 @@ void CSchemaView::BindExplorerCommands() {
   bind(kViewSortColumnsAsc, [this] { SortColumns(GetCaret(), true, true); }, isView);
   bind(kViewSortColumnsDesc, [this] { SortColumns(GetCaret(), false, true); }, isView);
   bind(kViewRestoreOrder, [this] { RestoreOriginalColumnOrder(); }, isView);
-  bind(kExpandAll, [this] { ExpandOrCollapseAll(true); }, {});
+  bind(kExpandAll, [this] { ExpandOrCollapseAll(true); }, {}, false);
   bind(kCollapseAll, [this] { ExpandOrCollapseAll(false); }, {});
 
   // Commands of the menu bar too: their own enable rules.
@@ -438,32 +444,84 @@ void CSchemaView::OnRestoreOriginalOrder() {
 
 // --- Expand All, Collapse All
 
-bool CSchemaView::ExpandAllBelow(const wxTreeItemId& first) {
-  for (wxTreeItemId item = first; item.IsOk(); item = GetNextSibling(item)) {
-    if (!ItemHasChildren(item)) continue;
-    Expand(item);
-    if (!IsExpanded(item)) return false;
-    wxTreeItemIdValue cookie;
-    if (!ExpandAllBelow(GetFirstChild(item, cookie))) return false;
+namespace {
+
+// How often Expand All lets the window paint and take Stop or Esc. Each time the tree lays out
+// all its items again, so not much more often than the eye needs.
+constexpr std::chrono::milliseconds kExpandAllPumpInterval(150);
+
+}  // namespace
+
+CSchemaView::WalkEnd CSchemaView::ExpandAllBelow(const wxTreeItemId& item) {
+  if (!ItemHasChildren(item)) return WalkEnd::Done;
+  Expand(item);
+  if (!IsExpanded(item)) return WalkEnd::Failed;
+  const int total = static_cast<int>(GetChildrenCount(item, false));
+  int at = 0;
+  wxTreeItemIdValue cookie;
+  for (wxTreeItemId child = GetFirstChild(item, cookie); child.IsOk(); child = GetNextChild(item, cookie)) {
+    ++at;
+    if (!ItemHasChildren(child)) continue;
+    if (ExpandAllStopped(item, at, total)) return WalkEnd::Stopped;
+    const WalkEnd end = ExpandAllBelow(child);
+    if (end != WalkEnd::Done) return end;
   }
-  return true;
+  return WalkEnd::Done;
+}
+
+bool CSchemaView::ExpandAllStopped(const wxTreeItemId& parent, int at, int total) {
+  CSearchProgressDlg* progress = m_pExpandAllProgressDlg;
+  if (progress == nullptr) return false;
+  if (std::chrono::steady_clock::now() - m_lastExpandAllPump >= kExpandAllPumpInterval) {
+    progress->ShowProgress(GetItemText(parent), at, total);
+    // The tree is held from drawing while nodes are added (each opening would lay out the
+    // whole tree again); here it shows what is open so far, then is held again.
+    if (m_bExpandAllFrozen) Thaw();
+    m_bExpandAllFrozen = false;
+    wxTheApp->Yield(true);
+    Freeze();
+    m_bExpandAllFrozen = true;
+    m_lastExpandAllPump = std::chrono::steady_clock::now();
+  }
+  return progress->m_bStop;
+}
+
+void CSchemaView::EndExpandAllWait() {
+  if (m_bExpandAllFrozen) {
+    m_bExpandAllFrozen = false;
+    Thaw();
+    Refresh();
+  }
+  if (m_pExpandAllProgressDlg != nullptr) {
+    m_pExpandAllProgressDlg->CloseAndDestroy();
+    m_pExpandAllProgressDlg = nullptr;
+  }
 }
 
 bool CSchemaView::ExpandAll() {
-  wxBusyCursor wait;
   if (m_pFrame != nullptr) m_pFrame->SetMainStatusText("Please wait...");
   m_bExpandingAll = m_bNoSlices = true;
   int x = 0, y = 0;
   GetViewStart(&x, &y);
-  bool ok = false;
-  {
-    RedrawOff redraw(this);
-    ok = ExpandAllBelow(GetRootItem());
+  // Nothing else of the program takes input while the walk runs; the keys go to the progress
+  // window, where Esc reaches Stop.
+  m_pExpandAllProgressDlg = new CSearchProgressDlg(wxGetTopLevelParent(this), "Expanding Object Explorer...", true);
+  m_lastExpandAllPump = std::chrono::steady_clock::now();
+  wxTheApp->Yield(true);
+  WalkEnd end = WalkEnd::Failed;
+  Freeze();
+  m_bExpandAllFrozen = true;
+  try {
+    end = ExpandAllBelow(GetRootItem());
+  } catch (...) {
   }
+  EndExpandAllWait();
   Scroll(x, y);
   m_bExpandingAll = m_bNoSlices = false;
   if (m_pFrame != nullptr) m_pFrame->SetMainStatusText("");
-  return ok;
+  // The progress window took the input while it was up; the tree has it again.
+  SetFocus();
+  return end != WalkEnd::Failed;
 }
 
 void CSchemaView::ExpandOrCollapseAll(bool expand) {
