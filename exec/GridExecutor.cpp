@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <new>
 #include <stdexcept>
+#include <vector>
 
 #include "common/ErrorText.h"
 #include "common/FileHelpers.h"
@@ -80,13 +81,14 @@ struct SetState {
   std::int64_t capacity = 0;
 };
 
-// The memory stop set by the run's timer: keep the rows, warn, end the batch.
-void MemoryStopCheck(QueryContext* ctx, GridFillState& fill, GridStore& grid, std::int64_t r) {
+// The memory stop set by the run's timer: keep the `rows` read whole, warn, end the batch. The
+// row being read when the stop comes is dropped: part of a row is no row of the result.
+void MemoryStopCheck(QueryContext* ctx, GridFillState& fill, GridStore& grid, std::int64_t rows) {
   if (!ctx->bMemoryStop.load()) return;
   QueryRunData* frame = ctx->pFrame;
-  grid.EndRow();
-  frame->Host().SendSetGridRows(r + 1, 1);
-  FinishWhenShort(ctx, fill, r);
+  grid.AbandonRow();
+  frame->Host().SendSetGridRows(rows + 1, 1);
+  FinishWhenShort(ctx, fill, rows);
   {
     Guard guard(frame->m_lock);
     ctx->bMemoryStop = false;
@@ -146,31 +148,39 @@ bool HandleResultSet(QueryContext* ctx, GridFillState& fill, CRecordsetEx& rs, b
     const int widthLimit = frame->m_nGridColWidthLimit.load();
     const bool highDpi = frame->m_bHighDpi.load();
     std::string value, display;
+    std::vector<int> rowWidths;
     while (!Canceled(frame) && !rs.IsEOF()) {
       if (set.written >= set.capacity - 1) {
         set.capacity += set.written >= kLargeGridGrowth ? kLargeGridGrowth : kSmallGridGrowth;
         if (host.SendSetGridRows(set.capacity, 0) == -1) FailGridRequest(ctx);
         set.capacity = grid->RowCount();
       }
-      const std::int64_t r = ++set.written;
-      SetGridRowsCounter(ctx, static_cast<int>(std::min<std::int64_t>(r + 1, 0x7FFFFFFF)));
+      // A row goes into the grid, and into its count, only once every value of it is read: a
+      // cancel, a memory stop or a failed read in the middle of a row drops what was read of
+      // it, so the grid never shows, nor counts, a row that is not in the result as it stands.
+      const std::int64_t r = set.written + 1;
+      const bool measured = r <= pageRows;
+      if (measured) rowWidths.assign(static_cast<std::size_t>(columns) + 1, 0);
+      bool whole = true;
       grid->BeginRow();
       for (short c = 0; c < columns; ++c) {
-        MemoryStopCheck(ctx, fill, *grid, r);
+        MemoryStopCheck(ctx, fill, *grid, set.written);
         try {
           rs.GetFieldValue(c, value);
         } catch (const CDBException& e) {
           if (IsEmptyNoDataException(&e, value)) {
-            // an empty SQL_NO_DATA report: the value stays empty
-          } else {
-            grid->EndRow();
-            host.SendSetGridRows(r + 1, 0);
-            if (r < pageRows) FinishGridColumns(ctx, fill);
+            grid->AbandonRow();
+            host.SendSetGridRows(set.written + 1, 0);
+            FinishWhenShort(ctx, fill, set.written);
             throw;
           }
+          // an empty SQL_NO_DATA report: the value is empty
         }
-        if (Canceled(frame)) break;
-        MemoryStopCheck(ctx, fill, *grid, r);
+        if (Canceled(frame)) {
+          whole = false;
+          break;
+        }
+        MemoryStopCheck(ctx, fill, *grid, set.written);
         const bool isLong = StoreLongCellValue(value, display);
         try {
           if (isLong)
@@ -184,14 +194,25 @@ bool HandleResultSet(QueryContext* ctx, GridFillState& fill, CRecordsetEx& rs, b
           grid->AbandonRow();
           FailCellWrite(ctx, e.what());
         }
-        if (r <= pageRows) {
+        if (measured) {
           const std::string_view shown = isLong ? std::string_view(display) : value;
           const int n = CellMeasureChars(CountChars(shown), widthLimit, highDpi);
-          int& widest = fill.widths[c + 1];
-          widest = std::max(widest, host.MeasureGridText(shown, n));
+          rowWidths[static_cast<std::size_t>(c) + 1] = host.MeasureGridText(shown, n);
         }
       }
+      if (!whole) {
+        grid->AbandonRow();
+        break;
+      }
       grid->EndRow();
+      set.written = r;
+      SetGridRowsCounter(ctx, static_cast<int>(std::min<std::int64_t>(r + 1, 0x7FFFFFFF)));
+      if (measured) {
+        for (int c = 1; c <= columns; ++c) {
+          int& widest = fill.widths[c];
+          widest = std::max(widest, rowWidths[static_cast<std::size_t>(c)]);
+        }
+      }
       if (r == pageRows) FinishGridColumns(ctx, fill);
       if (Canceled(frame)) continue;
       if (first && limited && r == limit) {

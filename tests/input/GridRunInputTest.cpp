@@ -1,14 +1,16 @@
 // Runs in a real query window on real drivers, started by the real F5 key (Ctrl+Alt+Q for
 // Parse, Esc to cancel): batches split at separator lines and taken one after the other, each
 // result set into a grid of its own, errors tagged where their batch stands in the editor,
-// stop-on-error, row limits, a grid refusing its rows, a cancel while rows are fetched and
-// one while a statement runs, and a per-batch second connection.
+// stop-on-error, row limits, a grid refusing its rows, a cancel while rows are fetched (also
+// one raced against the fetch, again and again, through Alt+Pause) and one while a statement
+// runs, and a per-batch second connection.
 #include <sql.h>
 #include <sqlext.h>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 
 #include "connection/RecordsetEx.h"
@@ -231,13 +233,74 @@ TEST_P(GridRunInWindow, CancelWhileFetchingKeepsTheRowsRead) {
   // The grid keeps exactly the rows read, plus its header, and every one of them whole.
   EXPECT_EQ(g.RowCount(), g.DataRows() + 1);
   EXPECT_EQ(f->Panes()->Grid(1)->ShownRows(), g.DataRows());
-  // The last row may have been cut short by the cancel; the ones before it are whole.
   EXPECT_EQ(g.CellText(g.DataRows() - 1, 1), std::to_string(g.DataRows() - 1));
   EXPECT_EQ(g.CellText(g.DataRows() - 1, 2), "row" + std::to_string(g.DataRows() - 1));
+  EXPECT_EQ(g.CellText(g.DataRows(), 1), std::to_string(g.DataRows()));
+  EXPECT_EQ(g.CellText(g.DataRows(), 2), "row" + std::to_string(g.DataRows()));
   // The window runs the next batch normally.
   ASSERT_TRUE(Run(f, "select 5 as five"));
   EXPECT_EQ(Status(f), "Query batch completed");
   EXPECT_EQ(Grid(f, 1)->CellText(1, 1), "5");
+}
+
+// A cancel lands at a random point of the fetch, now and then while a row is half read. Run
+// again and again through the real window, each run must end with its grid holding, showing
+// and counting whole rows alone: Ctrl+End reaches the last row read, with all its values, and
+// the status bar counts exactly the rows there are. Every other run reads rows of 50 values,
+// which the cancel catches half read far more often.
+class CancelBetweenRows : public kvtest::LiveWindowFixture {};
+INSTANTIATE_TEST_SUITE_P(Drivers, CancelBetweenRows, testing::Values("SQLite"));
+
+TEST_P(CancelBetweenRows, OnlyTheRowsReadWholeAreShownAndCounted) {
+  CChildFrame* f = ConnectThroughDialog(";StepAPI=1");
+  ASSERT_NE(f, nullptr);
+  const std::string series =
+      "with recursive c(x) as (select 1 union all select x+1 from c where x < 5000000) select x, hex(x) as h";
+  std::string wide;
+  for (int k = 3; k <= 50; ++k) wide += ", x * " + std::to_string(k) + " as m" + std::to_string(k);
+  // SQLite's hex() of a number is that of its decimal text.
+  auto hex = [](const std::string& text) {
+    std::string out;
+    for (unsigned char ch : text) {
+      char two[3];
+      std::snprintf(two, sizeof two, "%02X", ch);
+      out += two;
+    }
+    return out;
+  };
+  for (int attempt = 1; attempt <= 24 && !HasFailure(); ++attempt) {
+    const bool isWide = attempt % 2 == 0;
+    SCOPED_TRACE("attempt " + std::to_string(attempt) + (isWide ? ", wide rows" : ""));
+    Start(f, series + (isWide ? wide : std::string()) + " from c");
+    // Every attempt lets a different number of rows in before the cancel.
+    const int before = 3000 + attempt * 1997;
+    ASSERT_TRUE(PumpUntil([&] { return FillRows(f) > before || !f->RunData()->m_bExecuting.load(); }));
+    ASSERT_TRUE(f->RunData()->m_bExecuting.load()) << "the run ended before the cancel";
+    PressInEditor(f, WXK_PAUSE, wxMOD_ALT);
+    ASSERT_TRUE(WaitForRun(f));
+    ASSERT_EQ(Status(f), "Query batch canceled");
+    ASSERT_EQ(f->GridCount(), 1);
+    CMSHFlexGrid* grid = f->Panes()->Grid(1);
+    const long columns = isWide ? 50 : 2;
+    ASSERT_EQ(grid->GetColCount(), columns + 1);
+    const std::int64_t rows = grid->Store()->DataRows();
+    ASSERT_GE(rows, before);
+
+    kvtest::ClickCell(grid, 0, 0);
+    kvtest::Press(WXK_END, wxMOD_CONTROL);
+    const long last = grid->GetCurrentRow();
+    EXPECT_EQ(last, rows);
+    EXPECT_EQ(grid->GetCellText(last, 0).utf8_string(), std::to_string(last));
+    EXPECT_EQ(grid->GetCellText(last, 1).utf8_string(), std::to_string(last));
+    EXPECT_EQ(grid->GetCellText(last, 2).utf8_string(), hex(std::to_string(last)));
+    for (long k = 3; k <= columns; ++k)
+      EXPECT_EQ(grid->GetCellText(last, k).utf8_string(), std::to_string(last * k)) << "column " << k;
+    EXPECT_EQ(grid->GetRowCount(), rows + 1);
+    EXPECT_EQ(grid->ShownRows(), rows);
+    EXPECT_EQ(f->m_pStatusBar->GetStatusText(3).utf8_string(),
+              "Results grid #1 of 1; " + std::to_string(rows) + " row(s); " + std::to_string(columns) +
+                  " col(s)");
+  }
 }
 
 TEST_P(GridRunInWindow, EscRightAtTheStartOfALongStatementIsNotLost) {

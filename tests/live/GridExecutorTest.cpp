@@ -141,7 +141,12 @@ TEST_P(GridRun, MemoryStopKeepsTheRowsAndEndsTheBatch) {
   ASSERT_EQ(w.registered.size(), 1u);
   const GridStore& g = *w.registered[0];
   EXPECT_EQ(rows.back(), "WM_SETGRIDROWS(" + std::to_string(g.DataRows() + 1) + ",1)");
-  EXPECT_EQ(g.DataRows(), 7001);  // the stop comes before the next row's first value
+  // The stop comes before the first value of row 7001, which is not shown: the grid keeps
+  // the 7000 rows read, the last of them whole.
+  EXPECT_EQ(g.DataRows(), 7000);
+  EXPECT_EQ(g.RowCount(), 7001);
+  EXPECT_EQ(g.CellText(7000, 1), "7000");
+  EXPECT_EQ(g.CellText(7000, 2), "row7000");
   EXPECT_FALSE(w.data->m_queryContext.bMemoryStop.load());
 }
 

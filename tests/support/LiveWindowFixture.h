@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "app/ui/MainFrame.h"
+#include "connection/ui/ConnectionStringDlg.h"
 #include "common/ui/MessageBox.h"
 #include "common/ui/TaskDialog.h"
 #include "connection/KVDatabase.h"
@@ -31,8 +32,10 @@
 #include "querywin/Profile.h"
 #include "querywin/ui/CFStatusBar.h"
 #include "querywin/ui/ChildFrame.h"
+#include "querywin/ui/ChildFrameConnection.h"
 #include "querywin/ui/KorvaneDoc.h"
 #include "querywin/ui/QryView.h"
+#include "querywin/ui/QueryWindowShell.h"
 #include "querywin/ui/QueryWindowIds.h"
 #include "results/ui/MSHFlexGrid.h"
 #include "results/ui/ResultPanes.h"
@@ -105,6 +108,34 @@ class LiveWindowFixture : public ::testing::TestWithParam<std::string> {
     CChildFrame* f = w->GetChildFrame();
     if (!f->Connect((connect + extra).c_str(), nullptr, false, false, false)) return nullptr;
     PumpFor(20);
+    f->m_strBatchSeparator = "GO";
+    return f;
+  }
+
+  // A new query window opened as a user opens one: Ctrl+Alt+G, the test's connection string
+  // (plus `extra`) typed into the dialog, OK clicked. Its batch separator "GO".
+  CChildFrame* ConnectThroughDialog(const std::string& extra = {}) {
+    const std::string typed = connect + extra;
+    const std::size_t before = frame->m_childFrames.size();
+    InstallQueryWindowConnector();
+    bool answered = false;
+    WhenModal([&](wxDialog* d) {
+      auto* dialog = dynamic_cast<CConnectConnectionStringDlg*>(d);
+      ASSERT_NE(dialog, nullptr) << d->GetTitle().utf8_string();
+      FocusForInput(dialog->m_edit);
+      Type(typed.c_str());
+      EXPECT_EQ(dialog->m_edit->GetValue().utf8_string(), typed);
+      answered = true;
+      ClickWindow(dialog->FindWindow(wxID_OK));
+    });
+    FocusForInput(frame);
+    Press('G', wxMOD_CONTROL | wxMOD_ALT);
+    const bool opened = WaitFor([&] { return answered && frame->m_childFrames.size() == before + 1; }, 60000);
+    SetQueryWindowConnector(nullptr);
+    if (!opened) return nullptr;
+    PumpFor(20);
+    CChildFrame* f = frame->m_childFrames.back()->GetChildFrame();
+    if (!f->IsConnected()) return nullptr;
     f->m_strBatchSeparator = "GO";
     return f;
   }
