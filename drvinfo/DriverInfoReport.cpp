@@ -1,14 +1,6 @@
 #include "drvinfo/DriverInfoReport.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-
-#include <unistd.h>
-
 #include <cctype>
-#include <cerrno>
-#include <cstdio>
-#include <cstdlib>
 
 #include "common/ErrorText.h"
 #include "common/StringHelpers.h"
@@ -70,55 +62,12 @@ std::string DefaultReportName(DriverInfoSource& source) {
   return DefaultReportName(info(SQL_DBMS_NAME), info(SQL_DBMS_VER), info(SQL_DRIVER_NAME), info(SQL_DRIVER_VER));
 }
 
-namespace {
-
-// The file-creation mask of the process, read without changing it (umask() would, for a
-// moment, for every thread).
-mode_t CurrentUmask() {
-  FILE* f = std::fopen("/proc/self/status", "r");
-  if (!f) return 022;
-  char line[256];
-  mode_t mask = 022;
-  while (std::fgets(line, sizeof line, f)) {
-    unsigned value = 0;
-    if (std::sscanf(line, "Umask: %o", &value) == 1) {
-      mask = static_cast<mode_t>(value);
-      break;
-    }
-  }
-  std::fclose(f);
-  return mask;
-}
-
-}  // namespace
-
 bool SaveReport(const std::string& path, const std::string& bytes, std::string& error) {
-  auto fail = [&](int err) {
-    error = "'" + path + "'\n" + FileExceptionText(FileErrorCauseFromErrno(err));
-    return false;
-  };
-  // A link is followed, so the report replaces the file it points to, not the link.
-  std::string target = path;
-  struct stat st;
-  if (lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
-    if (char* real = realpath(path.c_str(), nullptr)) {
-      target = real;
-      std::free(real);
-    }
-  }
-  // A new report gets the mode a newly created file gets; a replaced one keeps its own, and a
-  // file the user may not write is refused rather than replaced.
-  mode_t mode;
-  if (stat(target.c_str(), &st) == 0) {
-    if (S_ISDIR(st.st_mode)) return fail(EISDIR);
-    if (faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0) return fail(errno);
-    mode = st.st_mode & 07777;
-  } else {
-    mode = 0666 & ~CurrentUmask();
-  }
-  int err = 0;
-  if (kv::fs::WriteFileAtomically(target, bytes, mode, nullptr, &err)) return true;
-  return fail(err);
+  // A replaced report keeps its mode; a file the user may not write is refused.
+  const int err = kv::fs::ReplaceUserFile(path, bytes);
+  if (err == 0) return true;
+  error = "'" + path + "'\n" + FileExceptionText(FileErrorCauseFromErrno(err));
+  return false;
 }
 
 }  // namespace drvinfo

@@ -11,6 +11,7 @@
 #include "common/FileHelpers.h"
 #include "common/StringHelpers.h"
 #include "exec/ExportFormats.h"
+#include "platform/fs/AtomicFile.h"
 #include "platform/spreadsheet/XlsxWorkbook.h"
 
 std::string WorkbookPathFor(const std::string& textFile) { return textFile + ".xlsx"; }
@@ -69,6 +70,11 @@ bool IsRoundTripNumber(std::string_view text, double& value) {
 
 namespace {
 
+// A file the system failed to make or write, told by its cause.
+std::string SystemFailureText(const std::string& path, int err) {
+  return "'" + path + "'\n" + FileExceptionText(FileErrorCauseFromErrno(err));
+}
+
 struct FileCloser {
   void operator()(std::FILE* f) const {
     if (f != nullptr) std::fclose(f);
@@ -97,25 +103,19 @@ bool WriteWorkbook(const std::string& textFile, bool columnNames, const std::str
     return false;
   }
 
-  // The workbook is written under a temporary name beside the target and renamed when whole,
-  // so no partial workbook ever carries the target's name.
-  std::string folder, title, extension;
-  SplitPath(workbook, folder, title, extension);
-  std::string guid;
-  try {
-    CreateGuidName(guid);
-  } catch (const std::exception& e) {
-    errorText = e.what();
+  // The workbook is written into a temporary file beside the target and put in its place only
+  // when whole: a workbook that does not fit leaves the one that was there, and nothing else.
+  kv::fs::ReplacementFile file;
+  if (const int err = file.Open(workbook); err != 0) {
+    errorText = SystemFailureText(workbook, err);
     return false;
   }
-  const std::string temp = folder + title + "_" + guid + ".tmp";
-  std::remove(workbook.c_str());
 
   bool ok = false;
   {
     kv::spreadsheet::XlsxWorkbookWriter writer;
     std::string error;
-    if (writer.Create(temp, WorkbookSheetName(workbook), error)) {
+    if (writer.Create(file.WritePath(), WorkbookSheetName(workbook), error)) {
       DelimitedTextReader reader(in.get(), qualifier, delimiter);
       std::vector<std::string> fields;
       long row = 0;
@@ -140,19 +140,22 @@ bool WriteWorkbook(const std::string& textFile, bool columnNames, const std::str
       if (ok && columnNames) writer.FreezeFirstRow();
       std::string closeError;
       if (!writer.Close(closeError) && ok) {
-        error = closeError;
+        error = writer.SystemError() != 0 ? SystemFailureText(workbook, writer.SystemError())
+                                          : "'" + workbook + "'\n" + closeError.substr(closeError.find('\n') + 1);
         ok = false;
       }
+    } else {
+      error = writer.SystemError() != 0 ? SystemFailureText(workbook, writer.SystemError())
+                                        : "'" + workbook + "'\nThe workbook could not be created.";
     }
     if (!ok) errorText = Trim(error).empty() ? kUnknownErrorText : Trim(error);
   }
   if (!ok) {
-    std::remove(temp.c_str());
+    file.Abandon();
     return false;
   }
-  if (std::rename(temp.c_str(), workbook.c_str()) != 0) {
-    errorText = "'" + workbook + "'\n" + GetErrorText(errno);
-    std::remove(temp.c_str());
+  if (const int err = file.Commit(); err != 0) {
+    errorText = SystemFailureText(workbook, err);
     return false;
   }
   errorText.clear();

@@ -19,15 +19,16 @@ std::string WorkbookSheetName(const std::string& workbookPath);
 // number keeps exactly as written: at most 15 significant digits and within a double's range.
 bool IsRoundTripNumber(std::string_view text, double& value);
 
-// Writes the workbook WorkbookPathFor(textFile). False with `errorText` set; no workbook is
-// left then.
+// Writes the workbook WorkbookPathFor(textFile), in place of any workbook of that name only once
+// it is whole. False with `errorText` set (a failure of the system told by its cause); the
+// workbook of that name is then as it was, and nothing else is left.
 bool WriteWorkbook(const std::string& textFile, bool columnNames, const std::string& qualifier,
                    const std::string& delimiter, const std::set<int>& numericColumns,
                    int columnCount, std::string& errorText);
 
 // Writes the workbook and opens it, waiting for the desktop's opener to end (for workers). False
-// with `errorText` set: no workbook is left when writing failed; a complete workbook stays when
-// only opening it failed.
+// with `errorText` set: a failed write leaves what WriteWorkbook leaves; a complete workbook
+// stays when only opening it failed.
 bool ExportToExcel(const std::string& textFile, bool columnNames, const std::string& qualifier,
                    const std::string& delimiter, const std::set<int>& numericColumns,
                    int columnCount, std::string& errorText);

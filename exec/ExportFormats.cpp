@@ -17,18 +17,13 @@ ExportFileError::ExportFileError(const std::string& path, int err)
     : std::runtime_error("'" + path + "'\n" + FileExceptionText(FileErrorCauseFromErrno(err))),
       m_errno(err) {}
 
-ExportFile::~ExportFile() {
-  if (m_file != nullptr) std::fclose(m_file);
-}
+ExportFile::~ExportFile() { Discard(); }
 
 int ExportFile::Open(const std::string& path) {
-  if (m_file != nullptr) std::fclose(m_file);
   m_path = path;
   m_buffer.clear();
   m_buffer.reserve(kBufferBytes + 4096);
-  m_file = std::fopen(path.c_str(), "wb");
-  if (m_file == nullptr) return errno != 0 ? errno : EIO;
-  return 0;
+  return m_file.Open(path);
 }
 
 void ExportFile::Write(std::string_view text) {
@@ -49,30 +44,26 @@ void ExportFile::Write(std::string_view text) {
 }
 
 void ExportFile::Flush() {
-  if (m_file == nullptr || m_buffer.empty()) return;
-  if (std::fwrite(m_buffer.data(), 1, m_buffer.size(), m_file) != m_buffer.size()) {
-    const int err = errno != 0 ? errno : EIO;
-    m_buffer.clear();
-    throw ExportFileError(m_path, err);
-  }
+  if (!m_file.IsOpen() || m_buffer.empty()) return;
+  const int err = m_file.Write(m_buffer);
   m_buffer.clear();
+  if (err != 0) throw ExportFileError(m_path, err);
 }
 
 void ExportFile::Close() {
-  if (m_file == nullptr) return;
-  Flush();
-  std::FILE* f = m_file;
-  m_file = nullptr;
-  const bool flushed = std::fflush(f) == 0;
-  const int err = errno;
-  if (std::fclose(f) != 0 || !flushed) throw ExportFileError(m_path, err != 0 ? err : EIO);
+  if (!m_file.IsOpen()) return;
+  try {
+    Flush();
+  } catch (...) {
+    m_file.Abandon();
+    throw;
+  }
+  if (const int err = m_file.Commit(); err != 0) throw ExportFileError(m_path, err);
 }
 
 void ExportFile::Discard() noexcept {
-  if (m_file != nullptr) std::fclose(m_file);
-  m_file = nullptr;
   m_buffer.clear();
-  if (!m_path.empty()) std::remove(m_path.c_str());
+  m_file.Abandon();
 }
 
 // --- fields

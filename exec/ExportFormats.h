@@ -15,6 +15,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/fs/AtomicFile.h"
+
 // One result set, read forward.
 class IExportSource {
  public:
@@ -32,27 +34,31 @@ class IExportSource {
 };
 
 // A file written through a large buffer, with every LF stored as CR LF (an LF that follows a
-// CR in the same text is already one). Write errors raise ExportFileError with the cause.
+// CR in the same text is already one). The content goes into a temporary file beside the target
+// and replaces it only when Close stores it whole: a write that fails (a full disk) or a file
+// discarded or dropped unclosed leaves the target as it was and nothing else behind. Write
+// errors raise ExportFileError with the cause.
 class ExportFile {
  public:
   ExportFile() = default;
-  ~ExportFile();
+  ~ExportFile();  // discards a file that was not closed
   ExportFile(const ExportFile&) = delete;
   ExportFile& operator=(const ExportFile&) = delete;
 
-  // Creates or truncates the file; 0 on success, else the errno of the failure.
+  // Starts the file; 0 on success, else the errno of the failure.
   int Open(const std::string& path);
-  bool IsOpen() const { return m_file != nullptr; }
+  bool IsOpen() const { return m_file.IsOpen(); }
   const std::string& Path() const { return m_path; }
   void Write(std::string_view text);
-  // Flushes and closes; raises ExportFileError when the data could not be stored.
+  // Stores the content in the target's place; raises ExportFileError when it could not be
+  // stored (the target then as it was).
   void Close();
-  // Closes without raising and deletes the file.
+  // Drops what was written without raising; the target stays as it was.
   void Discard() noexcept;
 
  private:
   void Flush();
-  std::FILE* m_file = nullptr;
+  kv::fs::ReplacementFile m_file;
   std::string m_path;
   std::string m_buffer;
 };

@@ -85,18 +85,15 @@ std::shared_ptr<CRecordsetEx> StatementOf(ExportOptions& options) {
   return rs;
 }
 
-// Runs a writer on an open file: closes it when written whole, deletes it when canceled; an
-// exception of the writer leaves the partial file closed on disk for the caller to report.
+// Runs a writer on an open file: stores it when written whole, and drops it when canceled or
+// when the writer fails, so that the file the name had before stays as it was.
 template <class Write>
 bool Finish(ExportFile& file, Write&& write) {
   bool whole = false;
   try {
     whole = write();
   } catch (...) {
-    try {
-      file.Close();
-    } catch (...) {
-    }
+    file.Discard();
     throw;
   }
   if (!whole) {

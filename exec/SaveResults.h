@@ -32,7 +32,8 @@ class RecordsetExportSource : public IExportSource {
 
 // Write the current result set of the window's statement (options.pFrame) to `path` as
 // delimited text / an HTML page. True when the file was written whole; false when the run was
-// canceled (the file is then deleted). A file that cannot be created raises ExportFileError,
+// canceled. A canceled or failed set leaves the file of that name as it was (none, or the old
+// one) and nothing else. A file that cannot be created or written raises ExportFileError,
 // except that in a run appending start times, for its first file, when a file of that name
 // exists, the name is made unique and tried once more (options.strPath then becomes it).
 // options.nColumns, options.nLines and the run's numeric columns are updated.

@@ -101,11 +101,7 @@ GridExportResult ExportGridRange(const GridCells& cells, const GridRange& range,
     file.Close();
     result.written = true;
   } catch (const ExportFileError& e) {
-    // What was written stays; the file is closed as far as it got.
-    try {
-      file.Close();
-    } catch (...) {
-    }
+    file.Discard();
     result.error = std::string("'") + request.path + "'.\n\n" +
                    std::string(e.what()).substr(std::string(e.what()).find('\n') + 1);
   }

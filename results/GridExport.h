@@ -64,13 +64,13 @@ struct GridExportRequest {
 // The outcome of a grid export.
 struct GridExportResult {
   bool written = false;   // the file is complete
-  bool canceled = false;  // the user stopped it: the partial file is deleted
+  bool canceled = false;  // the user stopped it: nothing was written
   std::string error;      // why it failed ("'path'\n" and the cause for file errors)
   ExportCounts counts;
 };
 
 // Writes the range to the request's file. A file that cannot be created or written gives the
-// error; what was written before a write error stays on disk; a canceled export leaves no file.
+// error; a failed or canceled export leaves the file of that name as it was and nothing else.
 GridExportResult ExportGridRange(const GridCells& cells, const GridRange& range,
                                  const GridExportRequest& request,
                                  const std::atomic<bool>* cancel = nullptr,

@@ -7,10 +7,7 @@
 #include <wx/textctrl.h>
 #include <wx/utils.h>
 
-#include <cerrno>
-#include <cstdio>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include "app/ui/KorvaneApp.h"
 #include "common/FileHelpers.h"
@@ -211,11 +208,9 @@ bool CExportImportSettingsDlg::OnFileNameOK() {
   if (m_bExport) {
     m_strPath = wxString::FromUTF8(kv::settings::WithSettingsExtension(Utf8(m_strPath)));
     if (Exists(m_strPath)) {
+      // The export takes the old file's place only once it is written whole; until then the old
+      // file stays, and an export that fails (a full disk) leaves it as it was.
       if (Ask(wxString::Format(kReplaceQuestion, m_strPath), wxYES_NO | wxICON_QUESTION) != wxYES) return false;
-      if (::unlink(m_strPath.utf8_str()) != 0) {
-        Ask(wxString::FromUTF8(kv::settings::FileErrorText(Utf8(m_strPath), errno)), wxOK | wxICON_ERROR);
-        return false;
-      }
     }
   } else {
     switch (kv::settings::GetSettingsFileKind(Utf8(m_strPath), product)) {

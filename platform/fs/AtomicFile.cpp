@@ -7,6 +7,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -31,6 +33,14 @@ std::string FolderOf(const std::string& path) {
 std::string NameOf(const std::string& path) {
   auto slash = path.rfind('/');
   return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+void SyncFolder(const std::string& folder) {
+  const int dfd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dfd >= 0) {
+    fsync(dfd);
+    close(dfd);
+  }
 }
 
 }  // namespace
@@ -151,12 +161,135 @@ bool WriteFileAtomically(const std::string& path, std::string_view data, mode_t 
     return false;
   }
   // The rename itself must reach the disk too, or a crash could bring the old file back.
-  int dfd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dfd >= 0) {
-    fsync(dfd);
-    close(dfd);
-  }
+  SyncFolder(folder);
   return true;
+}
+
+mode_t CurrentUmask() {
+  FILE* f = std::fopen("/proc/self/status", "re");
+  if (!f) return 022;
+  char line[256];
+  mode_t mask = 022;
+  while (std::fgets(line, sizeof line, f)) {
+    unsigned value = 0;
+    if (std::sscanf(line, "Umask: %o", &value) == 1) {
+      mask = static_cast<mode_t>(value);
+      break;
+    }
+  }
+  std::fclose(f);
+  return mask;
+}
+
+ReplacementFile::~ReplacementFile() { Abandon(); }
+
+int ReplacementFile::Open(const std::string& path) {
+  Abandon();
+  m_target = path;
+  struct stat st {};
+  if (lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
+    if (char* real = realpath(path.c_str(), nullptr)) {
+      m_target = real;
+      std::free(real);
+    }
+  }
+  mode_t mode = 0666 & ~CurrentUmask();
+  bool exists = false;
+  if (stat(m_target.c_str(), &st) == 0) {
+    if (S_ISDIR(st.st_mode)) return EISDIR;
+    // Renaming over a file needs only the folder: a file the user may not write is refused
+    // as writing it in place would be.
+    if (faccessat(AT_FDCWD, m_target.c_str(), W_OK, AT_EACCESS) != 0) return errno != 0 ? errno : EACCES;
+    if (!S_ISREG(st.st_mode)) {
+      const int fd = open(m_target.c_str(), O_WRONLY | O_TRUNC | O_NOCTTY | O_CLOEXEC);
+      if (fd < 0) return errno != 0 ? errno : EIO;
+      m_fd = fd;
+      m_direct = true;
+      m_writePath = m_target;
+      return 0;
+    }
+    mode = st.st_mode & 07777;
+    exists = true;
+  }
+  const std::string folder = FolderOf(m_target);
+  const std::string prefix = TempFilePrefix(m_target);
+  RemoveStaleTempFiles(folder, prefix);
+  std::string temp;
+  const int fd = CreateTempFile(folder, prefix, temp);
+  if (fd < 0) return errno != 0 ? errno : EIO;
+  // A replaced file stays its owner's where the process may give it away (a privileged one).
+  if (exists && (st.st_uid != geteuid() || st.st_gid != getegid())) {
+    const int ignored = fchown(fd, st.st_uid, st.st_gid);
+    (void)ignored;
+  }
+  if (fchmod(fd, mode) != 0) {
+    const int err = errno;
+    unlink(temp.c_str());
+    close(fd);
+    return err;
+  }
+  m_fd = fd;
+  m_direct = false;
+  m_writePath = std::move(temp);
+  return 0;
+}
+
+int ReplacementFile::Write(std::string_view data) {
+  if (m_fd < 0) return EBADF;
+  const char* p = data.data();
+  std::size_t left = data.size();
+  while (left > 0) {
+    const ssize_t n = write(m_fd, p, left);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return errno;
+    }
+    p += n;
+    left -= static_cast<std::size_t>(n);
+  }
+  return 0;
+}
+
+int ReplacementFile::Commit() {
+  if (m_fd < 0) return EBADF;
+  int err = 0;
+  if (m_direct) {
+    if (close(m_fd) != 0) err = errno;
+    m_fd = -1;
+    m_direct = false;
+    return err;
+  }
+  // Renamed while still open and locked, so that no sweep of another writer of the same target
+  // takes it for a leftover between the close and the rename.
+  if (fsync(m_fd) != 0) err = errno;
+  if (err == 0 && rename(m_writePath.c_str(), m_target.c_str()) != 0) err = errno;
+  if (err != 0) {
+    unlink(m_writePath.c_str());
+    close(m_fd);
+    m_fd = -1;
+    return err;
+  }
+  close(m_fd);
+  m_fd = -1;
+  // The rename itself must reach the disk too, or a crash could bring the old file back.
+  SyncFolder(FolderOf(m_target));
+  return 0;
+}
+
+void ReplacementFile::Abandon() noexcept {
+  if (m_fd < 0) return;
+  if (!m_direct) unlink(m_writePath.c_str());
+  close(m_fd);
+  m_fd = -1;
+  m_direct = false;
+}
+
+int ReplaceUserFile(const std::string& path, std::string_view data) {
+  ReplacementFile file;
+  int err = file.Open(path);
+  if (err == 0) err = file.Write(data);
+  if (err == 0) err = file.Commit();
+  return err;
 }
 
 bool ReadWholeFile(const std::string& path, std::string& out, std::string* error, bool* missing) {

@@ -32,6 +32,56 @@ void RemoveStaleTempFiles(const std::string& folder, const std::string& prefix);
 // The same for the temporary files of `path` (see TempFilePrefix).
 void RemoveStaleTempFiles(const std::string& path);
 
+// A file written in pieces that replaces `path` only once it is whole: the content goes into a
+// locked temporary file beside the target (named as WriteFileAtomically names its own), and
+// Commit flushes it to the disk and renames it over the target in one step. Until then the
+// target keeps its old bytes, and a failed or abandoned file leaves nothing behind: a full disk
+// or a failing writer never costs the user the file that was there.
+//
+// A link is followed, so the file it points to is replaced, not the link. A replaced file keeps
+// its mode (and, where the process may, its owner); a new one gets the mode a newly created
+// file gets under the process's umask. A file that exists but is not a regular file (a pipe, a
+// device) cannot be replaced and is written directly.
+class ReplacementFile {
+ public:
+  ReplacementFile() = default;
+  ~ReplacementFile();  // abandons a file that was not committed
+  ReplacementFile(const ReplacementFile&) = delete;
+  ReplacementFile& operator=(const ReplacementFile&) = delete;
+
+  // Starts replacing `path` (abandoning any file this object had open). 0, or the errno of the
+  // failure: EISDIR for a folder, EACCES for a file the user may not write, and whatever
+  // making the temporary file gave.
+  int Open(const std::string& path);
+  bool IsOpen() const { return m_fd >= 0; }
+  // The file the content finally goes to.
+  const std::string& Target() const { return m_target; }
+  // Where the content is written meanwhile (the target itself when it is written directly).
+  const std::string& WritePath() const { return m_writePath; }
+  int Descriptor() const { return m_fd; }
+  // Writes all of `data`; 0 or the errno of the failing write.
+  int Write(std::string_view data);
+  // Flushes the content to the disk and puts it in the target's place; 0, or the errno of the
+  // failing step, with the temporary file removed and the target as it was.
+  int Commit();
+  // Closes and removes the temporary file; the target stays as it was.
+  void Abandon() noexcept;
+
+ private:
+  int m_fd = -1;
+  bool m_direct = false;
+  std::string m_target;
+  std::string m_writePath;
+};
+
+// Replaces the user's file `path` with `data` through a ReplacementFile. 0, or the errno of the
+// failing step (the file as it was then).
+int ReplaceUserFile(const std::string& path, std::string_view data);
+
+// The file-creation mask of the process, read without changing it (umask() would, for a
+// moment, for every thread).
+mode_t CurrentUmask();
+
 // Reads a whole file. False with `error` when it cannot be opened or read; `missing`
 // (when given) is set when the file does not exist.
 bool ReadWholeFile(const std::string& path, std::string& out, std::string* error = nullptr,

@@ -3,6 +3,7 @@
 #include <xlsxwriter.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <mutex>
 
@@ -20,6 +21,21 @@ WorkbookOpener g_opener;
 std::string LibraryError(lxw_error e) {
   const char* text = lxw_strerror(e);
   return text != nullptr ? text : "The workbook could not be written.";
+}
+
+// The library's failures whose cause the system gave, in errno, as it returns.
+bool IsSystemFailure(lxw_error e) {
+  switch (e) {
+    case LXW_ERROR_CREATING_XLSX_FILE:
+    case LXW_ERROR_CREATING_TMPFILE:
+    case LXW_ERROR_READING_TMPFILE:
+    case LXW_ERROR_ZIP_FILE_OPERATION:
+    case LXW_ERROR_ZIP_FILE_ADD:
+    case LXW_ERROR_ZIP_CLOSE:
+      return true;
+    default:
+      return false;
+  }
 }
 
 }  // namespace
@@ -41,13 +57,16 @@ XlsxWorkbookWriter::~XlsxWorkbookWriter() {
 bool XlsxWorkbookWriter::Create(const std::string& path, const std::string& sheetName,
                                 std::string& error) {
   m_path = path;
+  m_systemError = 0;
   m_tempFolder = kv::paths::TempFolder();
   lxw_workbook_options options{};
   options.constant_memory = LXW_TRUE;
   options.tmpdir = m_tempFolder.empty() ? nullptr : m_tempFolder.data();
   options.use_zip64 = LXW_TRUE;
+  errno = 0;
   m_workbook = workbook_new_opt(path.c_str(), &options);
   if (m_workbook == nullptr) {
+    m_systemError = errno;
     error = "'" + path + "'\nThe workbook could not be created.";
     return false;
   }
@@ -132,7 +151,9 @@ bool XlsxWorkbookWriter::Close(std::string& error) {
       worksheet_set_column(m_sheet, static_cast<lxw_col_t>(c), static_cast<lxw_col_t>(c), width, nullptr);
     }
   }
+  errno = 0;
   const lxw_error e = workbook_close(m_workbook);
+  m_systemError = e != LXW_NO_ERROR && IsSystemFailure(e) ? errno : 0;
   m_workbook = nullptr;
   m_sheet = nullptr;
   m_centred = nullptr;

@@ -40,6 +40,9 @@ class XlsxWorkbookWriter {
   // Sizes the columns to their widest text and writes the file. False with a readable error;
   // the file may then be incomplete and the caller deletes it.
   bool Close(std::string& error);
+  // The errno of the system call that failed the last Create or Close (a full disk, a folder
+  // that cannot be written), or 0 when the failure was not the system's.
+  int SystemError() const { return m_systemError; }
 
  private:
   bool CheckCell(long row, int column, std::string& error) const;
@@ -50,6 +53,7 @@ class XlsxWorkbookWriter {
   lxw_format* m_centred = nullptr;
   std::string m_path;
   std::string m_tempFolder;
+  int m_systemError = 0;
   std::basic_string<unsigned short> m_widths;  // widest text per column, in characters
 };
 

@@ -25,6 +25,7 @@
 #include "exec/ExcelPublisher.h"
 #include "exec/QueryRunData.h"
 #include "exec/ui/ExportDialogEx.h"
+#include "platform/fs/AtomicFile.h"
 #include "platform/registry/Profile.h"
 #include "platform/shell/ShellLaunch.h"
 #include "platform/spreadsheet/XlsxWorkbook.h"
@@ -424,9 +425,10 @@ void CResultView::SaveText() {
   if (path.empty()) return;
   kv::WriteProfileString(kExportSection, "InitialDir", FolderOf(path));
   wxBusyCursor wait;
-  std::FILE* file = std::fopen(path.c_str(), "wb");
-  if (!file) {
-    ShowError("'" + path + "'\n" + FileExceptionText(FileErrorCauseFromErrno(errno)));
+  // The text replaces the file only once it is stored whole: a full disk leaves the old file.
+  kv::fs::ReplacementFile file;
+  if (const int err = file.Open(path); err != 0) {
+    ShowError("'" + path + "'\n" + FileExceptionText(FileErrorCauseFromErrno(err)));
     return;
   }
   m_host.SetMainStatusText(kPleaseWait);
@@ -434,12 +436,13 @@ void CResultView::SaveText() {
   if (kv::GetProfileInt("Options\\Results\\Text", "Save Tabs As Spaces", 0) != 0)
     content = ReplaceAll(content, "\t", std::string(static_cast<std::size_t>(text->GetTabWidth()), ' '));
   content = WithCrLf(content);
-  const bool written = std::fwrite(content.data(), 1, content.size(), file) == content.size();
-  const int err = errno;
-  const bool closed = std::fclose(file) == 0;
+  int err = file.Write(content);
+  if (err == 0)
+    err = file.Commit();
+  else
+    file.Abandon();
   m_host.SetMainStatusText("");
-  if (!written || !closed)
-    ShowError("'" + path + "'.\n" + FileExceptionText(FileErrorCauseFromErrno(err != 0 ? err : EIO)));
+  if (err != 0) ShowError("'" + path + "'.\n" + FileExceptionText(FileErrorCauseFromErrno(err)));
 }
 
 void CResultView::ExportSelection(int format) {

@@ -7,11 +7,13 @@
 
 #include <climits>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
 #include "common/ConnectString.h"
 #include "platform/registry/Profile.h"
+#include "support/SmallDisk.h"
 #include "support/SqlFileForms.h"
 #include "support/TestEnv.h"
 
@@ -36,21 +38,25 @@ std::string Quote(const std::string& s) {
 struct ProgramRun {
   int exitCode = -1;
   std::string transcript;
+  std::string errors;  // what the program wrote on stderr
 };
 
 ProgramRun RunProgram(const std::vector<std::string>& args, const std::string& dir,
                       const std::string& pathPrefix = {}) {
   const std::string transcript = dir + "/transcript.txt";
+  const std::string errors = dir + "/stderr.txt";
   std::remove(transcript.c_str());
   std::string cmd = "cd " + Quote(dir) + " && KV_MESSAGE_TRANSCRIPT=" + Quote(transcript) +
                     (pathPrefix.empty() ? std::string() : " PATH=" + Quote(pathPrefix) + ":\"$PATH\"") +
                     " timeout 120 " + Quote(ProgramPath());
   for (const std::string& a : args) cmd += " " + Quote(a);
-  cmd += " >/dev/null 2>&1";
+  cmd += " >/dev/null 2>" + Quote(errors);
   ProgramRun r;
   const int status = std::system(cmd.c_str());
   r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   r.transcript = kvtest::ReadFileBytes(transcript);
+  r.errors = kvtest::ReadFileBytes(errors);
+  std::remove(errors.c_str());
   return r;
 }
 
@@ -334,4 +340,84 @@ TEST(CommandLineProgram, AConnectionWithoutItsPasswordEndsTheRunWithoutAsking) {
     EXPECT_EQ(log.size() - 7, log.rfind("// _EOF")) << log;
   }
   unsetenv("ODBCINI");
+}
+
+namespace {
+
+// A result of `rows` rows (n, "row n") from SQLite, and the delimited text a run saves of it.
+std::string SeriesSql(int rows) {
+  return "with recursive s(n) as (select 1 union all select n + 1 from s where n < " + std::to_string(rows) +
+         ") select n, 'row ' || n as t from s\n";
+}
+std::string SeriesCsv(int rows) {
+  std::string csv = "\"n\",\"t\"\r\n";
+  for (int n = 1; n <= rows; ++n) csv += "\"" + std::to_string(n) + "\",\"row " + std::to_string(n) + "\"\r\n";
+  return csv;
+}
+
+// An opener of the desktop that only records what it was asked to open; the folder to put
+// first on PATH.
+std::string RecordingOpener(const std::string& dir) {
+  const std::string bin = dir + "/bin";
+  std::filesystem::create_directories(bin);
+  std::ofstream(bin + "/xdg-open") << "#!/bin/sh\necho \"$1\" >> " + dir + "/opened.txt\n";
+  std::filesystem::permissions(bin + "/xdg-open", std::filesystem::perms::owner_all);
+  return bin;
+}
+
+}  // namespace
+
+// A disk too small for a run's output: the run fails with the cause in its log, and the file the
+// output would have replaced is still there byte for byte, with nothing beside it.
+TEST(CommandLineProgram, AFullDiskKeepsTheOutputFileThatWasThere) {
+  kvtest::SmallDisk disk(1024 * 1024, "full");
+  KV_REQUIRE_SMALL_DISK(disk);
+  const std::string dir = kvtest::MakeTempDir("clpd");
+  std::ofstream(dir + "/big.sql") << SeriesSql(100000);
+  std::string old;
+  while (old.size() < 17000) old += "\"kept\",\"from the run before\"\r\n";
+  for (const std::string name : {"out.csv", "out.htm"}) {
+    SCOPED_TRACE(name);
+    const std::string out = disk.path() + "/" + name;
+    std::ofstream(out, std::ios::binary) << old;
+    ProgramRun r = RunProgram({"-c", kvtest::SqliteConnectString(dir + "/big.db"), "-i", "big.sql", "-o", out, "-g",
+                               "run.log"},
+                              dir);
+    EXPECT_EQ(1, r.exitCode);
+    EXPECT_EQ("", r.transcript);
+    EXPECT_EQ(old, kvtest::ReadFileBytes(out));
+    EXPECT_EQ(std::vector<std::string>{name}, disk.Names());
+    const std::string log = kvtest::ReadFileBytes(dir + "/run.log");
+    EXPECT_NE(std::string::npos, log.find("'" + out + "'\r\nThe disk is full.")) << log;
+    EXPECT_EQ(std::string::npos, log.find("Saved '")) << log;
+    std::remove(out.c_str());
+  }
+}
+
+// Publishing where the delimited file fits but its workbook does not: the file is saved, the
+// workbook that was there stays as it was, and the log says the disk is full.
+TEST(CommandLineProgram, AWorkbookTheDiskHasNoRoomForKeepsTheOneThatWasThere) {
+  kvtest::SmallDisk disk(4 * 1024 * 1024, "full");
+  KV_REQUIRE_SMALL_DISK(disk);
+  const std::string dir = kvtest::MakeTempDir("clpx");
+  const std::string bin = RecordingOpener(dir);
+  std::ofstream(dir + "/in.sql") << SeriesSql(20000);
+  const std::string csv = SeriesCsv(20000);
+  const std::string out = disk.path() + "/out.csv";
+  std::ofstream(out, std::ios::binary) << std::string(17000, 'c');
+  std::ofstream(out + ".xlsx", std::ios::binary) << std::string(17000, 'w');
+  ASSERT_TRUE(disk.FillLeaving(csv.size() + 32 * 1024));
+  ProgramRun r = RunProgram({"-c", kvtest::SqliteConnectString(dir + "/t.db"), "-i", "in.sql", "-o", out, "-q", "-g",
+                             "run.log"},
+                            dir, bin);
+  EXPECT_EQ(1, r.exitCode);
+  EXPECT_EQ("", r.transcript);
+  EXPECT_EQ(csv, kvtest::ReadFileBytes(out));
+  EXPECT_EQ(std::string(17000, 'w'), kvtest::ReadFileBytes(out + ".xlsx"));
+  EXPECT_EQ((std::vector<std::string>{"out.csv", "out.csv.xlsx"}), disk.Names());
+  EXPECT_EQ("", kvtest::ReadFileBytes(dir + "/opened.txt"));
+  const std::string log = kvtest::ReadFileBytes(dir + "/run.log");
+  EXPECT_NE(std::string::npos, log.find("'" + out + ".xlsx'\r\nThe disk is full.")) << log;
+  EXPECT_EQ(std::string::npos, log.find("ZIP")) << log;
+  EXPECT_EQ(std::string::npos, log.find("Published")) << log;
 }

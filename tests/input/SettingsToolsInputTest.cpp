@@ -10,7 +10,9 @@
 #include <wx/checkbox.h>
 #include <wx/textctrl.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -32,6 +34,7 @@
 #include "querywin/ui/QryView.h"
 #include "resources/CommandIds.h"
 #include "support/MainFrameTest.h"
+#include "support/SmallDisk.h"
 #include "support/TestEnv.h"
 #include "support/UiActions.h"
 
@@ -183,6 +186,37 @@ TEST_F(SettingsToolsInput, ExportThenImportThroughTheToolsMenu) {
   EXPECT_EQ(kv::settings::GetSettingsFileKind(backups + name, "Korvane (using ODBC) 6.1"),
             kv::settings::SettingsFileKind::Text);
   EXPECT_EQ(kv::GetProfileString("Settings", "IE Current Settings Location", ""), backups);
+}
+
+// Tools > Settings > Export onto an existing file on a disk without room for the new one: after
+// "Replace existing file?" Yes, the export fails inside the dialog with the cause, and the old
+// file is still there byte for byte, with nothing beside it.
+TEST_F(SettingsToolsInput, ExportOntoAFullDiskKeepsTheFileThatWasThere) {
+  kvtest::SmallDisk disk(64 * 1024, "full");
+  KV_REQUIRE_SMALL_DISK(disk);
+  const std::string file = disk.path() + "/mine.kvodbc61s";
+  const std::string old = kvtest::ReadFileBytes(kv::ProfileStore().FilePath()) + "[an earlier export]\r\n";
+  ASSERT_TRUE(kv::fs::WriteFileAtomically(file, old, 0600));
+  ASSERT_TRUE(disk.FillLeaving(0));
+
+  bool stayed = false;
+  kvtest::WhenModal([&](wxDialog* d) {
+    auto* dlg = dynamic_cast<CExportImportSettingsDlg*>(d);
+    if (!dlg) return d->EndModal(wxID_CANCEL);
+    TypeInto(dlg->m_fileEdit, file);
+    ClickOk(d);
+    stayed = d->IsModal();
+    d->EndModal(wxID_CANCEL);
+  });
+  ChooseSettingsItem('e');
+  ASSERT_TRUE(kvtest::WaitFor([&] { return boxes.size() >= 2 && kvtest::ModalDialog() == nullptr; }, 20000))
+      << ::testing::PrintToString(BoxTexts());
+  EXPECT_TRUE(stayed);
+  EXPECT_EQ(BoxTexts(), (std::vector<std::string>{"'" + file + "'\nThis file already exists. Replace existing file?",
+                                                  "'" + file + "'.\n" + std::strerror(ENOSPC)}));
+  EXPECT_TRUE(boxes[1].style & wxICON_ERROR);
+  EXPECT_EQ(old, kvtest::ReadFileBytes(file));
+  EXPECT_EQ(std::vector<std::string>{"mine.kvodbc61s"}, disk.Names());
 }
 
 // A file that is not a settings file is refused inside the dialog, which stays open with the

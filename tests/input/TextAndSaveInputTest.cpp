@@ -8,6 +8,7 @@
 
 #include <sys/stat.h>
 
+#include <filesystem>
 #include <fstream>
 #include <regex>
 #include <sstream>
@@ -263,13 +264,20 @@ TEST_P(TextAndSaveInWindow, EscDuringASaveLeavesNoFileAndNoSavedLine) {
   // The keyboard's focus is in the editor beforehand, so that Esc lands at once.
   kvtest::FocusForInput(f->m_pQryView);
   f->ExecuteAndSave(Choices(path));
-  // The user presses Esc once the file is being written.
-  ASSERT_TRUE(PumpUntil([&] { return Exists(path) || !f->RunData()->m_bExecuting.load(); }));
-  ASSERT_TRUE(Exists(path)) << Shown();
+  // The user presses Esc once the file is being written (beside its name, which it takes only
+  // when whole).
+  const auto writing = [&] {
+    for (const auto& e : std::filesystem::directory_iterator(dir))
+      if (e.path().filename().string().rfind("big.csv", 0) == 0) return true;
+    return false;
+  };
+  ASSERT_TRUE(PumpUntil([&] { return writing() || !f->RunData()->m_bExecuting.load(); }));
+  ASSERT_TRUE(writing()) << Shown();
   kvtest::Press(WXK_ESCAPE);
   ASSERT_TRUE(WaitForRun(f));
   EXPECT_EQ(Status(f), "Query batch canceled");
   EXPECT_FALSE(Exists(path));
+  EXPECT_TRUE(std::filesystem::is_empty(dir));
   EXPECT_EQ(Shown(), "Query canceled by user.");
   EXPECT_EQ(f->Panes()->Caption(), "Number of result sets saved: 0");
 }

@@ -9,6 +9,7 @@
 #include "exec/ExcelPublisher.h"
 #include "exec/ExportFormats.h"
 #include "platform/spreadsheet/XlsxWorkbook.h"
+#include "support/SmallDisk.h"
 #include "support/TestEnv.h"
 
 namespace {
@@ -85,7 +86,7 @@ TEST(ExcelPublisher, LongDelimiterSingleQuoteAndNoNames) {
             Dump(csv + ".xlsx", dir));
 }
 
-TEST(ExcelPublisher, FailuresLeaveNoWorkbook) {
+TEST(ExcelPublisher, FailuresLeaveTheWorkbookThatWasThere) {
   const std::string dir = kvtest::MakeTempDir("xl");
   OpenerRecorder opener;
   std::string error;
@@ -98,11 +99,29 @@ TEST(ExcelPublisher, FailuresLeaveNoWorkbook) {
   std::ofstream(csv + ".xlsx") << "old";
   EXPECT_FALSE(ExportToExcel(csv, false, "\"", ",", {}, 1, error));
   EXPECT_NE(std::string::npos, error.find("32767")) << error;
-  EXPECT_FALSE(Exists(csv + ".xlsx"));
+  EXPECT_EQ("old", kvtest::ReadFileBytes(csv + ".xlsx"));
   EXPECT_TRUE(opener.opened.empty());
   // More columns than a sheet holds.
   EXPECT_FALSE(ExportToExcel(csv, false, "\"", ",", {}, 20000, error));
   EXPECT_NE(std::string::npos, error.find("16384")) << error;
+  EXPECT_EQ("old", kvtest::ReadFileBytes(csv + ".xlsx"));
+
+  // A workbook the disk has no room for: the cause, under the workbook's name, and the earlier
+  // workbook as it was.
+  kvtest::SmallDisk disk(1024 * 1024);
+  KV_REQUIRE_SMALL_DISK(disk);
+  const std::string text = disk.path() + "/out.csv";
+  {
+    std::ofstream out(text, std::ios::binary);
+    for (int r = 0; r < 20000; ++r) out << "\"" << r * 7919 % 100003 << "\",\"value " << r << "\"\r\n";
+  }
+  std::ofstream(text + ".xlsx") << "old workbook";
+  ASSERT_TRUE(disk.FillLeaving(16 * 1024));
+  EXPECT_FALSE(ExportToExcel(text, false, "\"", ",", {0}, 2, error));
+  EXPECT_EQ("'" + text + ".xlsx'\nThe disk is full.", error);
+  EXPECT_EQ("old workbook", kvtest::ReadFileBytes(text + ".xlsx"));
+  EXPECT_EQ((std::vector<std::string>{"out.csv", "out.csv.xlsx"}), disk.Names());
+  EXPECT_TRUE(opener.opened.empty());
 }
 
 TEST(ExcelPublisher, RoundTripNumbers) {
