@@ -103,36 +103,43 @@ std::string GetUsageText() {
 // --- the log
 
 CommandLineLog::~CommandLineLog() {
-  if (m_file != nullptr) std::fclose(m_file);
+  if (!m_file.IsOpen()) return;
+  if (m_error == 0)
+    m_file.Commit();
+  else
+    m_file.Abandon();
 }
 
 int CommandLineLog::Open(const std::string& path) {
-  if (m_file != nullptr) std::fclose(m_file);
-  m_file = std::fopen(path.c_str(), "wb");
-  if (m_file == nullptr) return errno != 0 ? errno : EIO;
-  return 0;
+  m_path = path;
+  m_error = 0;
+  return m_file.Open(path);
 }
 
 void CommandLineLog::Write(const std::string& text) noexcept {
-  if (m_file == nullptr) return;
+  if (!m_file.IsOpen() || m_error != 0) return;
   try {
-    const std::string crlf = ReplaceAll(text, "\n", "\r\n");
-    std::fwrite(crlf.data(), 1, crlf.size(), m_file);
-    std::fflush(m_file);
+    m_error = m_file.Write(ReplaceAll(text, "\n", "\r\n"));
   } catch (...) {
+    m_error = ENOMEM;
   }
 }
 
-void CommandLineLog::Close() noexcept {
-  if (m_file == nullptr) return;
+int CommandLineLog::Close() noexcept {
+  if (!m_file.IsOpen()) return 0;
   Write("// _EOF");
   SetLogWriter(nullptr);
-  std::fclose(m_file);
-  m_file = nullptr;
+  int err = m_error;
+  if (err == 0)
+    err = m_file.Commit();
+  else
+    m_file.Abandon();
+  m_error = 0;
+  return err;
 }
 
 void CommandLineLog::Install() {
-  if (m_file != nullptr) SetLogWriter([this](const std::string& text) { Write(text); });
+  if (m_file.IsOpen()) SetLogWriter([this](const std::string& text) { Write(text); });
 }
 
 std::string FormatBatchStartForLog(const BatchStartTime& start) {

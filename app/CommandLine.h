@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "exec/OutputFileNames.h"
+#include "platform/fs/AtomicFile.h"
 
 // The value of an option given without one.
 inline constexpr const char* kNoValueMarker = "{F6B608DC-555F-4DFD-A3D4-5AEBBA815C12}";
@@ -74,20 +75,28 @@ struct CommandLinePlan {
 };
 
 // The open log of an unattended run. Every "\n" written is stored as CR LF; writes never raise.
+// The log is written beside its file and takes the file's place when closed: a log that could
+// not be written whole (a full disk) leaves the file of that name as it was and nothing else,
+// and Close says why.
 class CommandLineLog {
  public:
+  // A log still open keeps what was written, unless a write failed.
   ~CommandLineLog();
-  // Creates or truncates the file; 0, or the errno of the failure.
+  // Starts the log; 0, or the errno of the failure.
   int Open(const std::string& path);
-  bool IsOpen() const { return m_file != nullptr; }
+  bool IsOpen() const { return m_file.IsOpen(); }
+  const std::string& Path() const { return m_path; }
   void Write(const std::string& text) noexcept;
-  // Appends "// _EOF" and closes.
-  void Close() noexcept;
+  // Appends "// _EOF" and stores the log in its file's place. 0, or the errno of the first
+  // write or of the store that failed (the log is then dropped).
+  int Close() noexcept;
   // Installs this log as the program's log (AppLog) while it is open.
   void Install();
 
  private:
-  std::FILE* m_file = nullptr;
+  kv::fs::ReplacementFile m_file;
+  std::string m_path;
+  int m_error = 0;
 };
 
 // What the checks need of the process.

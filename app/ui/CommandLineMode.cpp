@@ -51,6 +51,18 @@ void AppendTranscript(const std::string& path, const std::string& kind, const st
 const CommandLinePlan& CommandLineRunPlan() { return g_plan; }
 CommandLineLog& CommandLineRunLog() { return g_log; }
 
+void FinishCommandLineLog() {
+  if (!g_log.IsOpen()) return;
+  const std::string path = g_log.Path();
+  if (const int err = g_log.Close(); err != 0) {
+    kv::NoteExitStatus(kv::ExitStatus::Failed);
+    const std::string text = "'" + path + "'\nThe log could not be written. " +
+                             FileExceptionText(FileErrorCauseFromErrno(err)) + "\n";
+    std::fputs(text.c_str(), stderr);
+    std::fflush(stderr);
+  }
+}
+
 void InstallMessageTranscriptFromEnvironment() {
   const char* env = std::getenv("KV_MESSAGE_TRANSCRIPT");
   if (env == nullptr || *env != '/') return;

@@ -21,6 +21,11 @@ IQueryWindow* RunCommandLineFiles(CMainFrame& main, const CommandLinePlan& plan,
 const CommandLinePlan& CommandLineRunPlan();
 CommandLineLog& CommandLineRunLog();
 
+// Ends the log of the command-line run, if one is open: "// _EOF", then the log takes its file's
+// place. A log that could not be written fails the run (exit status 1) and says why on stderr,
+// the one channel left to the unattended caller.
+void FinishCommandLineLog();
+
 // With the variable KV_MESSAGE_TRANSCRIPT set to a file, every message box and task dialog
 // of the program appends its text to that file and takes its default answer without being
 // shown: an unattended run under a display nobody watches never waits on a dialog.

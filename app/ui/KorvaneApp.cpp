@@ -11,10 +11,10 @@
 #include "app/StateFile.h"
 #include "app/WindowPlacement.h"
 #include "app/ui/AboutDlg.h"
+#include "app/ui/CommandLineMode.h"
 #include "app/ui/ImportFromV5Dlg.h"
 #include "app/ui/MainFrame.h"
 #include "app/ui/WindowPlacementWx.h"
-#include "common/AppLog.h"
 #include "common/ComServer.h"
 #include "common/ConnectString.h"
 #include "common/DrvinfoLib.h"
@@ -58,8 +58,8 @@ CKorvaneApp::CKorvaneApp() {
 
 CKorvaneApp::~CKorvaneApp() {
   StopInstanceServer();
-  // A command-line run's log ends with this mark.
-  if (IsLogOpen()) WriteLog("// _EOF");
+  // A command-line run's log ends with its end mark and takes its file's place.
+  FinishCommandLineLog();
 }
 
 bool CKorvaneApp::OnInit() {

@@ -421,3 +421,26 @@ TEST(CommandLineProgram, AWorkbookTheDiskHasNoRoomForKeepsTheOneThatWasThere) {
   EXPECT_EQ(std::string::npos, log.find("ZIP")) << log;
   EXPECT_EQ(std::string::npos, log.find("Published")) << log;
 }
+
+// A log that cannot be written fails the run, which says why on stderr; the log file that was
+// there stays as it was.
+TEST(CommandLineProgram, ALogThatCannotBeWrittenFailsTheRunAndSaysWhy) {
+  kvtest::SmallDisk disk(256 * 1024, "full");
+  KV_REQUIRE_SMALL_DISK(disk);
+  const std::string dir = kvtest::MakeTempDir("clpl");
+  std::ofstream(dir + "/in.sql") << "select 1 as n\n";
+  const std::string log = disk.path() + "/run.log";
+  std::ofstream(log, std::ios::binary) << "[the log of the run before]\r\n";
+  ASSERT_TRUE(disk.FillLeaving(0));
+  ProgramRun r = RunProgram({"-c", kvtest::SqliteConnectString(dir + "/t.db"), "-i", "in.sql", "-o", "out.csv", "-g",
+                             log},
+                            dir);
+  EXPECT_EQ(1, r.exitCode);
+  EXPECT_EQ("", r.transcript);
+  EXPECT_NE(std::string::npos, r.errors.find("'" + log + "'\nThe log could not be written. The disk is full.\n"))
+      << r.errors;
+  EXPECT_EQ("[the log of the run before]\r\n", kvtest::ReadFileBytes(log));
+  EXPECT_EQ(std::vector<std::string>{"run.log"}, disk.Names());
+  // The run itself did its work.
+  EXPECT_EQ("\"n\"\r\n\"1\"\r\n", kvtest::ReadFileBytes(dir + "/out.csv"));
+}
