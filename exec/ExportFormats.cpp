@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "common/ErrorText.h"
+#include "platform/text/Utf8.h"
 
 namespace {
 
@@ -102,9 +103,12 @@ std::string QualifyField(std::string_view qualifier, std::string_view value) {
 
 std::string EscapeHtmlText(std::string_view text) {
   if (text.empty()) return "&nbsp;";
+  // The page declares UTF-8: a byte the driver sent that is not UTF-8 goes as U+FFFD, as the
+  // grid shows it, so that a reader never meets bytes the declaration makes invalid.
+  const std::string valid = kv::ToValidUtf8(text);
   std::string out;
-  out.reserve(text.size() + 16);
-  for (char c : text) {
+  out.reserve(valid.size() + 16);
+  for (char c : valid) {
     switch (c) {
       case '&': out += "&amp;"; break;
       case '<': out += "&lt;"; break;

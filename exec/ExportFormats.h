@@ -3,7 +3,8 @@
 // line of column names, then one line per row, each field between qualifiers and the fields
 // joined by the delimiter) and an HTML table page. Every line ends in CR LF, and every LF
 // inside a value is stored as CR LF too; a CR LF the value holds stays as it is. A qualifier inside a value is doubled, so a reader of
-// quoted fields gets the value back; HTML escapes &, <, > and " and declares UTF-8.
+// quoted fields gets the value back; HTML escapes &, <, > and " and declares UTF-8, so its
+// text is UTF-8 throughout; delimited text keeps the bytes the driver sent.
 //
 // The writers read one result set forward from a source and stream it to the file; nothing but
 // the current value is held in memory.
@@ -100,7 +101,8 @@ bool IsNumericSqlType(int sqlType);
 // qualifier + value (each qualifier inside it doubled) + qualifier.
 std::string QualifyField(std::string_view qualifier, std::string_view value);
 
-// "&nbsp;" for an empty text; otherwise & < > " as entities.
+// "&nbsp;" for an empty text; otherwise & < > " as entities and each byte that is not UTF-8 as
+// U+FFFD. Delimited text declares no encoding and keeps the bytes as they are.
 std::string EscapeHtmlText(std::string_view text);
 
 // Writes the result set as delimited text. True when it was written whole; false when the run

@@ -207,6 +207,72 @@ TEST_P(TextAndSaveInWindow, HtmlFileAndBrowserPublishing) {
   EXPECT_EQ("", f->RunData()->m_exportOptions.strLastHtmlFile);
 }
 
+// Saved values whose bytes are not UTF-8 (a blob cast to text; a latin1 column read with
+// CHARSET=latin1): the HTML page, which declares UTF-8, holds each such byte as U+FFFD, as the
+// grid shows it, and a reader of UTF-8 reads it whole; delimited text declares nothing and
+// keeps the bytes as the database sent them.
+class SavedBytesInWindow : public TextAndSaveInWindow {};
+
+INSTANTIATE_TEST_SUITE_P(Drivers, SavedBytesInWindow, testing::Values("SQLite", "MariaDB"));
+
+TEST_P(SavedBytesInWindow, HtmlIsUtf8ThroughoutAndDelimitedTextKeepsTheBytes) {
+  std::string sql, bytes, marked;
+  CChildFrame* w = f;
+  if (IsMaria()) {
+    const std::string latin = Table("kv_latin");
+    CKVDatabase db;
+    ASSERT_TRUE(db.OpenEx(connect.c_str(), CDatabase::noOdbcDialog));
+    db.ExecuteSQL(("create table " + latin + " (v varchar(20)) character set latin1").c_str());
+    db.ExecuteSQL(("insert into " + latin + " values ('caf\xc3\xa9 & <b>')").c_str());
+    SafeCloseDatabase(db);
+    w = Connect(";CHARSET=latin1");
+    ASSERT_NE(w, nullptr);
+    sql = "select v from " + latin;
+    bytes = "caf\xe9 & <b>";
+    marked = "caf\xef\xbf\xbd &amp; &lt;b&gt;";
+  } else {
+    sql = "select cast(x'41fffe42' as text) as v";
+    bytes = "A\xff\xfe" "B";
+    marked = "A\xef\xbf\xbd\xef\xbf\xbd" "B";
+  }
+  const std::string dir = kvtest::MakeTempDir("bytes");
+  ExportDialogSettings settings;
+  settings.qualifier = 0;
+  settings.delimiter = ",";
+  settings.exportToExcel = false;
+  settings.openHtml = false;
+  WriteExportDialogSettings(settings);
+  for (const auto& [name, type] : std::vector<std::pair<std::string, int>>{{"v.htm", 2}, {"v.csv", 1}}) {
+    kvtest::AnswerSaveAs answer(dir + "/" + name, type);
+    Start(w, sql, WXK_F5, wxMOD_CONTROL);
+    ASSERT_TRUE(WaitForRun(w));
+    EXPECT_EQ(Status(w), "Query batch completed");
+  }
+
+  const std::string html = ReadAll(dir + "/v.htm");
+  EXPECT_NE(std::string::npos, html.find("<TD valign=\"top\">" + marked + "</TD>")) << html;
+  // Python reads the page as the UTF-8 it declares, strictly, and its HTML parser gives the cell.
+  std::ofstream(dir + "/read.py") << "import sys\nfrom html.parser import HTMLParser\n"
+                                     "class Cells(HTMLParser):\n"
+                                     "    def __init__(self):\n"
+                                     "        super().__init__(); self.td = False; self.cells = []\n"
+                                     "    def handle_starttag(self, tag, attrs):\n"
+                                     "        self.td = tag == 'td'\n"
+                                     "        if self.td: self.cells.append('')\n"
+                                     "    def handle_endtag(self, tag): self.td = False\n"
+                                     "    def handle_data(self, data):\n"
+                                     "        if self.td: self.cells[-1] += data\n"
+                                     "p = Cells()\n"
+                                     "p.feed(open(sys.argv[1], encoding='utf-8', errors='strict').read())\n"
+                                     "open(sys.argv[2], 'w', encoding='utf-8').write('|'.join(p.cells))\n";
+  const std::string cmd = "/usr/bin/python3 '" + dir + "/read.py' '" + dir + "/v.htm' '" + dir + "/cells.txt' 2>/dev/null";
+  ASSERT_EQ(0, std::system(cmd.c_str()));
+  const std::string cell = IsMaria() ? "caf\xef\xbf\xbd & <b>" : marked;
+  EXPECT_EQ(cell, ReadAll(dir + "/cells.txt"));
+
+  EXPECT_EQ("\"v\"\r\n\"" + bytes + "\"\r\n", ReadAll(dir + "/v.csv"));
+}
+
 TEST_P(TextAndSaveInWindow, TimestampedNamesAndWorkbookPublishing) {
   const std::string dir = kvtest::MakeTempDir("save");
   // What a command-line run that appends its start time gives the window.

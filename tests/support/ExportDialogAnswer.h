@@ -1,8 +1,10 @@
 #pragma once
-// Answers the Execute and Save As dialog the way a user does: types a file name into it and
-// presses its OK button, inside the dialog's modal loop. Input tests only.
+// Answers the Execute and Save As dialog the way a user does: picks the file type when told
+// (1 delimited text, 2 HTML), types a file name into it and presses its OK button, inside the
+// dialog's modal loop. Input tests only.
 #include <wx/app.h>
 #include <wx/eventfilter.h>
+#include <wx/choice.h>
 #include <wx/textctrl.h>
 
 #include <string>
@@ -15,13 +17,22 @@ namespace kvtest {
 
 class AnswerSaveAs : public wxEventFilter {
  public:
-  explicit AnswerSaveAs(std::string name) : m_name(std::move(name)) { wxEvtHandler::AddFilter(this); }
+  explicit AnswerSaveAs(std::string name, int type = 0) : m_name(std::move(name)), m_type(type) {
+    wxEvtHandler::AddFilter(this);
+  }
   ~AnswerSaveAs() override { wxEvtHandler::RemoveFilter(this); }
   int FilterEvent(wxEvent& event) override {
     if (event.GetEventType() == wxEVT_INIT_DIALOG)
       if (auto* d = dynamic_cast<CExportDialogEx*>(event.GetEventObject()))
         wxTheApp->CallAfter([this, d] {
           started = d->m_pathCtrl->GetValue().utf8_string();
+          if (m_type > 0) {
+            d->m_typeCtrl->SetSelection(m_type - 1);
+            wxCommandEvent chosen(wxEVT_CHOICE, d->m_typeCtrl->GetId());
+            chosen.SetEventObject(d->m_typeCtrl);
+            chosen.SetInt(m_type - 1);
+            d->m_typeCtrl->ProcessWindowEvent(chosen);
+          }
           d->m_pathCtrl->SetValue(wxString::FromUTF8(m_name));
           if (wxWindow* ok = d->FindWindow(wxID_OK)) ClickWindow(ok);
         });
@@ -31,6 +42,7 @@ class AnswerSaveAs : public wxEventFilter {
 
  private:
   std::string m_name;
+  int m_type;
 };
 
 }  // namespace kvtest
