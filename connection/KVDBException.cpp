@@ -1,5 +1,6 @@
 #include "connection/KVDBException.h"
 
+#include <algorithm>
 #include <cctype>
 #include <strings.h>
 
@@ -28,8 +29,12 @@ std::string StripVendorPrefixes(std::string text) {
 
 void CollectInfoMessages(IRecordsetOwner* pOwner, SQLHSTMT hstmt) {
   if (!pOwner) return;
+  // What the target held before this call is left as it was: in results in text it ends with
+  // the line end of the last value read, which belongs to that value.
+  std::size_t before = 0;
   try {
-    pOwner->EditMessageTarget([](std::string& t) {
+    pOwner->EditMessageTarget([&](std::string& t) {
+      before = t.size();
       if (!t.empty()) t += "\n\n";
     });
   } catch (...) {
@@ -50,7 +55,11 @@ void CollectInfoMessages(IRecordsetOwner* pOwner, SQLHSTMT hstmt) {
     }
   }
   try {
-    pOwner->EditMessageTarget([](std::string& t) { TrimRight(t); });
+    // Trimmed back to the last message, or to the text as it was when none came.
+    pOwner->EditMessageTarget([&](std::string& t) {
+      const std::size_t keep = std::min(before, t.size());
+      while (t.size() > keep && std::isspace(static_cast<unsigned char>(t.back()))) t.pop_back();
+    });
   } catch (...) {
   }
 }

@@ -96,12 +96,12 @@ INSTANTIATE_TEST_SUITE_P(Drivers, TextAndSaveInWindow, testing::Values("SQLite",
 TEST_P(TextAndSaveInWindow, TextLayoutOfResultSetsRowCountsAndErrors) {
   TextMode();
   // One column: values joined as they come. Two columns: the first column, a line end after
-  // each. The end of a result set collects the driver's messages, which trims the text's end.
+  // each, the last one too, then the blank line before the next result.
   ASSERT_TRUE(Run(f, "select name from " + table + " where id < 3 order by id\nGO\nselect id, name from " + table +
                          " order by id\nGO\nselect name from " + table + " where id > 99"));
   EXPECT_EQ(Status(f), "Query batch completed");
-  EXPECT_EQ(Shown(), "name\n----\nalphasay \"hi\"\n\nid\n--\n1\n2\n3\n\nname\n----");
-  EXPECT_EQ(f->Panes()->Caption(), "Number of lines of text: 12");
+  EXPECT_EQ(Shown(), "name\n----\nalphasay \"hi\"\n\nid\n--\n1\n2\n3\n\n\nname\n----");
+  EXPECT_EQ(f->Panes()->Caption(), "Number of lines of text: 13");
   EXPECT_EQ(Messages(f), "");
 
   // An error is tagged into the text where its batch stands in the editor.
@@ -123,6 +123,25 @@ TEST_P(TextAndSaveInWindow, UpdateThenSelectGivesRowCountThenHeaderAndDashes) {
   ASSERT_TRUE(Run(f, "update " + table + " set name = 'beta' where id = 1;\nselect name as \"Value\" from " + table +
                          " where id = 1"));
   EXPECT_EQ(Shown(), "[1 row(s) affected]\n\nValue\n-----\nbeta");
+}
+
+// Every value of a result of several columns ends its line, the last one too, and a value
+// that brings its own line end keeps it: the driver's messages collected at the end of a result
+// take nothing from the values before them. A copy of the text holds the same.
+TEST_P(TextAndSaveInWindow, ValuesKeepTheirLineEndsBeforeTheNextResult) {
+  if (!IsPg()) GTEST_SKIP() << "one batch of three statements needs a driver with multiple result sets";
+  TextMode();
+  ASSERT_TRUE(Run(f, "select 1 as a, 2 as bb union all select 3, 4;\n"
+                     "select 'p' || chr(10) as t union all select 'q' || chr(10);\n"
+                     "select 'x' as c"));
+  const std::string expected = "a\n-\n1\n3\n\n\nt\n-\np\nq\n\n\nc\n-\nx";
+  EXPECT_EQ(expected, Shown());
+  kvtest::PutTextOnClipboard("none");
+  kvtest::FocusForInput(f->Panes()->Text());
+  kvtest::Press('A', wxMOD_CONTROL);
+  kvtest::Press('C', wxMOD_CONTROL);
+  ASSERT_TRUE(kvtest::WaitFor([] { return kvtest::ReadClipboard("UTF8_STRING") != "none"; }, 5000));
+  EXPECT_EQ(expected, kvtest::ReadClipboard("UTF8_STRING"));
 }
 
 TEST_P(TextAndSaveInWindow, NativeSqlOfEveryBatchThenGridsAgain) {
