@@ -40,8 +40,8 @@ void SetPrintJobAnswerer(PrintJobAnswerer answerer) { g_jobAnswerer = std::move(
 namespace {
 
 constexpr const char* kInstallPrinterText =
-    "Before you can print, you need to install a printer.\nTo do this, click Start, point to Settings, "
-    "click Printers, and then double-click Add Printer.";
+    "Before you can print, you need to install a printer.\nTo do this, add a printer in the desktop's "
+    "printer settings.";
 
 // The toolkit's own list of printers, the one its print dialog shows (the printers of the
 // print system and the virtual "Print to File"), asked for the default one. The toolkit's

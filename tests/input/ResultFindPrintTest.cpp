@@ -175,8 +175,8 @@ TEST_P(ResultFindPrint, PrintDirectWithoutAPrinterSaysToInstallOne) {
   ASSERT_NE(grid, nullptr);
   kvtest::ClickCell(grid, 0, 1);
   const std::string text =
-      "Before you can print, you need to install a printer.\nTo do this, click Start, point to Settings, "
-      "click Printers, and then double-click Add Printer.";
+      "Before you can print, you need to install a printer.\nTo do this, add a printer in the desktop's "
+      "printer settings.";
   messages.clear();
   Press('P', wxMOD_CONTROL | wxMOD_SHIFT);
   ASSERT_TRUE(WaitFor([this] { return !messages.empty(); }));
