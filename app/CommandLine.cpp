@@ -1,14 +1,72 @@
 #include "app/CommandLine.h"
 
+#include <iconv.h>
+#include <langinfo.h>
+#include <locale.h>
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <cstdlib>
-#include <sys/stat.h>
 
 #include "common/AppLog.h"
 #include "common/ConnectString.h"
 #include "common/ErrorText.h"
 #include "common/FileHelpers.h"
 #include "common/StringHelpers.h"
+#include "platform/text/Utf8.h"
+#include "querywin/SqlText.h"
+
+// --- arguments
+
+std::string UserLocaleCodeset() {
+  const locale_t user = newlocale(LC_CTYPE_MASK, "", static_cast<locale_t>(nullptr));
+  if (user == static_cast<locale_t>(nullptr)) return {};
+  const char* codeset = nl_langinfo_l(CODESET, user);
+  std::string name = codeset != nullptr ? codeset : "";
+  freelocale(user);
+  return name;
+}
+
+namespace {
+
+// The C library's names of the locales whose text is read as UTF-8: UTF-8 itself, and ASCII,
+// the codeset of the plain C locale, of which UTF-8 is the extension every desktop uses.
+bool ReadsAsUtf8(const std::string& codeset) {
+  return codeset.empty() || EqualsNoCase(codeset, "UTF-8") || EqualsNoCase(codeset, "UTF8") ||
+         EqualsNoCase(codeset, "ANSI_X3.4-1968") || EqualsNoCase(codeset, "ASCII") ||
+         EqualsNoCase(codeset, "US-ASCII");
+}
+
+// The bytes converted from `codeset` to UTF-8; false when they are not valid there.
+bool ConvertToUtf8(std::string_view bytes, const std::string& codeset, std::string& out) {
+  iconv_t cd = iconv_open("UTF-8", codeset.c_str());
+  if (cd == reinterpret_cast<iconv_t>(-1)) return false;
+  std::string in(bytes);
+  out.assign(in.size() * 4 + 8, '\0');
+  char* src = in.data();
+  std::size_t srcLeft = in.size();
+  char* dst = out.data();
+  std::size_t dstLeft = out.size();
+  // A sequence cut short at the end is invalid too: the final flush must leave nothing over.
+  const bool ok = iconv(cd, &src, &srcLeft, &dst, &dstLeft) != static_cast<std::size_t>(-1) && srcLeft == 0 &&
+                  iconv(cd, nullptr, nullptr, &dst, &dstLeft) != static_cast<std::size_t>(-1);
+  iconv_close(cd);
+  if (!ok) return false;
+  out.resize(out.size() - dstLeft);
+  return kv::IsValidUtf8(out);
+}
+
+}  // namespace
+
+std::string DecodeProgramArgument(std::string_view bytes, const std::string& codeset) {
+  if (ReadsAsUtf8(codeset)) {
+    if (kv::IsValidUtf8(bytes)) return std::string(bytes);
+  } else {
+    std::string text;
+    if (ConvertToUtf8(bytes, codeset, text)) return text;
+  }
+  return kv::sqltext::Windows1252ToUtf8(bytes);
+}
 
 // --- parsing
 

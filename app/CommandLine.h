@@ -6,6 +6,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "exec/OutputFileNames.h"
@@ -38,6 +39,15 @@ class CKVCommandLineInfo {
  private:
   void ParseFrameworkParam(const std::string& text, bool bFlag, bool bLast);
 };
+
+// The codeset of the user's locale as the C library names it ("UTF-8", "ISO-8859-1", ...),
+// read from the environment whatever locale the process has set; empty when none is known.
+std::string UserLocaleCodeset();
+
+// One program argument as UTF-8 text: its bytes read in `codeset`, and where they are not valid
+// there, one character per byte as for SQL files that are not UTF-8, so that no argument is
+// lost. Under a UTF-8 or ASCII locale valid UTF-8 stays as it is.
+std::string DecodeProgramArgument(std::string_view bytes, const std::string& codeset);
 
 // True when any of the keys c C f F e E i o k d q g t is present ("nf" alone does not count).
 bool HasBatchOptions(const CKVCommandLineInfo& info);

@@ -1,3 +1,7 @@
+#include <string>
+#include <vector>
+
+#include "app/CommandLine.h"
 #include "app/SingleInstance.h"
 #include "app/ui/KorvaneApp.h"
 #include "common/ExitStatus.h"
@@ -5,9 +9,25 @@
 wxIMPLEMENT_APP_NO_MAIN(CKorvaneApp);
 
 int main(int argc, char** argv) {
+  // The arguments are read from their bytes here: the toolkit converts them with the locale and
+  // drops, with a warning, one it cannot convert, which would shift every option after it.
+  const std::string codeset = UserLocaleCodeset();
+  std::vector<std::string> args;
+  for (int i = 0; i < argc; ++i) args.push_back(DecodeProgramArgument(argv[i], codeset));
+  std::vector<char*> utf8;
+  for (std::string& a : args) utf8.push_back(a.data());
+  utf8.push_back(nullptr);
+
   // A start that names a file while the program already runs hands the file over and ends.
-  if (kv::HandOverToRunningInstance(argc, argv)) return 0;
-  const int rc = wxEntry(argc, argv);
+  if (kv::HandOverToRunningInstance(argc, utf8.data())) return 0;
+
+  std::vector<std::wstring> wide;
+  for (const std::string& a : args) wide.push_back(wxString::FromUTF8(a).ToStdWstring());
+  std::vector<wchar_t*> wideArgv;
+  for (std::wstring& w : wide) wideArgv.push_back(w.data());
+  wideArgv.push_back(nullptr);
+  int wideArgc = argc;
+  const int rc = wxEntry(wideArgc, wideArgv.data());
   // A command-line run says how it ended; a refused command line ends start-up early.
   const int status = kv::ProgramExitStatus();
   return status != 0 ? status : rc;

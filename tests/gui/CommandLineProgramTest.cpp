@@ -41,14 +41,16 @@ struct ProgramRun {
   std::string errors;  // what the program wrote on stderr
 };
 
+// Runs the program in `dir`; `environment` holds assignments ("LC_ALL=C") put before it.
 ProgramRun RunProgram(const std::vector<std::string>& args, const std::string& dir,
-                      const std::string& pathPrefix = {}) {
+                      const std::string& pathPrefix = {}, const std::string& environment = {}) {
   const std::string transcript = dir + "/transcript.txt";
   const std::string errors = dir + "/stderr.txt";
   std::remove(transcript.c_str());
   std::string cmd = "cd " + Quote(dir) + " && KV_MESSAGE_TRANSCRIPT=" + Quote(transcript) +
                     (pathPrefix.empty() ? std::string() : " PATH=" + Quote(pathPrefix) + ":\"$PATH\"") +
-                    " timeout 120 " + Quote(ProgramPath());
+                    (environment.empty() ? std::string() : " " + environment) + " timeout 120 " +
+                    Quote(ProgramPath());
   for (const std::string& a : args) cmd += " " + Quote(a);
   cmd += " >/dev/null 2>" + Quote(errors);
   ProgramRun r;
@@ -248,6 +250,40 @@ TEST(CommandLineProgram, AWorkbookTheOpenerFailsSlowlyToOpenFailsTheRun) {
   EXPECT_EQ(std::string::npos, log.find("Published")) << log;
   // The workbook itself is whole.
   EXPECT_FALSE(kvtest::ReadFileBytes(dir + "/p.csv.xlsx").empty());
+}
+
+// An argument whose bytes are not valid in the locale's encoding is read one character per
+// byte, as a file that is not UTF-8 is, instead of being dropped (which would leave -c without
+// its value); one that is valid UTF-8 stays itself, also under the plain C locale.
+TEST(CommandLineProgram, AnArgumentThatIsNotUtf8IsReadNotDropped) {
+  const std::string dir = kvtest::MakeTempDir("clpu");
+  std::ofstream(dir + "/in.sql") << "select 1 as n\n";
+  struct Case {
+    std::string environment;
+    std::string dbName;  // as given on the command line
+    std::string read;    // as the program reads it
+  };
+  const std::vector<Case> cases = {
+      {"LC_ALL=C.UTF-8", "caf\xe9.db", "caf\xc3\xa9.db"},
+      {"LC_ALL=C.UTF-8", "\x80uro.db", "\xe2\x82\xacuro.db"},
+      {"LC_ALL=C", "na\xefve.db", "na\xc3\xafve.db"},
+      {"LC_ALL=C", "\xc3\xa9t\xc3\xa9.db", "\xc3\xa9t\xc3\xa9.db"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.environment + " " + c.read);
+    ProgramRun r = RunProgram({"-c", kvtest::SqliteConnectString(dir + "/" + c.dbName), "-i", "in.sql", "-o",
+                               "out.csv", "-g", "run.log"},
+                              dir, {}, c.environment);
+    EXPECT_EQ(0, r.exitCode) << r.transcript;
+    EXPECT_EQ("", r.transcript);
+    EXPECT_EQ(std::string::npos, r.errors.find("Unicode")) << r.errors;
+    EXPECT_EQ("\"n\"\r\n\"1\"\r\n", kvtest::ReadFileBytes(dir + "/out.csv"));
+    // The driver was given the name as read: the database file has it.
+    EXPECT_EQ(0, ::access((dir + "/" + c.read).c_str(), F_OK));
+    const std::string log = kvtest::ReadFileBytes(dir + "/run.log");
+    EXPECT_NE(std::string::npos, log.find("[Command Line]\r\n-c \"DRIVER=SQLite3;Database=" + dir + "/" + c.read + "\" "))
+        << log;
+  }
 }
 
 // A TAB given to -d as such is the delimiter, as "\t" is.

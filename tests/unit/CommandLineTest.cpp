@@ -77,6 +77,30 @@ TEST(CommandLine, TokensOptionsAndShellCommand) {
   EXPECT_TRUE(files.empty());
 }
 
+// Arguments read in the locale's encoding, else one character per byte; locales this machine
+// lacks are named by their codesets.
+TEST(CommandLine, ArgumentsAreReadInTheLocalesEncodingElseByteForByte) {
+  const struct {
+    const char* codeset;
+    std::string bytes;
+    std::string text;
+  } cases[] = {
+      {"UTF-8", "caf\xc3\xa9", "caf\xc3\xa9"},
+      {"UTF-8", "caf\xe9", "caf\xc3\xa9"},
+      {"UTF-8", "A\xff\xfe" "B", "A\xc3\xbf\xc3\xbe" "B"},
+      {"UTF-8", "\xe2\x82", "\xc3\xa2\xe2\x80\x9a"},  // a sequence cut short
+      {"ANSI_X3.4-1968", "caf\xc3\xa9", "caf\xc3\xa9"},  // the C locale: UTF-8 stays
+      {"ANSI_X3.4-1968", "caf\xe9", "caf\xc3\xa9"},
+      {"ISO-8859-15", "\xa4uro", "\xe2\x82\xacuro"},
+      {"ISO-8859-15", "caf\xc3\xa9", "caf\xc3\x83\xc2\xa9"},  // every byte is a character there
+      {"EUC-JP", "\xa4\xa2", "\xe3\x81\x82"},
+      {"EUC-JP", "\xa4", "\xc2\xa4"},  // cut short: byte for byte
+      {"KV-NO-SUCH-CODESET", "caf\xe9", "caf\xc3\xa9"},
+      {"UTF-8", "", ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(c.text, DecodeProgramArgument(c.bytes, c.codeset)) << c.codeset << " " << c.bytes;
+}
+
 TEST(CommandLine, EveryRefusalGivesItsText) {
   const std::string dir = kvtest::MakeTempDir("cl");
   struct Case {
