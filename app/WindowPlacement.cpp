@@ -1,5 +1,6 @@
 #include "app/WindowPlacement.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <vector>
@@ -50,6 +51,38 @@ bool ParseWindowPlacement(const std::string& text, WindowPlacement& wp) {
 bool ReadWindowPlacement(WindowPlacement& wp) {
   std::string text = GetProfileString("Settings", "WindowPos", "");
   return !text.empty() && ParseWindowPlacement(text, wp);
+}
+
+std::optional<ScreenRect> FitToWorkArea(const WindowPlacement& wp, const std::vector<ScreenRect>& workAreas,
+                                        std::size_t primary) {
+  // The stored numbers may be anything a hand could write: worked out in 64 bits.
+  const long long left = wp.left, top = wp.top;
+  const long long width = static_cast<long long>(wp.right) - left;
+  const long long height = static_cast<long long>(wp.bottom) - top;
+  if (width <= 0 || height <= 0 || workAreas.empty()) return std::nullopt;
+  auto overlap = [](long long a, long long aLength, long long b, long long bLength) {
+    return std::max(0LL, std::min(a + aLength, b + bLength) - std::max(a, b));
+  };
+  std::size_t best = primary < workAreas.size() ? primary : 0;
+  long long bestArea = 0;
+  for (std::size_t i = 0; i < workAreas.size(); ++i) {
+    const ScreenRect& a = workAreas[i];
+    const long long area = overlap(left, width, a.x, a.width) * overlap(top, height, a.y, a.height);
+    if (area > bestArea) {
+      bestArea = area;
+      best = i;
+    }
+  }
+  const ScreenRect& area = workAreas[best];
+  if (area.width <= 0 || area.height <= 0) return std::nullopt;
+  ScreenRect out;
+  out.width = static_cast<int>(std::min<long long>(width, area.width));
+  out.height = static_cast<int>(std::min<long long>(height, area.height));
+  const long long lastX = static_cast<long long>(area.x) + area.width - out.width;
+  const long long lastY = static_cast<long long>(area.y) + area.height - out.height;
+  out.x = static_cast<int>(std::clamp<long long>(left, area.x, lastX));
+  out.y = static_cast<int>(std::clamp<long long>(top, area.y, lastY));
+  return out;
 }
 
 bool WriteWindowPlacement(const WindowPlacement& wp) {

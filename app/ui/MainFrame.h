@@ -114,6 +114,8 @@ class CMainFrame : public wxAuiMDIParentFrame,
 
   // The window's normal (not maximised, not minimised) rectangle, kept as it changes.
   wxRect GetNormalRect() const { return m_normalRect; }
+  // Set by the window's placement at start, before the window is shown (and maybe maximised).
+  void RememberNormalRect(const wxRect& rect) { m_normalRect = rect; }
 
   // Default grid face and size, from the font of a query window's pane.
   void ChooseUIFont(wxWindow* paneWindow);

@@ -2,16 +2,44 @@
 
 #include <wx/display.h>
 
+#include <optional>
+#include <vector>
+
 #include "app/WindowPlacement.h"
 #include "app/ui/MainFrame.h"
+
+namespace {
+
+std::vector<kv::ScreenRect> WorkAreas() {
+  std::vector<kv::ScreenRect> areas;
+  for (unsigned i = 0; i < wxDisplay::GetCount(); ++i) {
+    const wxRect r = wxDisplay(i).GetClientArea();
+    areas.push_back({r.x, r.y, r.width, r.height});
+  }
+  return areas;
+}
+
+std::size_t PrimaryDisplay() {
+  for (unsigned i = 0; i < wxDisplay::GetCount(); ++i)
+    if (wxDisplay(i).IsPrimary()) return i;
+  return 0;
+}
+
+}  // namespace
 
 void LoadWindowPlacement(unsigned showCmd, CMainFrame* frame) {
   if (!frame) return;
   kv::WindowPlacement wp;
-  if (kv::ReadWindowPlacement(wp)) {
+  std::optional<kv::ScreenRect> place;
+  if (kv::ReadWindowPlacement(wp)) place = kv::FitToWorkArea(wp, WorkAreas(), PrimaryDisplay());
+  if (place) {
     if (showCmd != kv::SW_SHOWNORMAL) wp.showCmd = showCmd;
-    // A stored place is applied as it is, even off the current screens.
-    frame->SetSize(wp.left, wp.top, wp.right - wp.left, wp.bottom - wp.top, wxSIZE_ALLOW_MINUS_ONE);
+    // The stored place, brought onto the desktop as it is today.
+    const wxRect normal(place->x, place->y, place->width, place->height);
+    frame->SetSize(normal, wxSIZE_ALLOW_MINUS_ONE);
+    // Also the place a maximised window comes back to, and the one stored at exit unless the
+    // user moves the window.
+    frame->RememberNormalRect(normal);
     showCmd = wp.showCmd;
     if (showCmd == kv::SW_SHOWMAXIMIZED || (wp.flags & kv::WPF_RESTORETOMAXIMIZED && showCmd == kv::SW_RESTORE))
       frame->Maximize(true);

@@ -2,6 +2,7 @@
 
 #include <wx/app.h>
 #include <wx/checkbox.h>
+#include <wx/display.h>
 #include <wx/textctrl.h>
 #include <wx/evtloop.h>
 #include <wx/aui/aui.h>
@@ -13,6 +14,8 @@
 #include <fstream>
 #include <future>
 #include <sstream>
+#include <utility>
+#include <vector>
 #include <sys/stat.h>
 
 #include "app/SingleInstance.h"
@@ -223,6 +226,33 @@ TEST(Startup, DamagedPlacementOpensAtThreeQuartersOfTheScreen) {
   wxSize screen = wxGetDisplaySize();
   EXPECT_EQ(frame->GetSize(), wxSize(screen.x * 3 / 4, screen.y * 3 / 4));
   CloseProgram(frame);
+}
+
+// A place stored off the screen or larger than it (a hand-edited value, a monitor since
+// removed) opens the window on the screen, at most its size; the place it really had is stored.
+TEST(Startup, APlaceOffTheScreenOrLargerOpensOnItAndTheRealPlaceIsStored) {
+  kv::SetProfileRegistryKey("Marlowen");
+  kv::SetProfileName("Korvane (using ODBC) 6.1");
+  const wxRect area = wxDisplay(0u).GetClientArea();
+  const std::vector<std::pair<std::string, wxSize>> cases = {
+      {"0,1,-1,-1,-1,-1,-5000,-5000,-4000,-4000", wxSize(1000, 1000)},
+      {"0,1,-1,-1,-1,-1,99999999,99999999,199999999,199999999", area.GetSize()},
+      {"0,1,-1,-1,-1,-1,1400,1100,2200,1700", wxSize(800, 600)},
+  };
+  for (const auto& [stored, size] : cases) {
+    SCOPED_TRACE(stored);
+    kv::WriteProfileString("Settings", "WindowPos", stored);
+    CMainFrame* frame = StartProgram();
+    ASSERT_NE(frame, nullptr);
+    const wxRect placed = frame->GetRect();
+    EXPECT_TRUE(area.Contains(placed)) << placed.x << "," << placed.y << " " << placed.width << "x" << placed.height;
+    EXPECT_EQ(placed.GetSize(), size);
+    CloseProgram(frame);
+    EXPECT_EQ(kv::GetProfileString("Settings", "WindowPos"),
+              wxString::Format("0,1,-1,-1,-1,-1,%d,%d,%d,%d", placed.x, placed.y, placed.GetRight() + 1,
+                               placed.GetBottom() + 1)
+                  .ToStdString());
+  }
 }
 
 TEST(Startup, OnlyOlderVersionSettingsOfferTheirImportOnce) {

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <vector>
+
 #include "app/WindowPlacement.h"
 #include "common/LogFont.h"
 #include "platform/registry/Profile.h"
@@ -8,7 +11,7 @@ TEST(WindowPlacementValue, RoundTripsAndRefusesAnythingButTenNumbers) {
   kv::WindowPlacement wp;
   wp.flags = kv::WPF_RESTORETOMAXIMIZED;
   wp.showCmd = kv::SW_SHOWMAXIMIZED;
-  wp.left = -1200;  // a place off the current screens is kept as it is
+  wp.left = -1200;  // a place off the current screens is stored as it is; opening brings it on
   wp.top = 40;
   wp.right = -200;
   wp.bottom = 840;
@@ -27,6 +30,47 @@ TEST(WindowPlacementValue, RoundTripsAndRefusesAnythingButTenNumbers) {
   }
   kv::DeleteProfileEntry("Settings", "WindowPos");
   EXPECT_FALSE(kv::ReadWindowPlacement(back));
+}
+
+// A stored place opens on today's desktop: on the work area it overlaps most (the primary one
+// when it overlaps none), at most that area's size and wholly inside it.
+TEST(WindowPlacementValue, AStoredPlaceIsBroughtOntoTheWorkArea) {
+  using R = kv::ScreenRect;
+  // The primary screen has a panel along its top; a second screen stands to its right.
+  const std::vector<R> areas = {{0, 30, 1600, 1170}, {1600, 0, 1280, 1024}};
+  struct Case {
+    const char* what;
+    int left, top, right, bottom;
+    std::optional<R> opens;
+  };
+  const std::vector<Case> cases = {
+      {"inside", 100, 100, 900, 700, R{100, 100, 800, 600}},
+      {"wholly off the screens", -5000, -5000, -4000, -4000, R{0, 30, 1000, 1000}},
+      {"far larger than a screen", 99999999, 99999999, 199999999, 199999999, R{0, 30, 1600, 1170}},
+      {"under the panel", 100, 0, 900, 600, R{100, 30, 800, 600}},
+      {"past the right edge", 1200, 600, 1600 + 200, 1100, R{1000, 600, 600, 500}},
+      {"wider than its screen", 0, 300, 2000, 800, R{0, 300, 1600, 500}},
+      {"on the second screen", 2000, 100, 2600, 500, R{2000, 100, 600, 400}},
+      {"mostly on the second screen", 1500, 100, 2500, 500, R{1600, 100, 1000, 400}},
+      {"beyond the second screen (a monitor since removed)", 3000, 100, 3800, 700, R{800, 100, 800, 600}},
+      {"the widest numbers", -2147483647 - 1, -2147483647 - 1, 2147483647, 2147483647, R{0, 30, 1600, 1170}},
+      {"no width", 100, 100, 100, 700, std::nullopt},
+      {"right of its right edge", 900, 100, 100, 700, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    kv::WindowPlacement wp;
+    wp.left = c.left;
+    wp.top = c.top;
+    wp.right = c.right;
+    wp.bottom = c.bottom;
+    EXPECT_EQ(kv::FitToWorkArea(wp, areas, 0), c.opens) << c.what;
+  }
+  kv::WindowPlacement wp;
+  wp.left = 100;
+  wp.top = 100;
+  wp.right = 900;
+  wp.bottom = 700;
+  EXPECT_EQ(kv::FitToWorkArea(wp, {}, 0), std::nullopt) << "no screen at all";
 }
 
 TEST(LogFontValues, DefaultsTruncationAndBoldAndSize) {
