@@ -3,6 +3,7 @@
 #include "common/ErrorText.h"
 #include "platform/fs/AtomicFile.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -70,34 +71,11 @@ std::string StateFileErrorText(const std::string& path, int err) {
   return "'" + path + "'\n" + GetFileExceptionMessage(FileErrorCauseFromErrno(err));
 }
 
-bool LoadStateFile(const std::string& path, StateData& data, std::string& error) {
-  error.clear();
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0 && errno == ENOENT) {
-    // A first start: the empty file is the state, and later saves may replace it.
-    fd = ::open(path.c_str(), O_RDONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    if (fd < 0 && errno == EEXIST) fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  }
-  if (fd < 0) {
-    error = StateFileErrorText(path, errno);
-    return false;
-  }
+namespace {
 
-  std::string text;
-  char buf[65536];
-  for (;;) {
-    ssize_t n = ::read(fd, buf, sizeof buf);
-    if (n == 0) break;
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      error = StateFileErrorText(path, errno);
-      ::close(fd);
-      return false;
-    }
-    text.append(buf, static_cast<std::size_t>(n));
-  }
-  ::close(fd);
-
+// Parses the file's text: lines beyond the limits are skipped; of the file lines the newest
+// (last) ones are kept.
+StateData ParseStateText(const std::string& text) {
   const std::string s1 = kFolderLocationSeparator;
   const std::string s2 = kFileConnectionSeparator;
   StateData read;
@@ -119,8 +97,157 @@ bool LoadStateFile(const std::string& path, StateData& data, std::string& error)
   }
   // New files are appended at the end: keep the newest ones.
   while (read.filesWithConnection.size() > kMaxFilesWithConnection) read.filesWithConnection.pop_front();
+  return read;
+}
 
-  data = std::move(read);
+// Reads the whole text of an open file.
+bool ReadAll(int fd, std::string& text, int& err) {
+  char buf[65536];
+  for (;;) {
+    ssize_t n = ::read(fd, buf, sizeof buf);
+    if (n == 0) return true;
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      err = errno;
+      return false;
+    }
+    text.append(buf, static_cast<std::size_t>(n));
+  }
+}
+
+// The list's entries as a set, for asking whether an entry is in it.
+std::set<std::string> Entries(const std::list<std::string>& list) { return {list.begin(), list.end()}; }
+
+// How many entries at the end of `ours` stand in `base` in the same order: the entries before
+// them were put at the front since.
+std::size_t UnchangedTail(const std::list<std::string>& ours, const std::list<std::string>& base) {
+  std::size_t n = 0;
+  auto b = base.rbegin();
+  for (auto o = ours.rbegin(); o != ours.rend(); ++o, ++n) {
+    b = std::find(b, base.rend(), *o);
+    if (b == base.rend()) break;
+    ++b;
+  }
+  return n;
+}
+
+// How many entries at the start of `ours` stand in `base` in the same order: the entries after
+// them were appended since.
+std::size_t UnchangedHead(const std::list<std::string>& ours, const std::list<std::string>& base) {
+  std::size_t n = 0;
+  auto b = base.begin();
+  for (auto o = ours.begin(); o != ours.end(); ++o, ++n) {
+    b = std::find(b, base.end(), *o);
+    if (b == base.end()) break;
+    ++b;
+  }
+  return n;
+}
+
+}  // namespace
+
+bool LoadStateFile(const std::string& path, StateData& data, std::string& error) {
+  error.clear();
+  // A read waits for another instance's save under way; a folder that cannot hold the lock
+  // file is read all the same, since every save replaces the file in one step.
+  fs::FileLock lock(path);
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0 && errno == ENOENT) {
+    // A first start: the empty file is the state, and later saves may replace it.
+    fd = ::open(path.c_str(), O_RDONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0 && errno == EEXIST) fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  }
+  if (fd < 0) {
+    error = StateFileErrorText(path, errno);
+    return false;
+  }
+  std::string text;
+  int err = 0;
+  const bool ok = ReadAll(fd, text, err);
+  ::close(fd);
+  if (!ok) {
+    error = StateFileErrorText(path, err);
+    return false;
+  }
+  data = ParseStateText(text);
+  return true;
+}
+
+StateData MergeStateData(const StateData& base, const StateData& ours, const StateData& theirs) {
+  StateData merged;
+
+  merged.stateValues = theirs.stateValues;
+  std::set<std::string> keys;
+  for (const auto& [key, value] : base.stateValues) keys.insert(key);
+  for (const auto& [key, value] : ours.stateValues) keys.insert(key);
+  for (const std::string& key : keys) {
+    auto b = base.stateValues.find(key);
+    auto o = ours.stateValues.find(key);
+    const bool inBase = b != base.stateValues.end(), inOurs = o != ours.stateValues.end();
+    if (inBase == inOurs && (!inBase || b->second == o->second)) continue;  // not changed here
+    if (inOurs) merged.stateValues[key] = o->second;
+    else merged.stateValues.erase(key);
+  }
+
+  {
+    const std::set<std::string> kept = Entries(ours.folderLocations);
+    std::set<std::string> dropped;
+    for (const auto& line : base.folderLocations)
+      if (!kept.count(line)) dropped.insert(line);
+    const std::size_t used = ours.folderLocations.size() - UnchangedTail(ours.folderLocations, base.folderLocations);
+    auto end = std::next(ours.folderLocations.begin(), static_cast<std::ptrdiff_t>(used));
+    merged.folderLocations.assign(ours.folderLocations.begin(), end);
+    const std::set<std::string> front = Entries(merged.folderLocations);
+    for (const auto& line : theirs.folderLocations)
+      if (!front.count(line) && !dropped.count(line)) merged.folderLocations.push_back(line);
+  }
+
+  {
+    const std::string s2 = kFileConnectionSeparator;
+    const std::set<std::string> kept = Entries(ours.filesWithConnection);
+    std::set<std::string> dropped;
+    for (const auto& line : base.filesWithConnection)
+      if (!kept.count(line)) dropped.insert(line);
+    const std::size_t unchanged = UnchangedHead(ours.filesWithConnection, base.filesWithConnection);
+    auto begin = std::next(ours.filesWithConnection.begin(), static_cast<std::ptrdiff_t>(unchanged));
+    std::set<std::string> replaced;
+    for (auto it = begin; it != ours.filesWithConnection.end(); ++it) replaced.insert(FileKeyOnSave(*it, s2));
+    for (const auto& line : theirs.filesWithConnection)
+      if (!dropped.count(line) && !replaced.count(FileKeyOnSave(line, s2)))
+        merged.filesWithConnection.push_back(line);
+    merged.filesWithConnection.insert(merged.filesWithConnection.end(), begin, ours.filesWithConnection.end());
+  }
+  return merged;
+}
+
+bool SaveStateFile(const std::string& path, const StateData& base, const StateData& ours, StateData& merged,
+                   std::string& error) {
+  error.clear();
+  fs::FileLock lock(path);
+  if (!lock.ok()) {
+    error = "'" + path + "'\n" + lock.error();
+    return false;
+  }
+  StateData theirs = base;
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd >= 0) {
+    std::string text;
+    int err = 0;
+    const bool ok = ReadAll(fd, text, err);
+    ::close(fd);
+    if (!ok) {
+      error = StateFileErrorText(path, err);
+      return false;
+    }
+    theirs = ParseStateText(text);
+  } else if (errno != ENOENT) {
+    // What another instance wrote cannot be read: it is not written over.
+    error = StateFileErrorText(path, errno);
+    return false;
+  }
+  StateData result = MergeStateData(base, ours, theirs);
+  if (!WriteStateFile(path, result, error)) return false;
+  merged = std::move(result);
   return true;
 }
 

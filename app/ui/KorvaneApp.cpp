@@ -334,6 +334,7 @@ bool CKorvaneApp::LoadStateFile(wxString& error) {
   bool ok = kv::LoadStateFile(Utf8(m_strStateFile), data, text);
   error = wxString::FromUTF8(text);
   if (ok) {
+    m_stateFileBase = data;
     m_folderLocations = std::move(data.folderLocations);
     m_filesWithConnection = std::move(data.filesWithConnection);
     m_stateValues = std::move(data.stateValues);
@@ -352,8 +353,16 @@ bool CKorvaneApp::SaveStateFile(wxString& error) {
   data.filesWithConnection = m_filesWithConnection;
   data.stateValues = m_stateValues;
   std::string text;
-  bool ok = kv::WriteStateFile(Utf8(m_strStateFile), data, text);
+  kv::StateData merged;
+  bool ok = kv::SaveStateFile(Utf8(m_strStateFile), m_stateFileBase, data, merged, text);
   error = wxString::FromUTF8(text);
+  if (ok) {
+    // What other instances wrote is this instance's too from now on: a later save keeps it.
+    m_stateFileBase = merged;
+    m_folderLocations = std::move(merged.folderLocations);
+    m_filesWithConnection = std::move(merged.filesWithConnection);
+    m_stateValues = std::move(merged.stateValues);
+  }
   return ok;
 }
 

@@ -13,6 +13,7 @@
 
 #include "app/RecentLists.h"
 #include "app/SingleInstance.h"
+#include "app/StateFile.h"
 
 class CMainFrame;
 class CKVCommandLineInfo;
@@ -123,6 +124,9 @@ class CKorvaneApp : public wxApp {
   int m_nUserHandleQuota = 10000;
   int m_nGdiHandleQuota = 10000;
   int m_bStateFileLoaded = 0;
+  // What the state file held when this instance last read or wrote it: a save keeps what other
+  // instances wrote since and applies only this instance's changes against it.
+  kv::StateData m_stateFileBase;
 
   // The import of the older version's settings, installed by its dialog; start-up offers
   // it when only those settings exist.

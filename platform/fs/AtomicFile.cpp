@@ -114,6 +114,25 @@ void RemoveStaleTempFiles(const std::string& folder, const std::string& prefix) 
 
 void RemoveStaleTempFiles(const std::string& path) { RemoveStaleTempFiles(FolderOf(path), TempFilePrefix(path)); }
 
+FileLock::FileLock(const std::string& path) {
+  fd_ = open((path + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  if (fd_ < 0) {
+    error_ = std::string("Cannot open the lock file \"") + path + ".lock\": " + std::strerror(errno);
+    return;
+  }
+  while (flock(fd_, LOCK_EX) != 0) {
+    if (errno == EINTR) continue;
+    error_ = std::string("Cannot lock \"") + path + "\": " + std::strerror(errno);
+    close(fd_);
+    fd_ = -1;
+    return;
+  }
+}
+
+FileLock::~FileLock() {
+  if (fd_ >= 0) close(fd_);  // closing releases the lock
+}
+
 bool WriteFileAtomically(const std::string& path, std::string_view data, mode_t mode,
                          std::string* error, int* errorNumber) {
   auto setError = [&](std::string text, int err) {

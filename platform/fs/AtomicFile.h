@@ -32,6 +32,24 @@ void RemoveStaleTempFiles(const std::string& folder, const std::string& prefix);
 // The same for the temporary files of `path` (see TempFilePrefix).
 void RemoveStaleTempFiles(const std::string& path);
 
+// An exclusive flock on "<path>.lock" for the life of the object, which a process holds for a
+// whole read-change-write of `path`, so that two processes changing one file both keep their
+// change. The file itself cannot carry the lock, since every write replaces it by a new one.
+class FileLock {
+ public:
+  explicit FileLock(const std::string& path);
+  ~FileLock();
+  FileLock(const FileLock&) = delete;
+  FileLock& operator=(const FileLock&) = delete;
+  bool ok() const { return fd_ >= 0; }
+  // Why the lock could not be taken (empty when it was).
+  const std::string& error() const { return error_; }
+
+ private:
+  int fd_ = -1;
+  std::string error_;
+};
+
 // A file written in pieces that replaces `path` only once it is whole: the content goes into a
 // locked temporary file beside the target (named as WriteFileAtomically names its own), and
 // Commit flushes it to the disk and renames it over the target in one step. Until then the

@@ -1,7 +1,6 @@
 #include "platform/registry/RegistryStore.h"
 
 #include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -166,35 +165,6 @@ bool Key::DeleteSubkey(const std::string& n) { return subkeys.erase(FoldName(n))
 
 namespace {
 
-// An exclusive flock on "<file>.lock" for the life of the object. The data file itself
-// cannot carry the lock, since every write replaces it by a new file.
-class FileLock {
- public:
-  explicit FileLock(const std::string& path) {
-    fd_ = open((path + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-    if (fd_ < 0) {
-      error_ = std::string("Cannot open the lock file \"") + path + ".lock\": " + std::strerror(errno);
-      return;
-    }
-    while (flock(fd_, LOCK_EX) != 0) {
-      if (errno == EINTR) continue;
-      error_ = std::string("Cannot lock \"") + path + "\": " + std::strerror(errno);
-      close(fd_);
-      fd_ = -1;
-      return;
-    }
-  }
-  ~FileLock() {
-    if (fd_ >= 0) close(fd_);  // closing releases the lock
-  }
-  bool ok() const { return fd_ >= 0; }
-  const std::string& error() const { return error_; }
-
- private:
-  int fd_ = -1;
-  std::string error_;
-};
-
 std::string FolderOf(const std::string& path) {
   auto slash = path.rfind('/');
   return slash == std::string::npos ? std::string(".") : path.substr(0, slash);
@@ -328,7 +298,7 @@ std::optional<Key> RegistryStore::Snapshot(const std::string& key) const {
 bool RegistryStore::Edit(const std::function<bool(Key& root)>& edit, std::string* error) {
   std::lock_guard g(mutex_);
   if (!kv::fs::MakeFolders(FolderOf(path_), 0700, error)) return false;
-  FileLock lock(path_);
+  kv::fs::FileLock lock(path_);
   if (!lock.ok()) {
     SetError(error, lock.error());
     return false;

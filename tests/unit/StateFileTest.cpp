@@ -5,6 +5,12 @@
 #include <fstream>
 #include <sstream>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <list>
+#include <map>
+#include <vector>
 
 #include "support/FileAccess.h"
 #include "support/TestEnv.h"
@@ -78,10 +84,11 @@ TEST(StateFile, ReadsEveryKindAndWritesPairsInByteOrderThenFoldersThenFiles) {
   struct stat st {};
   ASSERT_EQ(::stat(path.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0600u);
-  // No temporary file is left beside it.
-  int entries = 0;
-  for (auto& e : fs::directory_iterator(fs::path(path).parent_path())) (void)e, ++entries;
-  EXPECT_EQ(entries, 1);
+  // No temporary file is left beside it; the lock file of the reads and saves stays.
+  std::vector<std::string> entries;
+  for (auto& e : fs::directory_iterator(fs::path(path).parent_path())) entries.push_back(e.path().filename());
+  std::sort(entries.begin(), entries.end());
+  EXPECT_EQ(entries, (std::vector<std::string>{"ooefs.dat", "ooefs.dat.lock"}));
 }
 
 TEST(StateFile, SurplusLinesAreSkippedWithoutLosingLaterLines) {
@@ -197,4 +204,134 @@ TEST(StateFile, TheNextSaveRemovesTemporaryFilesLeftByAKilledOne) {
   for (const auto& e : fs::directory_iterator(folder)) left.push_back(e.path().filename().string());
   std::sort(left.begin(), left.end());
   EXPECT_EQ(left, (std::vector<std::string>{".ooefs.dat.keepme-longer", "ooefs.dat", "other.txt"}));
+}
+
+// Another instance wrote the file since this one read it: its changes stay, this one's apply on
+// top, whichever kind of entry.
+TEST(StateFile, MergeKeepsAnotherInstancesChangesAndAppliesOnlyThisOnes) {
+  auto folder = [](const std::string& key, const std::string& path) { return key + S1 + path; };
+  auto file = [](const std::string& path, const std::string& caption, const std::string& connect) {
+    return path + S2 + caption + S2 + connect;
+  };
+  kv::StateData base, ours, theirs;
+  base.stateValues = {{"same", "1"}, {"weChange", "1"}, {"weRemove", "1"}, {"theyChange", "1"},
+                      {"theyRemove", "1"}, {"bothChange", "1"}};
+  ours.stateValues = {{"same", "1"}, {"weChange", "2"}, {"theyChange", "1"}, {"theyRemove", "1"},
+                      {"bothChange", "ours"}, {"weAdd", "1"}};
+  theirs.stateValues = {{"same", "1"}, {"weChange", "1"}, {"weRemove", "1"}, {"theyChange", "3"},
+                        {"bothChange", "theirs"}, {"theyAdd", "1"}};
+
+  // Folders, newest first: this instance used c again and then d, and let b go (its folder is
+  // gone); the other used e.
+  base.folderLocations = {folder("K1", "/a"), folder("K2", "/b"), folder("K3", "/c")};
+  ours.folderLocations = {folder("K4", "/d"), folder("K3", "/c"), folder("K1", "/a")};
+  theirs.folderLocations = {folder("K5", "/e"), folder("K1", "/a"), folder("K2", "/b"), folder("K3", "/c")};
+
+  // Files, oldest first: this instance opened one.sql again with another string and then
+  // three.sql; the other opened one.sql too, opened four.sql and let two.sql go.
+  base.filesWithConnection = {file("/q/one.sql", "Cap", "DSN=a"), file("/q/two.sql", "Cap", "DSN=b")};
+  ours.filesWithConnection = {file("/q/two.sql", "Cap", "DSN=b"), file("/q/one.sql", "Cap", "DSN=ours"),
+                              file("/q/three.sql", "Cap", "DSN=c")};
+  theirs.filesWithConnection = {file("/q/four.sql", "Cap", "DSN=d"), file("/Q/ONE.SQL", "Cap", "DSN=theirs")};
+
+  kv::StateData merged = kv::MergeStateData(base, ours, theirs);
+  EXPECT_EQ(merged.stateValues, (std::map<std::string, std::string>{{"same", "1"},
+                                                                     {"weChange", "2"},
+                                                                     {"theyChange", "3"},
+                                                                     {"bothChange", "ours"},
+                                                                     {"weAdd", "1"},
+                                                                     {"theyAdd", "1"}}));
+  EXPECT_EQ(merged.folderLocations,
+            (std::list<std::string>{folder("K4", "/d"), folder("K3", "/c"), folder("K5", "/e"), folder("K1", "/a")}));
+  EXPECT_EQ(merged.filesWithConnection,
+            (std::list<std::string>{file("/q/four.sql", "Cap", "DSN=d"), file("/q/one.sql", "Cap", "DSN=ours"),
+                                    file("/q/three.sql", "Cap", "DSN=c")}));
+
+  // Nobody else wrote: this instance's state is saved as it is.
+  EXPECT_EQ(kv::MergeStateData(base, ours, base), ours);
+  // This instance changed nothing: the other's state stays as it is.
+  EXPECT_EQ(kv::MergeStateData(base, base, theirs), theirs);
+}
+
+// Two instances read one file, and each saves: the second to save keeps the first's entries,
+// and takes them into its own state for its next save.
+TEST(StateFile, SavesOfTwoInstancesKeepBothAndAGoneOrUnreadableFileIsHandled) {
+  const std::string folder = kvtest::MakeTempDir("state");
+  const std::string path = folder + "/ooefs.dat";
+  WriteBytes(path, "shared|0\r\n");
+  std::string error;
+  kv::StateData baseA, baseB;
+  ASSERT_TRUE(kv::LoadStateFile(path, baseA, error)) << error;
+  ASSERT_TRUE(kv::LoadStateFile(path, baseB, error)) << error;
+
+  kv::StateData b = baseB, mergedB;
+  b.stateValues["fromB"] = "1";
+  b.filesWithConnection.push_back("/q/b.sql" + S2 + "Cap" + S2 + "DSN=b");
+  ASSERT_TRUE(kv::SaveStateFile(path, baseB, b, mergedB, error)) << error;
+
+  kv::StateData a = baseA, mergedA;
+  a.stateValues["fromA"] = "1";
+  a.stateValues.erase("shared");
+  a.filesWithConnection.push_back("/q/a.sql" + S2 + "Cap" + S2 + "DSN=a");
+  ASSERT_TRUE(kv::SaveStateFile(path, baseA, a, mergedA, error)) << error;
+  const std::string both = "fromA|1\r\nfromB|1\r\n/q/b.sql" + S2 + "Cap" + S2 + "DSN=b\r\n/q/a.sql" + S2 + "Cap" +
+                           S2 + "DSN=a\r\n";
+  EXPECT_EQ(ReadBytes(path), both);
+  kv::StateData reread;
+  ASSERT_TRUE(kv::LoadStateFile(path, reread, error)) << error;
+  EXPECT_EQ(mergedA, reread);
+
+  // A's next save, with B's entries now its own, changes nothing of them.
+  kv::StateData again;
+  ASSERT_TRUE(kv::SaveStateFile(path, mergedA, mergedA, again, error)) << error;
+  EXPECT_EQ(ReadBytes(path), both);
+
+  // The file is gone: this instance's state is written as it is.
+  fs::remove(path);
+  ASSERT_TRUE(kv::SaveStateFile(path, mergedA, mergedA, again, error)) << error;
+  EXPECT_EQ(ReadBytes(path), both);
+
+  // The file cannot be read: what is in it is not written over.
+  ::chmod(path.c_str(), 0);
+  {
+    kvtest::ScopedFilePermissionsEnforced enforced;
+    EXPECT_FALSE(kv::SaveStateFile(path, mergedA, a, again, error));
+  }
+  ::chmod(path.c_str(), 0600);
+  EXPECT_EQ(error.rfind("'" + path + "'\n", 0), 0u) << error;
+  EXPECT_EQ(ReadBytes(path), both);
+}
+
+// Processes that save one file at the same moment, many times over: the lock lets each read and
+// write in turn, so no save is lost between another's read and its write.
+TEST(StateFile, ProcessesSavingAtOnceLoseNoEntry) {
+  const std::string path = kvtest::MakeTempDir("state") + "/ooefs.dat";
+  constexpr int kProcesses = 4, kSaves = 20;
+  std::vector<pid_t> children;
+  for (int p = 0; p < kProcesses; ++p) {
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      int failed = 0;
+      for (int i = 0; i < kSaves; ++i) {
+        kv::StateData base, merged;
+        std::string error;
+        if (!kv::LoadStateFile(path, base, error)) ++failed;
+        kv::StateData ours = base;
+        ours.stateValues["p" + std::to_string(p) + "." + std::to_string(i)] = "1";
+        if (!kv::SaveStateFile(path, base, ours, merged, error)) ++failed;
+      }
+      ::_exit(failed == 0 ? 0 : 1);
+    }
+    children.push_back(pid);
+  }
+  for (pid_t pid : children) {
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  }
+  kv::StateData data;
+  std::string error;
+  ASSERT_TRUE(kv::LoadStateFile(path, data, error)) << error;
+  EXPECT_EQ(data.stateValues.size(), static_cast<std::size_t>(kProcesses * kSaves));
 }
