@@ -2,6 +2,10 @@
 
 #include <sys/stat.h>
 
+#include <cerrno>
+#include <new>
+
+#include "common/StringHelpers.h"
 #include "platform/com/ComPtr.h"
 #include "platform/paths/UserFolders.h"
 
@@ -17,7 +21,11 @@ bool IsProgIdRegistered(const std::string& text) {
   }
 }
 
-bool RegisterComServer(const std::string& progId, const std::string& serverFileName) {
+bool RegisterComServer(const std::string& progId, const std::string& serverFileName, std::string* whyNot) {
+  auto fail = [whyNot](std::string reason) {
+    if (whyNot) *whyNot = Trim(reason).empty() ? std::string(kUnknownErrorText) : Trim(reason);
+    return false;
+  };
   try {
     // A registration that names a server outside this program's folder (another build or
     // installation of the program) cannot be loaded from here: it is replaced.
@@ -27,10 +35,18 @@ bool RegisterComServer(const std::string& progId, const std::string& serverFileN
       return true;
     const std::string path = kv::paths::ProgramFolder() + "/" + serverFileName;
     struct stat st {};
-    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
-    return com::Succeeded(com::RegisterServerFile(path, true));
+    const int found = ::stat(path.c_str(), &st) == 0 ? (S_ISREG(st.st_mode) ? 0 : EISDIR) : errno;
+    if (found != 0) return fail("'" + path + "'\n" + GetFileExceptionMessage(FileErrorCauseFromErrno(found)));
+    com::SetErrorInfo(0, nullptr);
+    const com::HRESULT hr = com::RegisterServerFile(path, true);
+    if (com::Succeeded(hr)) return true;
+    std::optional<ComErrorInfo> info = TakeComErrorInfo();
+    if (info && !Trim(info->description).empty()) return fail(info->description);
+    return fail(CComError(hr).ErrorMessage());
+  } catch (const std::bad_alloc&) {
+    return fail(kMemoryExceptionText);
   } catch (...) {
-    return false;
+    return fail(kUnknownErrorText);
   }
 }
 

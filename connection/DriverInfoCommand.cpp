@@ -21,17 +21,25 @@ void Check(com::HRESULT hr) {
 
 void Show(const std::optional<std::string>& connect, const std::optional<std::string>& catalog,
           const std::string& programFolder) {
-  // Registered from the program's folder when it is not yet; a missing component shows in
-  // the creation's failure.
-  RegisterComServer(kDrvinfoVersionIndependentProgId, kDrvinfoServerFile);
+  // Registered from the program's folder when it is not yet (the start-up's attempt may have
+  // failed: a full or read-only data folder).
+  std::string notRegistered;
+  const bool registered = RegisterComServer(kDrvinfoVersionIndependentProgId, kDrvinfoServerFile, &notRegistered);
   // Only what this command's calls leave is reported.
   com::SetErrorInfo(0, nullptr);
 
   com::ComPtr<com::IUnknown> unknown;
-  Check(com::CoCreateInstance(CLSID_ODBCDriverInfo61, nullptr,
-                              com::CLSCTX_INPROC_SERVER | com::CLSCTX_INPROC_HANDLER | com::CLSCTX_LOCAL_SERVER |
-                                  com::CLSCTX_REMOTE_SERVER,
-                              com::IID_IUnknown, unknown.OutVoid()));
+  const com::HRESULT created = com::CoCreateInstance(
+      CLSID_ODBCDriverInfo61, nullptr,
+      com::CLSCTX_INPROC_SERVER | com::CLSCTX_INPROC_HANDLER | com::CLSCTX_LOCAL_SERVER | com::CLSCTX_REMOTE_SERVER,
+      com::IID_IUnknown, unknown.OutVoid());
+  // A class that is not there because its registration failed: the user learns that, and why,
+  // rather than only the creation's "Class not registered".
+  if (com::Failed(created) && !registered) {
+    throw DriverInfoNotRegistered(std::string(kDriverInfoNotRegisteredText) + "\n" + notRegistered + "\n\n" +
+                                  GetComErrorMessage(CComError(created, TakeComErrorInfo())));
+  }
+  Check(created);
   Check(com::OleRun(unknown.Get()));
   com::ComPtr<IODBCDriverInfo61> info;
   Check(unknown.As(IID_IODBCDriverInfo61, info));

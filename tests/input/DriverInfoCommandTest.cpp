@@ -8,6 +8,8 @@
 #include <wx/bookctrl.h>
 #include <wx/propdlg.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -17,12 +19,15 @@
 #include "app/ui/MainFrame.h"
 #include "common/ui/CommandState.h"
 #include "common/ui/MessageBox.h"
+#include "connection/DriverInfoCommand.h"
+#include "platform/paths/UserFolders.h"
 #include "querywin/Profile.h"
 #include "querywin/ui/ChildFrame.h"
 #include "querywin/ui/KorvaneDoc.h"
 #include "querywin/ui/QryView.h"
 #include "querywin/ui/QueryWindowIds.h"
 #include "support/MainFrameTest.h"
+#include "support/SmallDisk.h"
 #include "support/TestEnv.h"
 #include "support/UiActions.h"
 
@@ -144,4 +149,37 @@ TEST_F(DriverInfoCommand, StandsGreyedWithoutAConnection) {
   connected->ProcessWindowEvent(disconnect);
   Settle(5);
   EXPECT_FALSE(kvcmd::QueryCommand(connected, qwid::kOdbcDriverInformation).enabled);
+}
+
+// The data folder, where the component is registered, is full (since the program started): the
+// command says the component could not be registered and why, besides the creation's own error.
+// Once there is room again the same command registers it and shows the sheet.
+TEST_F(DriverInfoCommand, AFullDataFolderSaysTheRegistrationFailedAndWhy) {
+  CChildFrame* f = ConnectedWindow(kvtest::SqliteConnectString(kvtest::MakeTempDir("drvinfo") + "/t.db"));
+  ASSERT_NE(f, nullptr);
+  {
+    kvtest::SmallDisk full(256 * 1024, kvtest::MountOver{kv::paths::DataHome()});
+    KV_REQUIRE_SMALL_DISK(full);
+    ASSERT_TRUE(full.FillLeaving(0));
+    ChooseDriverInformation(f);
+    ASSERT_TRUE(kvtest::WaitFor([&] { return !boxes.empty() || kvtest::ModalDialog() != nullptr; }, 60000));
+  }
+  EXPECT_EQ(kvtest::ModalDialog(), nullptr) << "no sheet";
+  ASSERT_EQ(boxes.size(), 1u);
+  const std::string text = boxes[0].text.utf8_string();
+  EXPECT_EQ(text.rfind(std::string(kDriverInfoNotRegisteredText) + "\n", 0), 0u) << text;
+  EXPECT_NE(text.find(kv::paths::DataHome() + "/Marlowen/classes.reg"), std::string::npos) << text;
+  EXPECT_NE(text.find(std::strerror(ENOSPC)), std::string::npos) << text;
+  EXPECT_NE(text.find("\n\nHRESULT: 0x80040154; Error: Class not registered"), std::string::npos) << text;
+  EXPECT_TRUE(boxes[0].style & wxICON_STOP);
+  EXPECT_TRUE(f->m_bHasConnectionHandle);
+
+  boxes.clear();
+  Dialogs dialogs;
+  dialogs.Expect([](wxDialog* sheet) { kvtest::PressKey(sheet, WXK_ESCAPE); });
+  ChooseDriverInformation(f);
+  ASSERT_TRUE(kvtest::WaitFor([&] { return !dialogs.titles.empty() || !boxes.empty(); }, 60000));
+  Settle();
+  EXPECT_EQ(dialogs.titles, std::vector<std::string>{"ODBC Driver Information"});
+  EXPECT_TRUE(boxes.empty()) << boxes.front().text.utf8_string();
 }

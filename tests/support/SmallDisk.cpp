@@ -19,7 +19,9 @@ constexpr const char* kFiller = ".filler";
 
 }  // namespace
 
-SmallDisk::SmallDisk(std::size_t bytes, const std::string& stem) : m_path(MakeTempDir(stem)) {
+SmallDisk::SmallDisk(std::size_t bytes, const std::string& stem) : SmallDisk(bytes, MountOver{MakeTempDir(stem)}) {}
+
+SmallDisk::SmallDisk(std::size_t bytes, const MountOver& over) : m_path(over.folder) {
   const std::string options = "size=" + std::to_string(bytes) + ",mode=0755";
   if (::mount("kvtest", m_path.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, options.c_str()) == 0)
     m_mounted = true;

@@ -10,9 +10,17 @@
 
 namespace kvtest {
 
+// Where a disk goes instead of a fresh folder: over a folder that exists, whose path the
+// program has fixed already (the data folder); what the folder holds is hidden until the disk
+// goes.
+struct MountOver {
+  std::string folder;
+};
+
 class SmallDisk {
  public:
   explicit SmallDisk(std::size_t bytes, const std::string& stem = "disk");
+  SmallDisk(std::size_t bytes, const MountOver& over);
   ~SmallDisk();
   SmallDisk(const SmallDisk&) = delete;
   SmallDisk& operator=(const SmallDisk&) = delete;
