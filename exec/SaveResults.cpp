@@ -3,10 +3,15 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <chrono>
+#include <memory>
+#include <mutex>
 #include <stdexcept>
 
 #include "connection/RecordsetEx.h"
+#include "common/ErrorText.h"
 #include "common/LinkOpener.h"
+#include "common/StringHelpers.h"
 #include "exec/ErrorTags.h"
 #include "exec/ExcelPublisher.h"
 #include "exec/ExecBlocks.h"
@@ -14,6 +19,7 @@
 #include "exec/QueryRunData.h"
 #include "exec/WorkerSupport.h"
 #include "platform/shell/ShellLaunch.h"
+#include "platform/spreadsheet/XlsxWorkbook.h"
 
 // --- the source
 
@@ -245,28 +251,63 @@ void SaveResultsThread(ExportOptions* options) {
   }
 }
 
+namespace {
+
+// Waits for the desktop's opener of a published file until it ends or the run is canceled (or
+// its window closes): a canceled run leaves the opener to open the file on its own. True when
+// the opener opened the file; false with its failure in `error`, or with `canceled` set.
+bool AwaitOpener(QueryRunData* frame, std::unique_ptr<kv::shell::StartedOpener> opener,
+                 std::string& error, bool& canceled) {
+  canceled = false;
+  if (!opener) return false;
+  auto stopped = [frame] { return frame->m_bCanceled.load() || frame->IsClosing(); };
+  for (;;) {
+    if (opener->HasEnded(error)) return error.empty();
+    std::unique_lock<std::recursive_mutex> lock(frame->m_lock);
+    if (!stopped()) frame->m_changed.wait_for(lock, std::chrono::milliseconds(100), stopped);
+    if (stopped()) {
+      lock.unlock();
+      opener->LeaveRunning();
+      canceled = true;
+      return false;
+    }
+  }
+}
+
+}  // namespace
+
 void PublishResultsThread(ExportOptions* options) {
   QueryRunData* frame = options->pFrame;
   int error = 0;
   try {
+    bool canceled = false;
+    std::string text;
     if (options->bPublishExcel) {
       std::set<int> numeric;
       {
         QueryRunData::Guard guard(frame->m_lock);
         numeric = frame->m_numericColumns;
       }
-      std::string text;
-      if (!ExportToExcel(options->strLastTextFile, options->bColumnNames, options->strQualifier,
+      if (!WriteWorkbook(options->strLastTextFile, options->bColumnNames, options->strQualifier,
                          options->strDelimiter, numeric, options->nColumns, text))
         throw std::runtime_error(text);
-      frame->AppendOutput("Published '" + WorkbookPathFor(options->strLastTextFile) +
-                              "' successfully.",
-                          true);
+      // The workbook is whole; the wait for the desktop's program to open it is what a cancel
+      // ends.
+      const std::string workbook = WorkbookPathFor(options->strLastTextFile);
+      if (!frame->m_bCanceled.load() &&
+          !AwaitOpener(frame, kv::spreadsheet::StartOpeningWorkbook(workbook, text), text, canceled) &&
+          !canceled)
+        throw std::runtime_error(Trim(text).empty() ? std::string(kUnknownErrorText) : Trim(text));
+      if (!canceled && !frame->m_bCanceled.load())
+        frame->AppendOutput("Published '" + workbook + "' successfully.", true);
     } else if (options->bPublishHtml) {
-      std::string text;
-      if (!OpenLink(kv::shell::FileUrl(options->strLastHtmlFile), text))
-        throw std::runtime_error(text);
-      frame->AppendOutput("Published '" + options->strLastHtmlFile + "' successfully.", true);
+      if (!frame->m_bCanceled.load() &&
+          !AwaitOpener(frame, StartOpeningLink(kv::shell::FileUrl(options->strLastHtmlFile), text), text,
+                       canceled) &&
+          !canceled)
+        throw std::runtime_error(text.empty() ? std::string(kUnknownErrorText) : text);
+      if (!canceled && !frame->m_bCanceled.load())
+        frame->AppendOutput("Published '" + options->strLastHtmlFile + "' successfully.", true);
     }
   } catch (...) {
     ReportWorkerException(frame, options->nBatchStart, error);

@@ -105,7 +105,7 @@ void ChildFrameRecord::ResetConnectionState(bool loadOptions, const kv::IProfile
 }
 
 bool ChildFrameRecord::CanCancelQuery() const {
-  return IsConnected() && m_bExecuting && !m_bCancelPending && !m_bPublishing;
+  return IsConnected() && m_bExecuting && !m_bCancelPending;
 }
 
 bool ChildFrameRecord::IsConnectedAndIdle() const { return IsConnected() && !m_bExecuting; }

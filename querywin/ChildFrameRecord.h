@@ -141,7 +141,6 @@ class ChildFrameRecord {
   std::string m_strResultCaption = "Results grid #0 of 0; 0 row(s); 0 col(s)";
   int m_nCurrentGrid = 0;
   bool m_bExcelCheckerRaised = false;
-  std::atomic<bool> m_bPublishing{false};
   bool m_bDbNameFnChecked = false, m_bDbNameFnSupported = false, m_bDbNameFnUsed = false;
   bool m_bGridAddPending = false;
   bool m_bCloseSummaryDone = false;

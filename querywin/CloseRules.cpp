@@ -3,8 +3,6 @@
 namespace kv::closerules {
 
 Prompt PromptFor(const State& s) {
-  if (s.executing && !s.findInFilesRunning && s.publishing && s.connected)
-    return Prompt::PublishInProgress;
   if (s.executing && !s.findInFilesRunning && s.cancelPending && s.connected)
     return Prompt::CancelInProgress;
   if ((s.executing && !s.cancelPending && s.connected) || (s.findInFilesRunning && !s.canceled))
@@ -19,9 +17,6 @@ bool MayProceed(const State& s) {
 
 std::string PromptText(Prompt p) {
   switch (p) {
-    case Prompt::PublishInProgress:
-      return "The requested operation cannot be completed while an attempt to publish a result "
-             "set is in progress.";
     case Prompt::CancelInProgress:
       return "The requested operation cannot be completed while an attempt to cancel a query "
              "batch is in progress.";

@@ -8,16 +8,14 @@ struct State {
   bool connected = false;  // the window is not marked disconnected
   bool executing = false;
   bool findInFilesRunning = false;
-  bool publishing = false;
   bool cancelPending = false;
   bool canceled = false;
 };
 
 enum class Prompt {
   None,
-  PublishInProgress,  // information; the spreadsheet's checker is raised around it
   CancelInProgress,   // information
-  AskCancelRun,       // yes/no: yes cancels the batch
+  AskCancelRun,       // yes/no: yes cancels the batch (publishing included)
   AskStopFindInFiles, // yes/no: yes stops the search
 };
 

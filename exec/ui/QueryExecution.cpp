@@ -58,9 +58,9 @@ bool QueryExecution::CanExecute() const {
 }
 
 bool QueryExecution::CanCancelQuery() const {
-  // Publishing the saved files is not canceled: the files are whole by then.
-  return m_bConnected && m_data->m_bExecuting.load() && !m_data->m_bCancelPending.load() &&
-         !m_bPublishing;
+  // Publishing is canceled too: the files are whole by then, and what a cancel ends is the wait
+  // for the desktop's program that opens the last one.
+  return m_bConnected && m_data->m_bExecuting.load() && !m_data->m_bCancelPending.load();
 }
 
 void QueryExecution::SetStatus(const std::string& text) {

@@ -225,6 +225,12 @@ StartedOpener::~StartedOpener() {
   if (!ended_ && pid_ > 0) waitpid(pid_, nullptr, WNOHANG);
 }
 
+void StartedOpener::LeaveRunning() {
+  if (ended_ || pid_ <= 0) return;
+  ended_ = true;
+  ReapInBackground(pid_);
+}
+
 bool StartedOpener::HasEnded(std::string& error) {
   if (!ended_) {
     int status = 0;

@@ -50,6 +50,8 @@ class StartedOpener {
   // True once the opener has ended, with its failure in `error` (empty when it opened its
   // target). Never waits.
   bool HasEnded(std::string& error);
+  // No one looks any more: an opener still running runs on and is reaped whenever it ends.
+  void LeaveRunning();
 
  private:
   int pid_ = -1;

@@ -16,7 +16,6 @@ kv::closerules::State CloseState(const CChildFrame& f) {
   s.connected = !f.m_bDisconnected;
   s.executing = f.m_bExecuting;
   s.findInFilesRunning = f.m_bFindInFilesRunning;
-  s.publishing = f.m_bPublishing;
   s.cancelPending = f.m_bCancelPending;
   s.canceled = f.m_bCanceled;
   return s;
@@ -30,7 +29,6 @@ void CChildFrame::OnClose(wxCloseEvent& event) {
     // Refusals and questions while something runs.
     const Prompt prompt = PromptFor(CloseState(*this));
     switch (prompt) {
-      case Prompt::PublishInProgress:
       case Prompt::CancelInProgress:
         KvMessageBox(PromptText(prompt), wxOK | wxICON_INFORMATION, this);
         break;

@@ -2,7 +2,7 @@
 // windows connected through the program's own connection code and run with the real F5 and Esc:
 // the database shown follows each batch while the run goes on and stays after a later batch
 // fails; the session's quoted identifiers follow the batches that ran; and Esc while the saved
-// files are published cancels nothing.
+// files are published cancels the run.
 #include <gtest/gtest.h>
 
 #include <wx/stc/stc.h>
@@ -138,8 +138,9 @@ TEST_F(QueryWindowBatchContext, QuotedIdentifiersFollowTheBatchesThatRan) {
 }
 
 // Publishing is held open by the test's link opener (the browser a published page goes to)
-// until Esc and Cancel have been tried.
-TEST_F(QueryWindowBatchContext, EscWhilePublishingCancelsNothing) {
+// until Esc has been tried: Cancel is offered while the window publishes, Esc cancels the run,
+// and what the opener then says is not taken for a published file.
+TEST_F(QueryWindowBatchContext, EscWhilePublishingCancelsTheRun) {
   ASSERT_TRUE(OpenWindow(kvlive::kDrivers[0]));
   // The opener runs on the publishing worker, which may outlive a failed test's scope.
   struct Gate {
@@ -177,18 +178,17 @@ TEST_F(QueryWindowBatchContext, EscWhilePublishingCancelsNothing) {
   const std::string status = "Executing query batch and publishing '" + path + "' ...";
   EXPECT_EQ(f->Execution()->StatusText(), status);
 
+  EXPECT_TRUE(kvcmd::QueryCommand(f->m_pQryView, qwid::kCancelQuery).enabled);
   kvtest::FocusForInput(f->m_pQryView);
   Press(WXK_ESCAPE);
-  EXPECT_FALSE(kvcmd::QueryCommand(f->m_pQryView, qwid::kCancelQuery).enabled);
-  kvcmd::RunCommand(f->m_pQryView, qwid::kCancelQuery);
   kvtest::PumpFor(50);
-  EXPECT_FALSE(f->RunData()->m_bCancelPending.load());
-  EXPECT_EQ(f->Execution()->StatusText(), status);
+  EXPECT_TRUE(f->RunData()->m_bCancelPending.load());
+  EXPECT_EQ(f->Execution()->StatusText(), "Attempting to cancel query batch...");
   release();
 
   ASSERT_TRUE(WaitForRun());
-  EXPECT_EQ(f->Execution()->StatusText(), "Query batch completed");
+  EXPECT_EQ(f->Execution()->StatusText(), "Query batch canceled");
   const std::string text = f->Panes()->Text()->GetText().utf8_string();
-  EXPECT_NE(text.find("Published '" + path + "' successfully."), std::string::npos) << text;
-  EXPECT_EQ(text.find("Query canceled by user."), std::string::npos) << text;
+  EXPECT_EQ(text.find("Published '" + path + "' successfully."), std::string::npos) << text;
+  EXPECT_NE(text.find("Query canceled by user."), std::string::npos) << text;
 }

@@ -83,14 +83,13 @@ TEST(CloseRules, PromptsAndDecisions) {
   } cases[] = {
       {"idle connected", {true}, Prompt::None, true},
       {"disconnected, even while a run is marked", {false, true}, Prompt::None, true},
-      {"running", {true, true}, Prompt::AskCancelRun, false},
-      {"cancel pending", {true, true, false, false, true}, Prompt::CancelInProgress, false},
-      {"publishing", {true, true, false, true}, Prompt::PublishInProgress, false},
+      {"running (publishing too)", {true, true}, Prompt::AskCancelRun, false},
+      {"cancel pending", {true, true, false, true}, Prompt::CancelInProgress, false},
       {"find in files", {true, false, true}, Prompt::AskStopFindInFiles, false},
-      {"find in files told to stop", {true, false, true, false, false, true}, Prompt::None, false},
+      {"find in files told to stop", {true, false, true, false, true}, Prompt::None, false},
       {"find in files in a disconnected window", {false, false, true}, Prompt::AskStopFindInFiles,
        true},
-      {"canceled flag still set", {true, false, false, false, false, true}, Prompt::None, false},
+      {"canceled flag still set", {true, false, false, false, true}, Prompt::None, false},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(PromptFor(c.s), c.prompt) << c.what;
