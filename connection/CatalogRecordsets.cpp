@@ -40,8 +40,8 @@ void CCatalogRecordset::DeclareGrantFields(CGrantFields& f) {
 bool CCatalogRecordset::OpenCatalog(SQLUSMALLINT functionId, unsigned dwOptions,
                                     const std::function<SQLRETURN(SQLHSTMT)>& call) {
   SQLUSMALLINT supported = SQL_FALSE;
-  SQLRETURN rc = SQLGetFunctions(m_pDatabase->m_hdbc, functionId, &supported);
-  if (!m_pDatabase->Check(rc)) ThrowDBException(rc, m_hstmt);
+  SQLRETURN rc = SQLGetFunctions(Database()->m_hdbc, functionId, &supported);
+  if (!Database()->Check(rc)) ThrowDBException(rc, m_hstmt);
   if (supported != SQL_TRUE) throw kDriverNotCapableText;
   return OpenWith(forwardOnly, nullptr, dwOptions, [&] {
     SQLHSTMT h = m_hstmt;
@@ -59,7 +59,7 @@ bool CCatalogRecordset::OpenCatalog(SQLUSMALLINT functionId, unsigned dwOptions,
 std::string CCatalogRecordset::EscapePattern(const std::string& name) const {
   char esc[16] = {};
   SQLSMALLINT len = 0;
-  if (name.empty() || !SQL_SUCCEEDED(SQLGetInfo(m_pDatabase->m_hdbc, SQL_SEARCH_PATTERN_ESCAPE, esc, sizeof esc, &len)) ||
+  if (name.empty() || !SQL_SUCCEEDED(SQLGetInfo(Database()->m_hdbc, SQL_SEARCH_PATTERN_ESCAPE, esc, sizeof esc, &len)) ||
       esc[0] == 0)
     return name;
   std::string e(esc);

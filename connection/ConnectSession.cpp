@@ -140,6 +140,27 @@ void ConnectSession::CloseConnections() {
   SafeCloseDatabase(m_database);
 }
 
+std::shared_ptr<CKVDatabase> ConnectSession::ReleaseConnection() {
+  if (!m_database.IsOpen()) return nullptr;
+  auto taken = std::make_unique<CKVDatabase>();
+  taken->TakeConnection(m_database);
+  std::shared_ptr<CRecordsetEx> statement(std::move(m_pRecordset));
+  if (statement) statement->m_pDatabase = taken.get();
+  std::shared_ptr<CKVDatabase> second;
+  if (m_database2.IsOpen()) {
+    second = std::make_shared<CKVDatabase>();
+    second->TakeConnection(m_database2);
+  }
+  return std::shared_ptr<CKVDatabase>(taken.release(), [statement, second](CKVDatabase* db) mutable {
+    statement.reset();
+    // Whatever the connection still holds is rolled back, never left to the disconnect.
+    if (db->IsOpen()) SQLEndTran(SQL_HANDLE_DBC, db->m_hdbc, SQL_ROLLBACK);
+    SafeCloseDatabase(*db);
+    delete db;
+    if (second) SafeCloseDatabase(*second);
+  });
+}
+
 void ConnectSession::ShowConnectProgress(bool reconnect, bool changeAttributes, bool reconnectText) {
   const char* text = "Establishing new connection...";
   if ((reconnect && !changeAttributes) || reconnectText)

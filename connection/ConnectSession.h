@@ -92,6 +92,12 @@ class ConnectSession {
   }
   // Closes the statement and both connections.
   void CloseConnections();
+  // Lets go of the connection without a single driver call, for when a worker is held inside
+  // the driver on it (any call on the connection would wait for that worker): the session is
+  // left closed, and the returned object holds the connection and the session's statement on
+  // it, and closes both (the statement first) when the last holder lets it go. Null when the
+  // session had no connection open.
+  std::shared_ptr<CKVDatabase> ReleaseConnection();
 
   // The current database as the server reports it; empty when nothing tells.
   std::string GetCurrentDatabase(bool verify);

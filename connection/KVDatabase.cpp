@@ -133,6 +133,13 @@ std::string CKVDatabase::GetCurrentCatalog() {
   return std::string(buf);
 }
 
+bool IsConnectionDead(const CDatabase& db) {
+  if (db.m_hdbc == SQL_NULL_HDBC) return false;
+  SQLUINTEGER dead = SQL_CD_FALSE;
+  const SQLRETURN rc = SQLGetConnectAttr(db.m_hdbc, SQL_ATTR_CONNECTION_DEAD, &dead, 0, nullptr);
+  return SQL_SUCCEEDED(rc) && dead == SQL_CD_TRUE;
+}
+
 void SafeCloseDatabase(CDatabase& db) {
   if (db.m_hdbc != SQL_NULL_HDBC) {
     try {

@@ -47,3 +47,7 @@ class CKVDatabase : public CDatabase {
 // Closes the connection, swallowing every exception, and resets the object to its
 // constructed state; may be called on a closed object.
 void SafeCloseDatabase(CDatabase& db);
+
+// True when the driver says the open connection is dead (SQL_ATTR_CONNECTION_DEAD); false
+// when it is alive, closed, or the driver cannot tell.
+bool IsConnectionDead(const CDatabase& db);

@@ -92,7 +92,7 @@ bool CRecordsetEx::Prepare(const std::string& sql) {
   m_bOnRow = false;
   return OpenWith(forwardOnly, sql.c_str(), noDirtyFieldCheck | readOnly, [&] {
     SQLHSTMT h = m_hstmt;
-    m_pDatabase->OnSetOptions(h);
+    Database()->OnSetOptions(h);
     SQLRETURN rc;
     do {
       rc = SQLPrepare(h, (SQLCHAR*)m_strSQL.c_str(), SQL_NTS);
@@ -137,7 +137,7 @@ void CRecordsetEx::ReadDriverCapabilities() {
   if (m_bCapsKnown) return;
   m_bCapsKnown = true;
   SQLUINTEGER gd = 0;
-  if (!SQL_SUCCEEDED(SQLGetInfo(m_pDatabase->m_hdbc, SQL_GETDATA_EXTENSIONS, &gd, sizeof gd, nullptr))) gd = 0;
+  if (!SQL_SUCCEEDED(SQLGetInfo(Database()->m_hdbc, SQL_GETDATA_EXTENSIONS, &gd, sizeof gd, nullptr))) gd = 0;
   m_bAnyOrder = (gd & SQL_GD_ANY_ORDER) != 0;
   // A bound value that the driver had to cut is read again with SQLGetData on its bound
   // column; without that, and without SQLGetData in any column order, nothing is bound.

@@ -27,6 +27,14 @@ void QueryRunData::LeaveToWorkers(std::shared_ptr<void> object) {
   m_leftToWorkers.push_back(std::move(object));
 }
 
+void QueryRunData::LeaveConnection(std::shared_ptr<CKVDatabase> connection) {
+  if (!connection) return;
+  CKVDatabase* db = connection.get();
+  m_pDatabase = db;
+  if (std::shared_ptr<CRecordsetEx> statement = CurrentStatement()) statement->m_pDatabase = db;
+  LeaveToWorkers(std::move(connection));
+}
+
 void QueryRunData::ResetExecParams() {
   QueryContext& q = m_queryContext;
   {

@@ -127,7 +127,8 @@ class QueryRunData : public std::enable_shared_from_this<QueryRunData>, public I
   // --- the connection and the current statement. The statement is shared: the cancel thread
   // takes a reference under the lock before it calls the driver, so the statement cannot
   // be freed under it; only the worker that runs it closes it.
-  CKVDatabase* m_pDatabase = nullptr;
+  // Atomic for the same reason as a statement's pointer to it (LeaveConnection).
+  std::atomic<CKVDatabase*> m_pDatabase{nullptr};
   std::unique_ptr<CKVDatabase> m_database2;  // per-batch second connection (FileMaker)
   std::shared_ptr<CRecordsetEx> m_pRecordset;  // under m_lock
   std::shared_ptr<CRecordsetEx> CurrentStatement() const;
@@ -172,6 +173,11 @@ class QueryRunData : public std::enable_shared_from_this<QueryRunData>, public I
   bool IsClosing() const { return m_bClosing.load(); }
   // Waits up to `timeout` for every thread started here to end; true when none runs.
   bool WaitForThreads(std::chrono::milliseconds timeout);
+  // The window lets go of its connection while workers may still be inside the driver on it,
+  // where any other call on it would wait for them: the connection (an object of its own now,
+  // holding the handle) stays here, this run's statements point at it from now on, and it is
+  // closed after them when the last holder of the run data lets go.
+  void LeaveConnection(std::shared_ptr<CKVDatabase> connection);
   int RunningThreads() const { return m_nThreads.load(); }
 
   // Wakes waiters of m_bCanceled and of the thread count.

@@ -157,9 +157,10 @@ void ExecuteTextBatchThread(QueryContext* ctx) {
       if (ctx->bParseOnly) {
         CheckBatchSyntax(frame, ctx->strBatch, parseOnlySet);
       } else if (ctx->bNativeSql) {
-        if (frame->m_pDatabase == nullptr) throw std::runtime_error(kNotConnectedText);
+        CKVDatabase* db = frame->m_pDatabase.load();
+        if (db == nullptr) throw std::runtime_error(kNotConnectedText);
         std::string native;
-        if (frame->m_pDatabase->GetNativeSql(ctx->strBatch, native)) {
+        if (db->GetNativeSql(ctx->strBatch, native)) {
           Guard guard(frame->m_lock);
           std::string& text = frame->m_strTextResults;
           if (!text.empty() && text.back() == '>' && !frame->m_errorBatches.empty()) text += "\n\n";

@@ -37,8 +37,8 @@ void ReopenSecondConnection(QueryRunData* frame) {
   } catch (...) {
   }
   if (!frame->m_database2) frame->m_database2 = std::make_unique<CKVDatabase>();
-  const std::string connect =
-      StripOdbcPrefix(frame->m_pDatabase != nullptr ? frame->m_pDatabase->GetConnect() : "");
+  const CKVDatabase* db = frame->m_pDatabase.load();
+  const std::string connect = StripOdbcPrefix(db != nullptr ? db->GetConnect() : "");
   if (frame->m_database2->OpenEx(connect.c_str(), CDatabase::noOdbcDialog))
     frame->SetCurrentStatement(std::make_shared<CRecordsetEx>(frame->m_database2.get(), frame));
 }
@@ -62,8 +62,9 @@ void CheckBatchSyntax(QueryRunData* frame, std::string& batch, bool& parseOnlySe
   if (frame->m_bUseSetParseOnly) {
     batch = "set parseonly on\n" + batch;
     parseOnlySet = true;
-    if (frame->m_pDatabase == nullptr) throw std::runtime_error(kNotConnectedText);
-    frame->RunCancellableCall([&] { frame->m_pDatabase->ExecuteSQL(batch.c_str()); });
+    CKVDatabase* db = frame->m_pDatabase.load();
+    if (db == nullptr) throw std::runtime_error(kNotConnectedText);
+    frame->RunCancellableCall([&] { db->ExecuteSQL(batch.c_str()); });
   } else {
     std::shared_ptr<CRecordsetEx> rs = frame->CurrentStatement();
     if (!rs) throw std::runtime_error(kNotConnectedText);
@@ -75,7 +76,7 @@ void CheckBatchSyntax(QueryRunData* frame, std::string& batch, bool& parseOnlySe
 
 void EndParseOnly(QueryRunData* frame) noexcept {
   try {
-    if (frame->m_pDatabase != nullptr) frame->m_pDatabase->ExecuteSQL("set parseonly off");
+    if (CKVDatabase* db = frame->m_pDatabase.load()) db->ExecuteSQL("set parseonly off");
   } catch (...) {
   }
 }

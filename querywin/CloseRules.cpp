@@ -4,7 +4,7 @@ namespace kv::closerules {
 
 Prompt PromptFor(const State& s) {
   if (s.executing && !s.findInFilesRunning && s.cancelPending && s.connected)
-    return Prompt::CancelInProgress;
+    return s.cancelUnanswered ? Prompt::AskLeaveWithoutWaiting : Prompt::CancelInProgress;
   if ((s.executing && !s.cancelPending && s.connected) || (s.findInFilesRunning && !s.canceled))
     return s.executing ? Prompt::AskCancelRun : Prompt::AskStopFindInFiles;
   return Prompt::None;
@@ -12,6 +12,7 @@ Prompt PromptFor(const State& s) {
 
 bool MayProceed(const State& s) {
   if (!s.connected) return true;
+  if (s.leaveWithoutWaiting && !s.findInFilesRunning) return true;
   return !(s.executing || s.findInFilesRunning || s.cancelPending || s.canceled);
 }
 
@@ -20,6 +21,10 @@ std::string PromptText(Prompt p) {
     case Prompt::CancelInProgress:
       return "The requested operation cannot be completed while an attempt to cancel a query "
              "batch is in progress.";
+    case Prompt::AskLeaveWithoutWaiting:
+      return "The server does not answer the attempt to cancel the query batch.\n\nDo you want to "
+             "close without waiting for it? Yes closes now and leaves the query batch to end on "
+             "its own; No closes once the cancel has ended.";
     case Prompt::AskCancelRun:
       return "The requested operation cannot be completed while a query batch is running. Do "
              "you want to cancel the query batch?";

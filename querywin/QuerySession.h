@@ -26,4 +26,9 @@ class IQuerySession {
   // nothing is left to the driver's disconnect.
   virtual void RollbackOpenTransaction() = 0;
   virtual void CloseConnections() = 0;
+  // Teardown while a worker of the window is still running, perhaps inside the driver on the
+  // connection (where any other call on it would wait for the worker): the connection is left
+  // to that worker's run data without a driver call, and closed when the worker is done. The
+  // steps after it find no connection to roll back or close.
+  virtual void LeaveConnectionToWorkers() {}
 };

@@ -403,7 +403,7 @@ void CMainFrame::OnClose(wxCloseEvent& event) {
       QuickArrangeWindows(*this, running, true);
     // Close All; a window may refuse (a running batch, a cancelled save). Tabs that are not
     // query windows close after them, each of them free to refuse as well.
-    if (OnCloseAll()) {
+    if (OnCloseAll(true)) {
       while (wxAuiMDIChildFrame* child = GetActiveChild()) {
         if (!child->Close()) break;
         wxTheApp->ProcessPendingEvents();

@@ -241,8 +241,18 @@ class CMainFrame : public wxAuiMDIParentFrame,
   bool FindBusyWindow(int kind, bool activate);
   void CancelAllRunning();
   bool CloseIdleWindows(bool all);
-  // Close All; true when no query window is left.
-  bool OnCloseAll();
+  // Close All; true when no query window is left. `exiting`: for the program's exit, which a
+  // "No" to leaving an unanswered cancel then carries out once the cancel has ended.
+  bool OnCloseAll(bool exiting = false);
+  // Waits, the windows answering, until no cancel is within the time its server has to answer
+  // it: each has ended or gone unanswered.
+  void WaitForAnsweringCancels();
+  void QueryRunEnded(IQueryWindow* window) override;
+  // What waits for the unanswered cancels to end: nothing, Close All or the program's exit.
+  enum class AfterCancels { None, CloseAll, Exit };
+  AfterCancels m_afterCancels = AfterCancels::None;
+  // Close All was allowed to leave the unanswered cancels (it closes their windows at once).
+  bool m_bLeaveUnanswered = false;
 
   // --- driver menus, recent lists and connection bookkeeping (MainFrameRecent.cpp)
   // The installed drivers, sorted; driver n has the commands kNewDriverFirst + n and

@@ -4,12 +4,16 @@
 #include <wx/app.h>
 #include <wx/utils.h>
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
+#include <utility>
 
 #include "app/ui/KorvaneApp.h"
 #include "app/ui/MainFrame.h"
 #include "common/ui/MessageBox.h"
+#include "exec/ui/QueryExecution.h"
+#include "querywin/CloseRules.h"
 #include "querywin/ui/ChildFrame.h"
 #include "querywin/ui/QueryWindowIds.h"
 #include "common/ui/CommandState.h"
@@ -23,6 +27,9 @@ constexpr const char* kCancelInProgress =
     "The requested operation cannot be completed while an attempt to cancel a query batch is in progress.";
 
 bool IsCancelling(const CChildFrame& f) { return f.m_bExecuting && !f.m_bFindInFilesRunning && f.m_bCancelPending; }
+
+// A cancel the server has not answered in its time; the user may leave it.
+bool IsUnanswered(const CChildFrame& f) { return IsCancelling(f) && f.IsCancelUnanswered(); }
 
 bool IsRunning(const CChildFrame& f) {
   return (f.m_bExecuting && !f.m_bCancelPending) || (f.m_bFindInFilesRunning && !f.m_bCanceled);
@@ -43,6 +50,8 @@ bool CMainFrame::FindBusyWindow(int kind, bool activate) {
     for (IQueryWindow* w : m_childFrames) {
       CChildFrame* f = w->GetChildFrame();
       if (f == nullptr || !(kind == 0 ? IsCancelling(*f) : IsRunning(*f))) continue;
+      // A cancel the user agreed to leave keeps no window open.
+      if (kind == 0 && m_bLeaveUnanswered && IsUnanswered(*f)) continue;
       if (activate) ActivateChildFrame(w);
       return true;
     }
@@ -76,6 +85,7 @@ bool CMainFrame::CloseIdleWindows(bool all) {
     }
     CChildFrame* f = active->GetChildFrame();
     if (!all && (f == nullptr || !IsIdle(*f))) return false;
+    if (f != nullptr) f->m_bLeaveWithoutWaiting = m_bLeaveUnanswered;
     active->RequestClose();
     wxTheApp->ProcessPendingEvents();
     ShowConnectionCount();
@@ -85,11 +95,58 @@ bool CMainFrame::CloseIdleWindows(bool all) {
   return true;
 }
 
-bool CMainFrame::OnCloseAll() {
+void CMainFrame::WaitForAnsweringCancels() {
+  auto answering = [this] {
+    for (IQueryWindow* w : m_childFrames) {
+      CChildFrame* f = w->GetChildFrame();
+      if (f != nullptr && IsCancelling(*f) && f->IsCancelAnswering()) return true;
+    }
+    return false;
+  };
+  if (!answering()) return;
+  // Each window says when its cancel has gone unanswered; a bound keeps a window that cannot
+  // tell from holding the close for good.
+  const auto end = std::chrono::steady_clock::now() + QueryExecution::CancelAnswerTime() + std::chrono::seconds(5);
+  while (answering() && std::chrono::steady_clock::now() < end) {
+    wxTheApp->Yield(true);
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+}
+
+void CMainFrame::QueryRunEnded(IQueryWindow*) {
+  if (m_afterCancels == AfterCancels::None) return;
+  for (IQueryWindow* w : m_childFrames)
+    if (CChildFrame* f = w->GetChildFrame(); f != nullptr && IsCancelling(*f)) return;
+  // The last cancel that the exit or Close All waited for has ended: it is carried out, asking
+  // what it asks as any other would.
+  const AfterCancels after = std::exchange(m_afterCancels, AfterCancels::None);
+  CallAfter([this, after] {
+    if (after == AfterCancels::Exit)
+      Close();
+    else
+      OnCloseAll();
+  });
+}
+
+bool CMainFrame::OnCloseAll(bool exiting) {
   wxBusyCursor wait;
   bool goOn = true;
+  m_afterCancels = AfterCancels::None;
+  m_bLeaveUnanswered = false;
+  // While this close waits for cancels and asks about them, their windows do not offer to drop
+  // their connections; they do again afterwards, unless the close still waits for them.
+  for (IQueryWindow* w : m_childFrames)
+    if (CChildFrame* f = w->GetChildFrame(); f != nullptr && IsCancelling(*f)) f->m_bCloseWaitsForCancel = true;
+  struct Reset {
+    CMainFrame& frame;
+    ~Reset() {
+      frame.m_bLeaveUnanswered = false;
+      if (frame.m_afterCancels != AfterCancels::None) return;
+      for (IQueryWindow* w : frame.m_childFrames)
+        if (CChildFrame* f = w->GetChildFrame()) f->m_bCloseWaitsForCancel = f->m_bCloseAfterCancel;
+    }
+  } reset{*this};
   try {
-    const bool cancelling = FindBusyWindow(0, false);
     bool asked = false;
     const bool cascade = m_childFrames.size() > 1;
     if (FindBusyWindow(1, false)) {
@@ -104,12 +161,35 @@ bool CMainFrame::OnCloseAll() {
       if (answer == wxCANCEL) return false;
       if (answer == wxYES) {
         CancelAllRunning();
-        // A cancelled batch ends shortly; the window closes below once it has.
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (AnyChildFrameMatches(executing) && std::chrono::steady_clock::now() < end) {
-          wxTheApp->Yield(true);
-          std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        for (IQueryWindow* w : m_childFrames)
+          if (CChildFrame* f = w->GetChildFrame(); f != nullptr && IsCancelling(*f)) f->m_bCloseWaitsForCancel = true;
+      }
+      asked = true;
+    }
+    // A cancelled batch ends shortly; its window closes below once it has. A cancel that the
+    // server does not answer in its time is the user's to leave or wait for, asked once for all.
+    WaitForAnsweringCancels();
+    const bool cancelling = FindBusyWindow(0, false);
+    if (cancelling && std::any_of(m_childFrames.begin(), m_childFrames.end(), [](IQueryWindow* w) {
+          CChildFrame* f = w->GetChildFrame();
+          return f != nullptr && IsUnanswered(*f);
+        })) {
+      for (IQueryWindow* w : m_childFrames)
+        if (CChildFrame* f = w->GetChildFrame(); f != nullptr && IsUnanswered(*f)) {
+          ActivateChildFrame(w);
+          break;
         }
+      switch (KvMessageBox(kv::closerules::PromptText(kv::closerules::Prompt::AskLeaveWithoutWaiting),
+                           wxYES_NO | wxCANCEL | wxICON_QUESTION, this)) {
+        case wxYES:
+          m_bLeaveUnanswered = true;
+          break;
+        case wxNO:
+          // Carried out once the last of those cancels has ended, whenever the server answers.
+          m_afterCancels = exiting ? AfterCancels::Exit : AfterCancels::CloseAll;
+          return false;
+        default:
+          return false;
       }
       asked = true;
     }
@@ -130,7 +210,8 @@ bool CMainFrame::OnCloseAll() {
       for (IQueryWindow* w : std::vector<IQueryWindow*>(m_childFrames)) {
         if (!Listed(m_childFrames, w)) continue;
         CChildFrame* f = w->GetChildFrame();
-        if (f == nullptr || !IsIdle(*f)) continue;
+        if (f == nullptr || !(IsIdle(*f) || (m_bLeaveUnanswered && IsUnanswered(*f)))) continue;
+        f->m_bLeaveWithoutWaiting = m_bLeaveUnanswered;
         w->RequestClose();
         wxTheApp->ProcessPendingEvents();
         ShowConnectionCount();

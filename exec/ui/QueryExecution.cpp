@@ -4,6 +4,7 @@
 #include <wx/utils.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <optional>
 
@@ -30,6 +31,12 @@ void Guarded(F fn) {
   }
 }
 
+std::atomic<long long> g_cancelAnswerMs{10000};
+
+constexpr const char* kCancelingText = "Attempting to cancel query batch...";
+constexpr const char* kCancelUnansweredText =
+    "The server does not answer the attempt to cancel the query batch.";
+
 std::uint32_t TickCount() {
   using namespace std::chrono;
   return static_cast<std::uint32_t>(
@@ -51,6 +58,12 @@ QueryExecution::~QueryExecution() {
   m_host->Detach();
 }
 
+std::chrono::milliseconds QueryExecution::CancelAnswerTime() {
+  return std::chrono::milliseconds(g_cancelAnswerMs.load());
+}
+
+void QueryExecution::SetCancelAnswerTime(std::chrono::milliseconds time) { g_cancelAnswerMs = time.count(); }
+
 // --- commands
 
 bool QueryExecution::CanExecute() const {
@@ -59,8 +72,10 @@ bool QueryExecution::CanExecute() const {
 
 bool QueryExecution::CanCancelQuery() const {
   // Publishing is canceled too: the files are whole by then, and what a cancel ends is the wait
-  // for the desktop's program that opens the last one.
-  return m_bConnected && m_data->m_bExecuting.load() && !m_data->m_bCancelPending.load();
+  // for the desktop's program that opens the last one. A cancel the server does not answer may
+  // be asked for again: the window then offers its way out once more.
+  return m_bConnected && m_data->m_bExecuting.load() &&
+         (!m_data->m_bCancelPending.load() || m_bCancelUnanswered);
 }
 
 void QueryExecution::SetStatus(const std::string& text) {
@@ -127,6 +142,7 @@ void QueryExecution::ExecuteQueryBatch(bool parseOnly, bool nativeSql) {
     m_panes.ClearMessagesShown();
     m_data->m_bExecuting = true;
     m_data->m_bCancelPending = false;
+    m_bCancelUnanswered = false;
     m_data->m_bCanceled = false;
     m_data->m_bFetching = false;
     m_bRunHadError = false;
@@ -422,6 +438,12 @@ void QueryExecution::OnGridBatchDone(int error, long) {
   if (canceled) {
     m_strStatusText = "Query batch canceled";
     m_data->AppendOutput("Query canceled by user.", textMode);
+    if (m_bCancelUnanswered) {
+      // The server answered after all, or the connection to it ended: the user is told which.
+      std::string outcome;
+      Guarded([&] { outcome = m_window.ConnectionAfterUnansweredCancel(); });
+      if (!outcome.empty()) m_data->AppendOutput(outcome, textMode);
+    }
   } else if (m_bRunHadError) {
     m_strStatusText = m_panes.MemoryStopShown()
                           ? "Memory exception occurred. Pending results and/or unexecuted "
@@ -504,6 +526,7 @@ void QueryExecution::OnGridBatchDone(int error, long) {
   m_bSplittingBatches = false;
   m_data->m_bExecuting = false;
   m_data->m_bCancelPending = false;
+  m_bCancelUnanswered = false;
   {
     QueryRunData::Guard guard(m_data->m_lock);
     q.pGrid.reset();
@@ -530,18 +553,24 @@ void QueryExecution::OnGridBatchDone(int error, long) {
 // --- cancel
 
 void QueryExecution::CancelQueryBatch() {
+  if (m_bCancelUnanswered && m_data->m_bExecuting.load()) {
+    Guarded([&] { m_window.CancelUnanswered(true); });
+    return;
+  }
   if (m_bSplittingBatches) {
-    Guarded([&] { SetStatus("Attempting to cancel query batch..."); });
+    Guarded([&] { SetStatus(kCancelingText); });
+    m_cancelAsked = std::chrono::steady_clock::now();
     m_data->m_bCancelPending = true;
     m_data->SetCanceled();
     Guarded([&] { m_window.RunStateChanged(); });
     return;
   }
   if (CanCancelQuery()) {
-    Guarded([&] { SetStatus("Attempting to cancel query batch..."); });
+    Guarded([&] { SetStatus(kCancelingText); });
     // Thread priorities are left to the system; the cancel thread only calls the driver.
     // The request is pending before the driver can answer the cancel, so a worker that gets
     // the driver's error at once waits for the cancel instead of reporting the error.
+    m_cancelAsked = std::chrono::steady_clock::now();
     m_data->m_bCancelPending = true;
     if (!StartCancelThread(*m_data)) m_data->m_bCancelPending = false;
     Guarded([&] { m_window.RunStateChanged(); });
@@ -615,6 +644,15 @@ void QueryExecution::OnTimer(wxTimerEvent&) { OnTimerTick(); }
 void QueryExecution::OnTimerTick() {
   if (!m_data->m_bExecuting.load()) return;
   UpdateExecTime(nullptr);
+  // A cancel that has not ended the run in the time a server takes to answer one: the worker
+  // is held inside the driver by a server that does not answer. The window is told once.
+  if (m_data->m_bCancelPending.load() && !m_bCancelUnanswered && !m_bClosing &&
+      std::chrono::steady_clock::now() - m_cancelAsked >= CancelAnswerTime()) {
+    m_bCancelUnanswered = true;
+    Guarded([&] { SetStatus(kCancelUnansweredText); });
+    Guarded([&] { m_window.RunStateChanged(); });
+    Guarded([&] { m_window.CancelUnanswered(false); });
+  }
   Guarded([&] { UpdateResultInfoPane(); });
   Guarded([&] {
     QueryContext& q = m_data->m_queryContext;

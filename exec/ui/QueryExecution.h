@@ -94,6 +94,13 @@ class IRunWindow {
   virtual std::string FollowRun(const std::string& runText, const std::string& setOptionsSql) { return {}; }
   // The run has ended (after every step of its end); the window may close itself.
   virtual void OnRunFinished() {}
+  // The server has not answered the run's cancel within the time it is given (once per
+  // cancel), or the user asks to cancel again after that (`byUser`). The window offers a way
+  // out; it must not replace the run from inside this call.
+  virtual void CancelUnanswered(bool byUser) { (void)byUser; }
+  // The run whose cancel went unanswered has ended after all: what became of the connection,
+  // for the run's output (the window checks it; the workers are out of the driver now).
+  virtual std::string ConnectionAfterUnansweredCancel() { return {}; }
 };
 
 class QueryExecution : public wxEvtHandler, public IExecWindow {
@@ -113,6 +120,13 @@ class QueryExecution : public wxEvtHandler, public IExecWindow {
   bool CanExecute() const;
   void CancelQueryBatch();
   bool CanCancelQuery() const;
+  // The cancel has waited past CancelAnswerTime without the run ending: the server does not
+  // answer it (a stopped or unreachable server keeps the worker inside the driver).
+  bool IsCancelUnanswered() const { return m_bCancelUnanswered; }
+  // How long a server has to answer a cancel before the window says it does not (10 s; tests
+  // shorten it).
+  static std::chrono::milliseconds CancelAnswerTime();
+  static void SetCancelAnswerTime(std::chrono::milliseconds time);
 
   // --- steps of a run
   bool StartBatchThread(const std::string& batch, bool parseOnly, bool nativeSql);
@@ -189,6 +203,8 @@ class QueryExecution : public wxEvtHandler, public IExecWindow {
   bool m_bSplitterRunning = false;   // until the splitter's report
   bool m_bPublishing = false;        // the publisher of a save run is running
   bool m_bBatchHandedOver = false;   // the splitter's first batch was started
+  std::chrono::steady_clock::time_point m_cancelAsked;  // when the pending cancel was asked for
+  bool m_bCancelUnanswered = false;
   // The first database a batch of this run moved to that the window could not show; the
   // run's end reports it.
   std::string m_strDatabaseError;

@@ -117,6 +117,35 @@ void CDatabase::Free() {
   m_hdbc = SQL_NULL_HDBC;
 }
 
+void CDatabase::TakeConnection(CDatabase& other) {
+  if (&other == this) return;
+  m_hdbc = other.m_hdbc;
+  m_strConnect = std::move(other.m_strConnect);
+  m_bTransactions = other.m_bTransactions;
+  m_bUpdatable = other.m_bUpdatable;
+  m_dwLoginTimeout = other.m_dwLoginTimeout;
+  m_dwQueryTimeout = other.m_dwQueryTimeout;
+  m_hstmt = other.m_hstmt;
+  m_bStripTrailingSpaces = other.m_bStripTrailingSpaces;
+  m_bIncRecordCountOnAdd = other.m_bIncRecordCountOnAdd;
+  m_bAddForUpdate = other.m_bAddForUpdate;
+  m_chIDQuoteChar = std::move(other.m_chIDQuoteChar);
+  m_bPrepareSeveralStatements = other.m_bPrepareSeveralStatements;
+  CDatabase closed;
+  other.m_hdbc = SQL_NULL_HDBC;
+  other.m_strConnect.clear();
+  other.m_bTransactions = closed.m_bTransactions;
+  other.m_bUpdatable = closed.m_bUpdatable;
+  other.m_dwLoginTimeout = closed.m_dwLoginTimeout;
+  other.m_dwQueryTimeout = closed.m_dwQueryTimeout;
+  other.m_hstmt = SQL_NULL_HSTMT;
+  other.m_bStripTrailingSpaces = closed.m_bStripTrailingSpaces;
+  other.m_bIncRecordCountOnAdd = closed.m_bIncRecordCountOnAdd;
+  other.m_bAddForUpdate = closed.m_bAddForUpdate;
+  other.m_chIDQuoteChar.clear();
+  other.m_bPrepareSeveralStatements = closed.m_bPrepareSeveralStatements;
+}
+
 void CDatabase::Close() {
   if (m_hdbc == SQL_NULL_HDBC) return;
   SQLRETURN rc = SQLDisconnect(m_hdbc);

@@ -49,6 +49,10 @@ class CDatabase {
   void SetLoginTimeout(long seconds) { m_dwLoginTimeout = seconds; }
   void SetQueryTimeout(long seconds) { m_dwQueryTimeout = seconds; }
 
+  // Takes over the open connection of `other` (its handle, string, time-outs and connection
+  // information) without a driver call; `other` is left closed, as after Close.
+  void TakeConnection(CDatabase& other);
+
   // Executes SQL directly on a statement of its own; throws CDBException on failure.
   void ExecuteSQL(const char* lpszSQL);
 

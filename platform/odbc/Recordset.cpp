@@ -55,9 +55,9 @@ SQLINTEGER NativeError(SQLHSTMT h) {
 }  // namespace
 
 CRecordset::CRecordset(CDatabase* pDatabase) : m_pDatabase(pDatabase) {
-  if (m_pDatabase && m_pDatabase->IsOpen()) {
+  if (CDatabase* db = Database(); db && db->IsOpen()) {
     SQLHSTMT h = SQL_NULL_HSTMT;
-    if (SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_STMT, m_pDatabase->m_hdbc, &h))) m_hstmt = h;
+    if (SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_STMT, db->m_hdbc, &h))) m_hstmt = h;
   }
 }
 
@@ -90,16 +90,17 @@ bool CRecordset::AllocStatement(unsigned nOpenType, const char* lpszSQL, unsigne
   m_nResultCols = -1;
   m_rgODBCFieldInfos.clear();
   m_bBOF = m_bEOF = true;
-  if (!m_pDatabase || !m_pDatabase->IsOpen()) {
+  CDatabase* db = Database();
+  if (!db || !db->IsOpen()) {
     m_allocFailure = CDBException(SQL_ERROR);
     m_allocFailure.m_strError = "The connection to the data source is not open.";
     return false;
   }
   SQLHSTMT h = m_hstmt.load();
   if (h == SQL_NULL_HSTMT) {
-    const SQLRETURN rc = SQLAllocHandle(SQL_HANDLE_STMT, m_pDatabase->m_hdbc, &h);
+    const SQLRETURN rc = SQLAllocHandle(SQL_HANDLE_STMT, db->m_hdbc, &h);
     if (!SQL_SUCCEEDED(rc)) {
-      m_allocFailure = AllocFailure(rc, m_pDatabase->m_hdbc);
+      m_allocFailure = AllocFailure(rc, db->m_hdbc);
       return false;
     }
     m_hstmt = h;
@@ -114,7 +115,8 @@ void CRecordset::ExecuteStatement(unsigned dwOptions) {
   SQLHSTMT h = m_hstmt;
   OnSetOptions(h);
   SQLRETURN rc;
-  if ((dwOptions & executeDirect) && m_pDatabase && m_pDatabase->m_bPrepareSeveralStatements &&
+  const CDatabase* db = Database();
+  if ((dwOptions & executeDirect) && db && db->m_bPrepareSeveralStatements &&
       MayHoldSeveralStatements(m_strSQL)) {
     do {
       rc = SQLPrepare(h, (SQLCHAR*)m_strSQL.c_str(), SQL_NTS);
@@ -306,9 +308,10 @@ bool CRecordset::Check(SQLRETURN nRetCode) const {
 }
 
 void CRecordset::OnSetOptions(SQLHSTMT hstmt) {
-  if (m_pDatabase) m_pDatabase->OnSetOptions(hstmt);
+  if (CDatabase* db = Database()) db->OnSetOptions(hstmt);
 }
 
 void CRecordset::ThrowDBException(SQLRETURN nRetCode, SQLHSTMT hstmt) const {
-  ::ThrowDBException(nRetCode, m_pDatabase ? m_pDatabase->m_hdbc : SQL_NULL_HDBC, hstmt);
+  const CDatabase* db = Database();
+  ::ThrowDBException(nRetCode, db ? db->m_hdbc : SQL_NULL_HDBC, hstmt);
 }

@@ -78,7 +78,10 @@ class CRecordset {
 
   // Members as the framework has them.
   std::atomic<SQLHSTMT> m_hstmt{SQL_NULL_HSTMT};
-  CDatabase* m_pDatabase = nullptr;
+  // Atomic: a connection left to a worker that is still inside the driver on it is handed to
+  // another owner, and its statements are pointed at that owner while the worker runs.
+  std::atomic<CDatabase*> m_pDatabase{nullptr};
+  CDatabase* Database() const { return m_pDatabase.load(); }
   std::string m_strSQL;
   short m_nResultCols = -1;  // -1 undescribed, 0 no result set
   std::vector<CODBCFieldInfo> m_rgODBCFieldInfos;

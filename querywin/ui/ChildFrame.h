@@ -168,6 +168,24 @@ class CChildFrame : public wxAuiMDIChildFrame,
   // cannot be opened ends the walk.
   void OpenDroppedFiles(const wxArrayString& files);
   void CancelQueryBatch();
+  // Cancel Executing Query is offered (the run's own rule).
+  bool CanCancelQuery() const;
+  // A cancel the server does not answer (see QueryExecution::IsCancelUnanswered).
+  bool IsCancelUnanswered() const;
+  // A cancel of the window's run still within the time its server has to answer it.
+  bool IsCancelAnswering() const;
+  // Offers to drop the connection of such a cancel; Yes drops it. Unasked (`byUser` false)
+  // only while no close waits for the cancel.
+  void OfferToDropConnection(bool byUser);
+  // The window goes on disconnected, its SQL kept, leaving the run and its connection to the
+  // worker held inside the driver; nothing waits for that worker.
+  void DropConnectionWithoutWaiting();
+  // What the user chose about such a cancel when closing: a close may leave it (set by whoever
+  // asked, for the next close); a close or exit waits for it (no offer to drop meanwhile); the
+  // window closes once it has ended.
+  bool m_bLeaveWithoutWaiting = false;
+  bool m_bCloseWaitsForCancel = false;
+  bool m_bCloseAfterCancel = false;
   // Find in Files: the dialog and the search (one in the whole program), and its stop.
   void OnFindInFiles();
   void OnStopFindInFiles();
@@ -309,6 +327,7 @@ class CChildFrame : public wxAuiMDIChildFrame,
   void ShowTaggedMessage(const std::string& taggedText, int batchPosition);
   void CheckWrap(NavigationCycle& cycle, const char* text);
   void StopExecution();
+  bool m_bAskingAboutCancel = false;
   std::shared_ptr<RunSide> m_run;
   class FindInFilesSide;
   void CreateFindInFilesCommands();

@@ -2,6 +2,8 @@
 // then release everything the window holds in order.
 #include <wx/utils.h>
 
+#include <utility>
+
 #include "querywin/CloseRules.h"
 #include "querywin/ui/ChildFrame.h"
 #include "querywin/ui/KorvaneDoc.h"
@@ -11,13 +13,15 @@
 
 namespace {
 
-kv::closerules::State CloseState(const CChildFrame& f) {
+kv::closerules::State CloseState(const CChildFrame& f, bool leave) {
   kv::closerules::State s;
   s.connected = !f.m_bDisconnected;
   s.executing = f.m_bExecuting;
   s.findInFilesRunning = f.m_bFindInFilesRunning;
   s.cancelPending = f.m_bCancelPending;
   s.canceled = f.m_bCanceled;
+  s.cancelUnanswered = f.IsCancelUnanswered();
+  s.leaveWithoutWaiting = leave && s.cancelUnanswered;
   return s;
 }
 
@@ -26,11 +30,28 @@ kv::closerules::State CloseState(const CChildFrame& f) {
 void CChildFrame::OnClose(wxCloseEvent& event) {
   using namespace kv::closerules;
   try {
+    // Whoever closes the program or all windows may have asked about a cancel the server does
+    // not answer already; that answer holds for this close only.
+    bool leave = std::exchange(m_bLeaveWithoutWaiting, false);
     // Refusals and questions while something runs.
-    const Prompt prompt = PromptFor(CloseState(*this));
+    const Prompt prompt = PromptFor(CloseState(*this, leave));
     switch (prompt) {
       case Prompt::CancelInProgress:
         KvMessageBox(PromptText(prompt), wxOK | wxICON_INFORMATION, this);
+        break;
+      case Prompt::AskLeaveWithoutWaiting:
+        if (leave) break;
+        switch (KvMessageBox(PromptText(prompt), wxYES_NO | wxCANCEL | wxICON_QUESTION, this)) {
+          case wxYES:
+            leave = true;
+            break;
+          case wxNO:
+            // Carried out once the run has ended, whenever the server answers.
+            m_bCloseAfterCancel = m_bCloseWaitsForCancel = true;
+            break;
+          default:
+            break;
+        }
         break;
       case Prompt::AskCancelRun:
         if (KvMessageBox(PromptText(prompt), wxYES_NO | wxICON_QUESTION, this) == wxYES) {
@@ -50,11 +71,13 @@ void CChildFrame::OnClose(wxCloseEvent& event) {
       case Prompt::None:
         break;
     }
-    // A "yes" above never closes in the same attempt.
-    if (!MayProceed(CloseState(*this))) {
+    // A "yes" to the cancel question never closes in the same attempt.
+    if (!MayProceed(CloseState(*this, leave))) {
       event.Veto();
       return;
     }
+    // The commit prompt asks nothing while a run is marked (a connection held by a worker
+    // inside the driver takes no call).
     if (!m_bDisconnected && m_session && !m_session->PromptCommitPending()) {
       event.Veto();
       return;

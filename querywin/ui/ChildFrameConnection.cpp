@@ -140,6 +140,13 @@ class CChildFrame::ConnectSide : public IConnectHost, public IQuerySession {
     f.SetRunDatabase(nullptr);
     session.CloseConnections();
   }
+  void LeaveConnectionToWorkers() override {
+    std::shared_ptr<QueryRunData> data = f.RunData();
+    if (!data) return;
+    data->LeaveConnection(session.ReleaseConnection());
+    // The transaction goes with the connection: its holder rolls it back before it closes.
+    session.m_bTransactionOpen = session.m_bTransactionDirty = false;
+  }
 
   CChildFrame& f;
   ConnectSession session;

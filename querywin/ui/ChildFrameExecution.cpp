@@ -6,10 +6,13 @@
 
 #include <wx/stc/stc.h>
 
+#include <utility>
+
 #include "common/ui/MessageBox.h"
 #include "common/ui/WarningBeep.h"
 #include "connection/CurrentConnOptions.h"
 #include "connection/KVDatabase.h"
+#include "connection/ConnectSession.h"
 #include "connection/RecordsetEx.h"
 #include "exec/ExecWindowHost.h"
 #include "exec/QueryRunData.h"
@@ -23,6 +26,21 @@
 #include "querywin/ui/QueryWindowIds.h"
 #include "querywin/ui/ResultViewFonts.h"
 #include "results/ui/ResultPanes.h"
+
+namespace {
+
+constexpr const char* kDropConnectionQuestion =
+    "The server does not answer the attempt to cancel the query batch.\n\nDo you want to drop the "
+    "connection without waiting for it? The window stays open, disconnected, with its SQL; the "
+    "query batch is left to end on its own.";
+constexpr const char* kConnectionDroppedText =
+    "The connection was dropped without waiting for the server to answer the cancel; the query "
+    "batch was left to end on its own.";
+constexpr const char* kServerAnsweredText = "The server has answered again; the connection is kept.";
+constexpr const char* kConnectionLostText =
+    "The connection to the server has been lost; the window is disconnected.";
+
+}  // namespace
 
 class CChildFrame::RunSide : public IRunWindow, public IResultPaneOwner {
  public:
@@ -103,6 +121,22 @@ class CChildFrame::RunSide : public IRunWindow, public IResultPaneOwner {
     return error;
   }
   void OnRunFinished() override { f.OnRunFinished(); }
+  void CancelUnanswered(bool byUser) override {
+    // Asked after the engine's call has returned: dropping the connection replaces the run.
+    f.CallAfter([frame = &f, byUser] { frame->OfferToDropConnection(byUser); });
+  }
+  std::string ConnectionAfterUnansweredCancel() override {
+    ConnectSession* session = f.IsConnected() ? f.Connection() : nullptr;
+    if (session && IsConnectionDead(session->m_database)) {
+      // Disconnected once the run has ended all its steps.
+      f.CallAfter([frame = &f] {
+        if (!frame->m_bDestroying && !frame->m_bExecuting && frame->IsConnected())
+          if (CConnectionCommands* commands = frame->ConnectionCommands()) commands->Disconnect();
+      });
+      return kConnectionLostText;
+    }
+    return kServerAnsweredText;
+  }
   void RunStateChanged() override {
     if (!data->m_bExecuting.load() && f.m_bTextModeForcedByNativeSql) {
       f.m_bResultsInText = false;
@@ -126,6 +160,30 @@ class CChildFrame::RunSide : public IRunWindow, public IResultPaneOwner {
   }
   bool IsInPrintPreview() const override { return f.m_bPrintPreview; }
   void ClosePrintPreview() override { f.ClosePrintPreview(); }
+
+  // The run is left to its workers (no message of theirs reaches the window again) and the
+  // window goes on with a new run data, host and engine; the panes follow, without the old
+  // run's grids.
+  void Renew() {
+    exec->Shutdown(std::chrono::milliseconds(0));
+    auto newHost = std::make_shared<ExecWindowHost>(kv::uithread::ui::CreateWindowChannel(&f));
+    auto newData = std::make_shared<QueryRunData>(newHost);
+    newData->ResetExecParams();
+    newData->m_strBatchSeparator = f.m_strBatchSeparator;
+    newData->m_bTrimTrailingWsc = f.m_bTrimTrailingWsc;
+    newData->m_nThreadNiceness = kvconn::ThreadPriorityNiceness(f.m_nThreadPriority);
+    newData->m_strResourceWarning = f.m_strResourceWarning;
+    panes->SetRunData(newData);
+    panes->SetHost(newHost);
+    auto newExec = std::make_unique<QueryExecution>(newData, newHost, *this, *panes);
+    newExec->m_bStopOnError = exec->m_bStopOnError;
+    newExec->m_bMsAccuracy = exec->m_bMsAccuracy;
+    newExec->m_bConnected = false;
+    host = std::move(newHost);
+    data = std::move(newData);
+    exec = std::move(newExec);
+    RunStateChanged();
+  }
 
   CChildFrame& f;
   std::shared_ptr<ExecWindowHost> host;
@@ -202,11 +260,83 @@ void CChildFrame::CreateExecution() {
 void CChildFrame::StopExecution() {
   if (!m_run || m_run->stopped) return;
   m_run->stopped = true;
-  // Canceled and given a short while; a worker still running keeps its own data and its
-  // messages find no window.
-  m_run->exec->Shutdown(std::chrono::milliseconds(1000));
+  // Canceled and given a short while (none when the server does not answer the cancel); a
+  // worker still running keeps its own data and its messages find no window.
+  const bool unanswered = m_run->exec->IsCancelUnanswered();
+  m_run->exec->Shutdown(std::chrono::milliseconds(unanswered ? 0 : 1000));
+  // A worker still running may be inside the driver on the connection, where closing it would
+  // wait for the worker: the connection goes with the worker's data instead.
+  if (m_run->data->RunningThreads() > 0 && m_session) m_session->LeaveConnectionToWorkers();
   m_run->data->SetCurrentStatement(nullptr);
   m_bExecuting = false;
+}
+
+bool CChildFrame::CanCancelQuery() const {
+  if (!m_run || m_run->stopped) return ChildFrameRecord::CanCancelQuery();
+  return IsConnected() && m_run->exec->CanCancelQuery();
+}
+
+bool CChildFrame::IsCancelUnanswered() const {
+  return m_run && !m_run->stopped && m_run->exec->IsCancelUnanswered() && m_bExecuting;
+}
+
+bool CChildFrame::IsCancelAnswering() const {
+  return m_run && !m_run->stopped && m_run->data->m_bExecuting.load() && m_run->data->m_bCancelPending.load() &&
+         !m_run->exec->IsCancelUnanswered();
+}
+
+void CChildFrame::OfferToDropConnection(bool byUser) {
+  // One question at a time, and none unasked while a close or the program's exit waits for this
+  // cancel: whoever closes asks about it.
+  if (!IsCancelUnanswered() || m_bAskingAboutCancel || (m_bCloseWaitsForCancel && !byUser) || m_bDestroying)
+    return;
+  m_bAskingAboutCancel = true;
+  int answer = wxNO;
+  try {
+    RestoreAndActivate();
+    answer = KvMessageBox(kDropConnectionQuestion, wxYES_NO | wxICON_QUESTION, this);
+  } catch (...) {
+  }
+  m_bAskingAboutCancel = false;
+  // The run may have ended while the question was shown.
+  if (answer == wxYES && IsCancelUnanswered() && !m_bDestroying) DropConnectionWithoutWaiting();
+}
+
+void CChildFrame::DropConnectionWithoutWaiting() {
+  if (!m_run || m_run->stopped) return;
+  wxBusyCursor wait;
+  // The connection goes with the run that a worker still holds inside the driver: no call is
+  // made on it here, where any would wait for that worker.
+  std::shared_ptr<QueryRunData> left = m_run->data;
+  m_run->Renew();
+  if (m_session) {
+    try {
+      ConnectSession* session = Connection();
+      left->LeaveConnection(session->ReleaseConnection());
+      // The transaction went with the connection: its holder rolls it back before it closes.
+      session->m_bTransactionOpen = session->m_bTransactionDirty = false;
+    } catch (...) {
+    }
+  }
+  m_bTransactionOpen = m_bTransactionDirty = false;
+  SetRunDatabase(nullptr);
+  // The usual disconnect finds nothing left to close; it shows the window disconnected.
+  try {
+    if (CConnectionCommands* commands = ConnectionCommands()) commands->Disconnect();
+  } catch (...) {
+  }
+  m_run->data->AppendOutput(kConnectionDroppedText);
+  try {
+    m_run->panes->ShowMessagesPane();
+  } catch (...) {
+  }
+  // No cancel is left to wait for: a close or exit that waited for it is carried out.
+  m_bCloseWaitsForCancel = false;
+  if (std::exchange(m_bCloseAfterCancel, false))
+    CallAfter([this] {
+      if (!m_bDestroying) RequestClose();
+    });
+  if (m_pMainFrame) m_pMainFrame->QueryRunEnded(this);
 }
 
 void CChildFrame::ExecuteQueryBatch(bool parseOnly, bool nativeSql) {
@@ -251,8 +381,11 @@ QueryExecution* CChildFrame::Execution() const { return m_run ? m_run->exec.get(
 void CChildFrame::SetRunDatabase(CKVDatabase* database) {
   if (!m_run) return;
   QueryRunData& data = *m_run->data;
-  data.m_pDatabase = database;
-  data.SetCurrentStatement(database ? std::make_shared<CRecordsetEx>(database, &data) : nullptr);
+  // A run left to its workers keeps the connection it was left with.
+  if (!data.IsClosing()) {
+    data.m_pDatabase = database;
+    data.SetCurrentStatement(database ? std::make_shared<CRecordsetEx>(database, &data) : nullptr);
+  }
   if (database) {
     SQLUSMALLINT has = SQL_FALSE;
     SQLGetFunctions(database->m_hdbc, SQL_API_SQLCANCEL, &has);

@@ -25,7 +25,7 @@ class ChildFrameExplorerHost : public ISchemaViewHost {
 
   CKVDatabase* GetExplorerDatabase() override {
     std::shared_ptr<QueryRunData> data = f.RunData();
-    return f.IsConnected() && data ? data->m_pDatabase : nullptr;
+    return f.IsConnected() && data ? data->m_pDatabase.load() : nullptr;
   }
 
   const ExplorerConnectionInfo& GetExplorerConnectionInfo() const override {

@@ -6,6 +6,8 @@
 #include <wx/stc/stc.h>
 #include <wx/utils.h>
 
+#include <utility>
+
 #include "common/AppLog.h"
 #include "common/ExitStatus.h"
 #include "common/StringHelpers.h"
@@ -324,6 +326,14 @@ void CChildFrame::OnRunFinished() {
   std::shared_ptr<QueryRunData> data = RunData();
   QueryExecution* exec = Execution();
   if (!data || !exec) return;
+  // A close asked for while the cancel went unanswered is carried out now that the run has
+  // ended; so is the program's exit or Close All that waited for it.
+  m_bCloseWaitsForCancel = false;
+  if (std::exchange(m_bCloseAfterCancel, false))
+    CallAfter([this] {
+      if (!m_bDestroying) RequestClose();
+    });
+  if (m_pMainFrame) m_pMainFrame->QueryRunEnded(this);
   const std::string status = exec->StatusText();
   const bool failed = status != "Query batch completed" && status != "Query batch completed with messages";
   // An unattended run that failed or was canceled ends the program with a failure status.

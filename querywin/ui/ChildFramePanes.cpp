@@ -337,7 +337,8 @@ bool CChildFrame::HandleEscape() {
     ProcessWindowEvent(stop);
     return true;
   }
-  if (m_bExecuting && !m_bCancelPending) {
+  // A cancel the server does not answer may be asked for again: it offers the way out once more.
+  if (m_bExecuting && (!m_bCancelPending || IsCancelUnanswered())) {
     if (m_session)
       m_session->CancelQueryBatch();
     else

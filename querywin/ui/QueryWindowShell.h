@@ -118,6 +118,10 @@ class IQueryWindowShell {
   // Errors of opening a file: a stop box, or the run's log in command-line mode.
   virtual void ReportOpenError(const wxString& text) = 0;
 
+  // A run of the window has ended (after every step of its end): an exit or Close All that
+  // waited for its cancel goes on.
+  virtual void QueryRunEnded(IQueryWindow* window) { (void)window; }
+
   // The main window exists and takes input; its close, posted at most once.
   virtual bool IsAliveAndEnabled() const = 0;
   virtual void PostCloseOnce() = 0;

@@ -631,6 +631,14 @@ void ResultPanes::ClearResults(bool destroy) {
   m_view->Refresh();
 }
 
+void ResultPanes::SetRunData(std::shared_ptr<QueryRunData> data) {
+  ClearResults(true);
+  m_bMemoryStopShown = false;
+  m_strMessagesShown.clear();
+  m_data = std::move(data);
+  SetCaption("Messages");
+}
+
 void ResultPanes::DestroyResultGrids() {
   wxWindowUpdateLocker freeze(m_view);
   std::vector<CMSHFlexGrid*> grids;

@@ -62,6 +62,9 @@ class ResultPanes : public IRunPanes {
 
   // Text measuring for the workers follows the font of each new grid.
   void SetHost(std::shared_ptr<ExecWindowHost> host) { m_host = std::move(host); }
+  // The window left its run to its workers and goes on with a new run data: the grids of the
+  // old run go, and the panes read the new one from now on.
+  void SetRunData(std::shared_ptr<QueryRunData> data);
   // Called with each new grid once its creation settings are applied.
   void SetGridCreatedHook(std::function<void(CMSHFlexGrid&)> hook) { m_gridCreated = std::move(hook); }
 

@@ -80,11 +80,17 @@ TEST(CloseRules, PromptsAndDecisions) {
     State s;
     Prompt prompt;
     bool proceed;
-  } cases[] = {
+  };
+  // connected, executing, find in files, cancel pending, canceled, unanswered, leave
+  const Case cases[] = {
       {"idle connected", {true}, Prompt::None, true},
       {"disconnected, even while a run is marked", {false, true}, Prompt::None, true},
       {"running (publishing too)", {true, true}, Prompt::AskCancelRun, false},
       {"cancel pending", {true, true, false, true}, Prompt::CancelInProgress, false},
+      {"cancel the server does not answer", {true, true, false, true, false, true},
+       Prompt::AskLeaveWithoutWaiting, false},
+      {"that cancel, left without waiting", {true, true, false, true, false, true, true},
+       Prompt::AskLeaveWithoutWaiting, true},
       {"find in files", {true, false, true}, Prompt::AskStopFindInFiles, false},
       {"find in files told to stop", {true, false, true, false, true}, Prompt::None, false},
       {"find in files in a disconnected window", {false, false, true}, Prompt::AskStopFindInFiles,
