@@ -378,6 +378,7 @@ bool ImportV5Settings(const V5ImportPlace& place, bool atStartup, const std::str
   bool missing = false;
   if (fs::ReadWholeFile(folder + "ooefs.txt", oldState, nullptr, &missing)) {
     std::string writeError;
+    fs::FileLock stateLock(place.stateFile);
     if (!fs::WriteFileAtomically(place.stateFile, oldState, 0600, &writeError))
       message = writeError.empty() ? "An unknown error has occurred." : writeError;
   } else if (!missing) {

@@ -261,7 +261,9 @@ bool ImportSettingsFromFile(const SettingsPlace& place, const std::string& path,
     SettingsFileContent content;
     if (!ParseSettingsText(raw, content, error, path)) return false;
 
-    // The state file first, so that a store that cannot be saved gets the old state back.
+    // The state file first, so that a store that cannot be saved gets the old state back;
+    // under its lock, so that another running instance's save cannot come between.
+    fs::FileLock stateLock(place.stateFile);
     std::string oldState;
     bool hadState = fs::ReadWholeFile(place.stateFile, oldState);
     int errnum = 0;

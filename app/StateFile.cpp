@@ -118,30 +118,27 @@ bool ReadAll(int fd, std::string& text, int& err) {
 // The list's entries as a set, for asking whether an entry is in it.
 std::set<std::string> Entries(const std::list<std::string>& list) { return {list.begin(), list.end()}; }
 
-// How many entries at the end of `ours` stand in `base` in the same order: the entries before
-// them were put at the front since.
-std::size_t UnchangedTail(const std::list<std::string>& ours, const std::list<std::string>& base) {
+// How many entries of `ours`, walked from one end, stand in `base` walked from the same end, in
+// the same order: the entries beyond them were added at that end since.
+template <class It>
+std::size_t UnchangedRun(It o, It oEnd, It b, It bEnd) {
   std::size_t n = 0;
-  auto b = base.rbegin();
-  for (auto o = ours.rbegin(); o != ours.rend(); ++o, ++n) {
-    b = std::find(b, base.rend(), *o);
-    if (b == base.rend()) break;
+  for (; o != oEnd; ++o, ++n) {
+    b = std::find(b, bEnd, *o);
+    if (b == bEnd) break;
     ++b;
   }
   return n;
 }
 
-// How many entries at the start of `ours` stand in `base` in the same order: the entries after
-// them were appended since.
+// Counted from the end: the entries before them were put at the front since.
+std::size_t UnchangedTail(const std::list<std::string>& ours, const std::list<std::string>& base) {
+  return UnchangedRun(ours.rbegin(), ours.rend(), base.rbegin(), base.rend());
+}
+
+// Counted from the start: the entries after them were appended since.
 std::size_t UnchangedHead(const std::list<std::string>& ours, const std::list<std::string>& base) {
-  std::size_t n = 0;
-  auto b = base.begin();
-  for (auto o = ours.begin(); o != ours.end(); ++o, ++n) {
-    b = std::find(b, base.end(), *o);
-    if (b == base.end()) break;
-    ++b;
-  }
-  return n;
+  return UnchangedRun(ours.begin(), ours.end(), base.begin(), base.end());
 }
 
 }  // namespace

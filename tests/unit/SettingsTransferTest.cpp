@@ -2,7 +2,10 @@
 
 #include <sys/stat.h>
 
+#include <chrono>
+#include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/SettingsTransfer.h"
@@ -99,6 +102,31 @@ TEST(SettingsTransfer, ExportChangeImportRestoresEveryValueAndTheStateFile) {
 }
 
 // The records are mirrored text lines; values the format cannot carry are written as it says.
+// Another running instance saves its state file under the file's lock: an import that comes
+// meanwhile waits for it and then replaces the file, instead of writing first and being
+// overwritten by the other's save a moment later.
+TEST(SettingsTransfer, ImportWaitsWhileAnotherInstanceSavesTheStateFile) {
+  Place p;
+  FillRestorable(p);
+  const std::string state = "imported\r\n";
+  WriteFile(p.place.stateFile, state);
+  const std::string file = p.dir + "/all.kvodbc61s";
+  std::string error;
+  ASSERT_TRUE(st::ExportSettingsToFile(p.place, file, error)) << error;
+  WriteFile(p.place.stateFile, "before\r\n");
+
+  std::optional<kv::fs::FileLock> otherSave(std::in_place, p.place.stateFile);
+  bool imported = false;
+  std::thread import([&] { imported = st::ImportSettingsFromFile(p.place, file, error); });
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  EXPECT_EQ(ReadFile(p.place.stateFile), "before\r\n");
+  WriteFile(p.place.stateFile, "other instance\r\n");
+  otherSave.reset();
+  import.join();
+  ASSERT_TRUE(imported) << error;
+  EXPECT_EQ(ReadFile(p.place.stateFile), state);
+}
+
 TEST(SettingsTransfer, RecordsAreMirroredLinesAndOnlyTextNumbersAndBytesAreRestored) {
   Place p;
   p.Set("Options\\Editor", "Tab Size", Value::Dword(4));
