@@ -115,6 +115,20 @@ bool ReadAll(int fd, std::string& text, int& err) {
   }
 }
 
+// Reads and parses an open state file, and closes it; a read that fails says so for the path.
+bool ReadStateFrom(int fd, const std::string& path, StateData& data, std::string& error) {
+  std::string text;
+  int err = 0;
+  const bool ok = ReadAll(fd, text, err);
+  ::close(fd);
+  if (!ok) {
+    error = StateFileErrorText(path, err);
+    return false;
+  }
+  data = ParseStateText(text);
+  return true;
+}
+
 // The list's entries as a set, for asking whether an entry is in it.
 std::set<std::string> Entries(const std::list<std::string>& list) { return {list.begin(), list.end()}; }
 
@@ -158,16 +172,7 @@ bool LoadStateFile(const std::string& path, StateData& data, std::string& error)
     error = StateFileErrorText(path, errno);
     return false;
   }
-  std::string text;
-  int err = 0;
-  const bool ok = ReadAll(fd, text, err);
-  ::close(fd);
-  if (!ok) {
-    error = StateFileErrorText(path, err);
-    return false;
-  }
-  data = ParseStateText(text);
-  return true;
+  return ReadStateFrom(fd, path, data, error);
 }
 
 StateData MergeStateData(const StateData& base, const StateData& ours, const StateData& theirs) {
@@ -228,15 +233,7 @@ bool SaveStateFile(const std::string& path, const StateData& base, const StateDa
   StateData theirs = base;
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd >= 0) {
-    std::string text;
-    int err = 0;
-    const bool ok = ReadAll(fd, text, err);
-    ::close(fd);
-    if (!ok) {
-      error = StateFileErrorText(path, err);
-      return false;
-    }
-    theirs = ParseStateText(text);
+    if (!ReadStateFrom(fd, path, theirs, error)) return false;
   } else if (errno != ENOENT) {
     // What another instance wrote cannot be read: it is not written over.
     error = StateFileErrorText(path, errno);
