@@ -97,6 +97,26 @@ class CommandLineRun : public ::testing::TestWithParam<std::string> {
     return ended;
   }
 
+  // Checks the command line and loads its files into windows of a new main frame, as a start
+  // with -f does; the first window, or null.
+  IQueryWindow* LoadCommandLineFiles(const std::vector<std::string>& args) {
+    frame = new CMainFrame();
+    if (!frame->Create()) return nullptr;
+    frame->Show();
+    CKVCommandLineInfo info;
+    info.ParseArguments(args);
+    CommandLineEnvironment env;
+    env.currentFolder = dir + "/";
+    CommandLinePlan plan;
+    CommandLineRefusal refusal;
+    CommandLineLog log;
+    if (!CheckCommandLine(info, env, plan, refusal, log)) {
+      ADD_FAILURE() << refusal.text;
+      return nullptr;
+    }
+    return RunCommandLineFiles(*frame, plan, false);
+  }
+
   std::string dir, connect;
   CMainFrame* frame = nullptr;
   std::vector<std::unique_ptr<CKVDatabase>> dbs;
@@ -170,18 +190,7 @@ TEST_P(CommandLineRun, RelativeFilePathsShowAsAbsolutePlainPaths) {
   EXPECT_EQ(std::string::npos, text.find("/./")) << text;
 
   // Loaded only: the windows stay, titled with the plain paths.
-  frame = new CMainFrame();
-  ASSERT_TRUE(frame->Create());
-  frame->Show();
-  CKVCommandLineInfo info;
-  info.ParseArguments({"-c", connect, "-f", "sub/../a.sql"});
-  CommandLineEnvironment env;
-  env.currentFolder = dir + "/";
-  CommandLinePlan plan;
-  CommandLineRefusal refusal;
-  CommandLineLog log;
-  ASSERT_TRUE(CheckCommandLine(info, env, plan, refusal, log)) << refusal.text;
-  IQueryWindow* w = RunCommandLineFiles(*frame, plan, false);
+  IQueryWindow* w = LoadCommandLineFiles({"-c", connect, "-f", "sub/../a.sql"});
   ASSERT_NE(w, nullptr) << ::testing::PrintToString(boxes);
   EXPECT_EQ(dir + "/a.sql", w->GetDocumentPath().utf8_string());
   const std::string title = w->GetDocumentTitle().utf8_string();
@@ -206,18 +215,7 @@ TEST_P(CommandLineRun, FilesWithEachMarkAndEncodingRunAndLoadAsTheirSql) {
   EXPECT_EQ(std::string::npos, text.find("with errors")) << text;
   EXPECT_TRUE(boxes.empty()) << ::testing::PrintToString(boxes);
 
-  frame = new CMainFrame();
-  ASSERT_TRUE(frame->Create());
-  frame->Show();
-  CKVCommandLineInfo info;
-  info.ParseArguments({"-c", connect, "-f", list});
-  CommandLineEnvironment env;
-  env.currentFolder = dir + "/";
-  CommandLinePlan plan;
-  CommandLineRefusal refusal;
-  CommandLineLog log;
-  ASSERT_TRUE(CheckCommandLine(info, env, plan, refusal, log)) << refusal.text;
-  ASSERT_NE(RunCommandLineFiles(*frame, plan, false), nullptr) << ::testing::PrintToString(boxes);
+  ASSERT_NE(LoadCommandLineFiles({"-c", connect, "-f", list}), nullptr) << ::testing::PrintToString(boxes);
   ASSERT_EQ(4u, frame->m_childFrames.size());
   for (IQueryWindow* w : frame->m_childFrames) {
     SCOPED_TRACE(w->GetDocumentPath().utf8_string());

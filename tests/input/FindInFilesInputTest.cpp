@@ -80,6 +80,22 @@ class FindInFilesInput : public kvtest::QueryWindowFixture {
     }, 120000);
   }
   std::string Messages() { return f->Panes()->Text()->GetText().utf8_string(); }
+  // Double-clicks the hit line that begins with `hitLine` in the results and waits until the
+  // editor holds `path` with "needle" selected.
+  void OpenHitByDoubleClick(const std::string& hitLine, const std::string& path) {
+    wxStyledTextCtrl* out = f->Panes()->Text();
+    const int at = out->FindText(0, out->GetLength(), wxString::FromUTF8(hitLine), 0);
+    ASSERT_GE(at, 0);
+    out->SetFocus();
+    out->GotoPos(at);
+    out->SetXOffset(0);
+    kvtest::WaitOutDoubleClick();
+    kvtest::DoubleClickPoint(out, out->PointFromPosition(at) + wxPoint(3, out->TextHeight(0) / 2));
+    kvtest::LastClick() = std::chrono::steady_clock::now();
+    ASSERT_TRUE(kvtest::WaitFor([&] {
+      return f->GetDocumentPath().utf8_string() == path && f->m_pQryView->GetSelectedText().utf8_string() == "needle";
+    }, 30000)) << f->GetDocumentPath().utf8_string();
+  }
 
   CChildFrame* f = nullptr;
   std::string dir;
@@ -125,16 +141,7 @@ TEST_P(FindInFilesInput, CtrlShiftFSearchesAndADoubleClickOpensTheHit) {
   const int at = out->FindText(0, out->GetLength(), "one.sql (2)", 0);
   ASSERT_GE(at, 0);
   EXPECT_EQ(out->PositionFromLine(out->LineFromPosition(at)), out->FindText(0, out->GetLength(), wxString::FromUTF8(a + "/one.sql"), 0));
-  out->SetFocus();
-  out->GotoPos(at);
-  out->SetXOffset(0);
-  kvtest::WaitOutDoubleClick();
-  kvtest::DoubleClickPoint(out, out->PointFromPosition(at) + wxPoint(3, out->TextHeight(0) / 2));
-  kvtest::LastClick() = std::chrono::steady_clock::now();
-  ASSERT_TRUE(kvtest::WaitFor([&] {
-    return f->GetDocumentPath().utf8_string() == a + "/one.sql" &&
-           f->m_pQryView->GetSelectedText().utf8_string() == "needle";
-  }, 30000)) << f->GetDocumentPath().utf8_string();
+  ASSERT_NO_FATAL_FAILURE(OpenHitByDoubleClick("one.sql (2)", a + "/one.sql"));
   EXPECT_EQ(1, f->m_pQryView->LineFromPosition(f->m_pQryView->GetSelectionStart()));
 }
 
@@ -157,19 +164,7 @@ TEST_P(FindInFilesInput, FilesWithEachMarkAndEncodingAreSearchedInTheirText) {
   expected += "\nTotal occurrences found: 4; Matching files: 4; Total files searched: 4";
   EXPECT_EQ(expected, Messages());
 
-  wxStyledTextCtrl* out = f->Panes()->Text();
-  const int at = out->FindText(0, out->GetLength(), "utf16le.sql (1)", 0);
-  ASSERT_GE(at, 0);
-  out->SetFocus();
-  out->GotoPos(at);
-  out->SetXOffset(0);
-  kvtest::WaitOutDoubleClick();
-  kvtest::DoubleClickPoint(out, out->PointFromPosition(at) + wxPoint(3, out->TextHeight(0) / 2));
-  kvtest::LastClick() = std::chrono::steady_clock::now();
-  ASSERT_TRUE(kvtest::WaitFor([&] {
-    return f->GetDocumentPath().utf8_string() == dir + "/utf16le.sql" &&
-           f->m_pQryView->GetSelectedText().utf8_string() == "needle";
-  }, 30000)) << f->GetDocumentPath().utf8_string();
+  ASSERT_NO_FATAL_FAILURE(OpenHitByDoubleClick("utf16le.sql (1)", dir + "/utf16le.sql"));
   EXPECT_EQ(sql, f->m_pQryView->GetUtf8Text());
 }
 
