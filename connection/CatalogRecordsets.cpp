@@ -1,5 +1,7 @@
 #include "connection/CatalogRecordsets.h"
 
+#include <cctype>
+
 namespace {
 
 constexpr unsigned kListOptions = CRecordset::readOnly | CRecordset::noDirtyFieldCheck;  // 0x24
@@ -8,6 +10,36 @@ constexpr unsigned kKeyOptions = CRecordset::readOnly;                          
 // The argument as the driver gets it: null for an empty one.
 SQLCHAR* Arg(const std::string& s) { return s.empty() ? nullptr : (SQLCHAR*)s.c_str(); }
 SQLSMALLINT Len(const std::string& s) { return s.empty() ? 0 : SQL_NTS; }
+
+// The PostgreSQL driver takes its escape as one only in front of "_" or "%": an escape before
+// any other character, another escape included, stands for itself. A backslash in a name is
+// therefore passed as it is; doubled, it would ask for two backslashes.
+bool EscapesOnlyWildcards(SQLHDBC hdbc) {
+  char name[256] = {};
+  SQLSMALLINT len = 0;
+  if (!SQL_SUCCEEDED(SQLGetInfo(hdbc, SQL_DRIVER_NAME, name, sizeof name, &len))) return false;
+  std::string lower(name);
+  for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return lower.rfind("psqlodbc", 0) == 0;
+}
+
+// The name with the escape in front of every "_" and "%", and of every escape unless the
+// driver reads an escape only in front of those two.
+std::string EscapeSearchPattern(const std::string& name, const std::string& escape, bool onlyWildcards) {
+  if (escape.empty()) return name;
+  std::string out;
+  out.reserve(name.size() + 8);
+  for (size_t i = 0; i < name.size();) {
+    if (!onlyWildcards && name.compare(i, escape.size(), escape) == 0) {
+      out += escape + escape;
+      i += escape.size();
+      continue;
+    }
+    if (name[i] == '_' || name[i] == '%') out += escape;
+    out += name[i++];
+  }
+  return out;
+}
 
 }  // namespace
 
@@ -62,19 +94,7 @@ std::string CCatalogRecordset::EscapePattern(const std::string& name) const {
   if (name.empty() || !SQL_SUCCEEDED(SQLGetInfo(Database()->m_hdbc, SQL_SEARCH_PATTERN_ESCAPE, esc, sizeof esc, &len)) ||
       esc[0] == 0)
     return name;
-  std::string e(esc);
-  std::string out;
-  out.reserve(name.size() + 8);
-  for (size_t i = 0; i < name.size();) {
-    if (name.compare(i, e.size(), e) == 0) {
-      out += e + e;
-      i += e.size();
-      continue;
-    }
-    if (name[i] == '_' || name[i] == '%') out += e;
-    out += name[i++];
-  }
-  return out;
+  return EscapeSearchPattern(name, esc, EscapesOnlyWildcards(Database()->m_hdbc));
 }
 
 CColumns::CColumns(CKVDatabase* pDatabase) : CCatalogRecordset(pDatabase) {

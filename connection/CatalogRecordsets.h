@@ -9,8 +9,9 @@
 // (type const char*, not a CDBException) when the driver lacks the catalog function.
 //
 // Name arguments that the catalog function takes as search patterns get their "_" and "%"
-// escaped with the driver's search-pattern escape, so a name matches only itself. An empty
-// argument is passed as a null pointer (no restriction).
+// escaped with the driver's search-pattern escape, and the escape itself in the form the driver
+// reads as one, so a name matches only itself. An empty argument is passed as a null pointer
+// (no restriction).
 #include <sql.h>
 #include <sqlext.h>
 
@@ -64,7 +65,7 @@ class CCatalogRecordset : public CRecordset {
   // The steps every catalog recordset opens with; call runs the catalog function on the
   // statement.
   bool OpenCatalog(SQLUSMALLINT functionId, unsigned dwOptions, const std::function<SQLRETURN(SQLHSTMT)>& call);
-  // The name with the driver's search-pattern escape in front of every "_", "%" and escape.
+  // The name as a search pattern that matches only itself on this driver.
   std::string EscapePattern(const std::string& name) const;
 };
 
