@@ -504,7 +504,11 @@ void CSchemaView::InsertSqlIntoEditor(std::string& sql) {
   editor->AddTextRaw(insertion.text.c_str(), static_cast<int>(insertion.text.size()));
   editor->EndUndoAction();
   const int end = editor->GetLength();
-  editor->SetSelection(start + static_cast<int>(insertion.selectFrom), end);
+  const int from = start + static_cast<int>(insertion.selectFrom);
+  editor->SetSelection(from, end);
+  // Setting the selection scrolls nothing: the statement is brought into view, from its first
+  // line on, so that the user sees what runs.
+  editor->ScrollRange(end, from);
   sql = insertion.text;
 }
 

@@ -3,7 +3,8 @@
 // names hold a blank, quotes, a backquote, "]", a dot or mixed case are clicked and run with
 // Enter, a double click and the context menu, and the rows in the window's grid are compared
 // with what the server holds, with quoted identifiers on and off. Save As from the context menu
-// writes its file; a binary value from the grid stands as a literal in a WHERE clause again.
+// writes its file; a binary value from the grid stands as a literal in a WHERE clause again;
+// the statement Enter inserts below a script longer than the editor shows is scrolled into view.
 #include "input/ExplorerWindowFixture.h"
 
 namespace kvexplorer {
@@ -248,6 +249,40 @@ TEST_P(ExplorerWindow, InsertedSqlKeepsTheEditorsLineEndsAndHiddenResultsAreClea
   EXPECT_TRUE(f->m_bOutputVisible);
   CMSHFlexGrid* grid = f->Panes()->ActiveGrid();
   EXPECT_TRUE(grid == nullptr || !grid->IsShown());
+}
+
+// Generated SQL below more text than the editor shows: Enter on a table scrolls the editor so
+// that the statement it inserted and ran is in sight.
+class ExplorerLongScript : public ExplorerWindowBase, public ::testing::Test {
+ protected:
+  void SetUp() override { Open(kDrivers[0], true); }
+  void TearDown() override { Close(); }
+};
+
+TEST_F(ExplorerLongScript, EnterOnATableShowsTheStatementItRuns) {
+  std::string script;
+  for (int i = 1; i <= 300; ++i) script += "-- line " + std::to_string(i) + "\n";
+  wxStyledTextCtrl* editor = f->m_pQryView;
+  editor->SetText(script);
+  editor->GotoPos(0);
+  ASSERT_EQ(editor->GetFirstVisibleLine(), 0);
+  ASSERT_LT(editor->LinesOnScreen(), 300);
+
+  const wxTreeItemId item = TableItem(risky->tables.front());
+  ASSERT_TRUE(item.IsOk());
+  ClickPoint(v, TreeItemPoint(v, item));
+  Press(WXK_RETURN);
+  ASSERT_TRUE(WaitForRun());
+  ASSERT_EQ(GridRows(), risky->ServerRows(risky->tables.front())) << Messages();
+  kvtest::PumpFor(100);
+  const std::string text = Editor();
+  const std::size_t select = text.rfind("SELECT ");
+  ASSERT_NE(select, std::string::npos) << text;
+  const int first = editor->LineFromPosition(static_cast<int>(select));
+  const int last = editor->LineFromPosition(editor->GetLength());
+  const int top = editor->GetFirstVisibleLine();
+  EXPECT_LE(top, first);
+  EXPECT_LT(last, top + editor->LinesOnScreen()) << "first visible line " << top << ", statement on " << first;
 }
 
 INSTANTIATE_TEST_SUITE_P(Drivers, ExplorerWindow, ::testing::ValuesIn(kDrivers), CaseName);
