@@ -83,6 +83,9 @@ Disk RealDisk() {
       case sqlfile::ReadResult::NotFound:
       case sqlfile::ReadResult::Failed:
         break;
+      case sqlfile::ReadResult::BrokenMark:
+        error = "'" + path + "'.\nThe file could not be read. " + file.error;
+        return false;
     }
     error = "'" + path + "'.\nThe file could not be read.";
     return false;

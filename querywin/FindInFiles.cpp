@@ -11,9 +11,9 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <optional>
 
 #include "common/StringHelpers.h"
+#include "querywin/SqlFile.h"
 #include "querywin/SqlText.h"
 
 namespace kv::fif {
@@ -206,10 +206,12 @@ bool IsBinaryBlock(std::string_view block) {
   const std::size_t mark = sqltext::FindMark(block, declared);
   if (mark != 0 && declared != sqltext::Encoding::Utf8) {
     // UTF-16 holds zero bytes in every ASCII character: its characters are judged instead.
+    // Bytes that are no UTF-16 make no binary file: the search says that the file breaks its
+    // mark, as the editor does.
     sqltext::Utf16Decoder decoder(declared == sqltext::Encoding::Utf16Be);
     std::string text;
     decoder.Feed(block.substr(mark), text);
-    if (!decoder.WellFormed() || text.find('\0') != std::string::npos) return true;
+    if (text.find('\0') != std::string::npos) return true;
     return full && text.find('\n') == std::string::npos;
   }
   if (block.find('\0') != std::string_view::npos) return true;
@@ -333,19 +335,44 @@ void Search::SearchFolder(const std::string& dir, const std::string& pattern) {
 }
 
 void Search::SearchFile(const std::string& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) {
     Append(path + " (Error): " + SystemText(errno) + "\r\n");
     return;
   }
   sink_.Status("Searching " + path);
+  std::string chunk(64 * 1024, '\0');
+  // The first piece holds a whole mark unless the file is shorter.
+  std::size_t got = 0;
+  bool ended = false;
+  while (got < 3 && !ended) {
+    const ssize_t n = ::read(fd, chunk.data() + got, chunk.size() - got);
+    if (n < 0 && errno == EINTR) continue;
+    if (n > 0)
+      got += static_cast<std::size_t>(n);
+    else
+      ended = true;
+  }
+  std::string marked;
+  sqltext::Encoding declared = sqltext::Encoding::Utf8;
+  if (sqltext::FindMark(std::string_view(chunk.data(), got), declared) != 0) {
+    // A file with a mark is read whole as the editor reads it: the search sees the text the
+    // editor opens, and refuses a file whose bytes break its mark with the editor's words.
+    ::close(fd);
+    fd = -1;
+    sqlfile::LoadedFile file = sqlfile::ReadSqlFile(path);
+    if (file.result != sqlfile::ReadResult::Ok) {
+      Append(path + " (Error): " + sqlfile::ReadErrorText(file) + "\r\n");
+      return;
+    }
+    marked = std::move(file.text);
+  }
   ++filesSearched;
   const int before = occurrences;
   std::string buffer;
   std::vector<std::string> tags;
   auto tick = std::chrono::steady_clock::now();
   int lineNo = 0;
-  std::string chunk(64 * 1024, '\0');
   std::string line;
   bool done = false;
   auto handleLine = [&](std::string_view raw) {
@@ -387,44 +414,25 @@ void Search::SearchFile(const std::string& path) {
       data.remove_prefix(lf + 1);
     }
   };
-  // A mark at the start names the encoding, as for the editor, and is no part of line 1;
-  // UTF-16 is decoded as it streams by, so that its lines are found in its characters.
-  std::optional<sqltext::Utf16Decoder> utf16;
-  std::string utf8;
-  bool first = true;
-  std::size_t got = 0;
-  while (!done) {
-    const ssize_t n = ::read(fd, chunk.data() + got, chunk.size() - got);
-    if (n < 0 && errno == EINTR) continue;
-    if (n > 0) got += static_cast<std::size_t>(n);
-    // The first piece holds a whole mark unless the file is shorter.
-    if (first && n > 0 && got < 3) continue;
-    if (got == 0) break;
-    std::string_view data(chunk.data(), got);
-    got = 0;
-    if (first) {
-      first = false;
-      sqltext::Encoding declared = sqltext::Encoding::Utf8;
-      const std::size_t mark = sqltext::FindMark(data, declared);
-      data.remove_prefix(mark);
-      if (mark != 0 && declared != sqltext::Encoding::Utf8) utf16.emplace(declared == sqltext::Encoding::Utf16Be);
+  if (fd < 0) {
+    splitLines(marked);
+  } else {
+    // Any other file streams by, so that a file of any size is searched in little memory.
+    std::size_t have = got;
+    for (;;) {
+      splitLines(std::string_view(chunk.data(), have));
+      if (done || ended) break;
+      const ssize_t n = ::read(fd, chunk.data(), chunk.size());
+      if (n < 0 && errno == EINTR) {
+        have = 0;
+        continue;
+      }
+      if (n <= 0) break;
+      have = static_cast<std::size_t>(n);
     }
-    if (utf16) {
-      utf8.clear();
-      utf16->Feed(data, utf8);
-      splitLines(utf8);
-    } else {
-      splitLines(data);
-    }
-    if (n <= 0) break;
-  }
-  if (utf16 && !done) {
-    utf8.clear();
-    utf16->Finish(utf8);
-    splitLines(utf8);
+    ::close(fd);
   }
   if (!done && !line.empty()) handleLine(line);
-  ::close(fd);
   if (!buffer.empty()) Append(std::move(buffer), std::move(tags));
   if (occurrences != before) ++matchingFiles;
 }

@@ -60,8 +60,8 @@ inline constexpr std::size_t kBinaryBlockSize = 7168;
 // line feed, or when more than 7 % of its bytes are bytes that no text holds: bytes from 0x80
 // up that are neither part of a UTF-8 character nor a character of Windows-1252 (the code page
 // that text which is no UTF-8 is read in). A block that begins with a UTF-16 mark is judged by
-// its characters: binary when they are no UTF-16, hold a NUL, or fill the block without a line
-// feed.
+// its characters: binary when they hold a NUL or fill the block without a line feed (bytes that
+// are no UTF-16 make a broken text file, which the search reports as the editor does).
 bool IsBinaryBlock(std::string_view block);
 // A file that cannot be opened or read counts as text (its error is reported by the search).
 bool IsBinaryFile(const std::string& path);

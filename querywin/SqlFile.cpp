@@ -17,6 +17,9 @@ namespace {
 
 std::string ErrnoText(int err) { return std::strerror(err); }
 
+constexpr const char* kNotFoundText = "Cannot open file. File not found.";
+constexpr const char* kTooLargeText = "The file size is too large to open.";
+
 // The file a path finally names, following links; the path itself when it does not exist.
 std::string ResolveTarget(const std::string& path) {
   struct stat st {};
@@ -97,7 +100,14 @@ LoadedFile ReadSqlFile(const std::string& path) {
   }
   ::close(fd);
   bytes.resize(used);
-  lf.text = sqltext::DecodeFileBytes(std::move(bytes), lf.encoding);
+  sqltext::DecodedFile decoded = sqltext::DecodeFileBytes(std::move(bytes));
+  lf.encoding = decoded.encoding;
+  if (decoded.markBroken) {
+    lf.result = ReadResult::BrokenMark;
+    lf.error = sqltext::BrokenMarkText(decoded.encoding.encoding);
+    return lf;
+  }
+  lf.text = std::move(decoded.text);
   lf.lineEnd = sqltext::DetectLineEnd(lf.text);
   lf.status = GetFileStatus(path);
   lf.result = ReadResult::Ok;
@@ -123,12 +133,23 @@ std::string WriteFileSafely(const std::string& path, const std::string& bytes) {
   return {};
 }
 
+std::string ReadErrorText(const LoadedFile& file) {
+  switch (file.result) {
+    case ReadResult::Ok: return {};
+    case ReadResult::NotFound: return kNotFoundText;
+    case ReadResult::TooLarge: return kTooLargeText;
+    case ReadResult::Failed:
+    case ReadResult::BrokenMark: return file.error;
+  }
+  return file.error;
+}
+
 std::string NotFoundMessage(const std::string& path) {
-  return "'" + path + "'\nCannot open file. File not found.";
+  return "'" + path + "'\n" + kNotFoundText;
 }
 
 std::string TooLargeMessage(const std::string& path) {
-  return "'" + path + "'\nThe file size is too large to open.";
+  return "'" + path + "'\n" + kTooLargeText;
 }
 
 }  // namespace kv::sqlfile

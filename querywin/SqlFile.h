@@ -23,7 +23,8 @@ FileStatus GetFileStatus(const std::string& path);
 // A file counts as unchanged only when both its time and its size are the same.
 bool IsUnchanged(const FileStatus& remembered, const FileStatus& now);
 
-enum class ReadResult { Ok, NotFound, TooLarge, Failed };
+// BrokenMark: the file's bytes are not what its byte-order mark declares; it is not read.
+enum class ReadResult { Ok, NotFound, TooLarge, Failed, BrokenMark };
 
 struct LoadedFile {
   ReadResult result = ReadResult::Failed;
@@ -31,10 +32,15 @@ struct LoadedFile {
   sqltext::FileEncoding encoding;
   sqltext::LineEnd lineEnd = sqltext::LineEnd::Lf;
   FileStatus status;
-  std::string error;  // system text when result is Failed
+  std::string error;  // system text when result is Failed, the cause when it is BrokenMark
 };
 
+// Every reader of SQL files reads them here: the editor (and so the command line), Find in
+// Files and the contents filter of remembered files.
 LoadedFile ReadSqlFile(const std::string& path);
+
+// Why a file was not read, without its path; empty when it was.
+std::string ReadErrorText(const LoadedFile& file);
 
 // Writes the bytes to path safely: a temporary file in the same folder, flushed to disk,
 // then renamed over the target, so that a failure leaves the target as it was. A link is

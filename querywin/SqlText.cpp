@@ -66,8 +66,8 @@ const char* EncodingName(Encoding encoding) {
 std::string_view MarkBytes(const FileEncoding& encoding) {
   if (!encoding.mark) return {};
   switch (encoding.encoding) {
-    case Encoding::Utf8:
-    case Encoding::Windows1252: return kUtf8Mark;
+    case Encoding::Utf8: return kUtf8Mark;
+    case Encoding::Windows1252: return {};
     case Encoding::Utf16Le: return kUtf16LeMark;
     case Encoding::Utf16Be: return kUtf16BeMark;
   }
@@ -200,36 +200,44 @@ bool Utf16Decoder::Finish(std::string& out) {
   return wellFormed_;
 }
 
-std::string DecodeFileBytes(std::string bytes, FileEncoding& encoding) {
+DecodedFile DecodeFileBytes(std::string bytes) {
+  DecodedFile file;
   Encoding declared = Encoding::Utf8;
   const size_t markLength = FindMark(bytes, declared);
-  if (markLength != 0 && declared == Encoding::Utf8) {
-    const std::string_view rest = std::string_view(bytes).substr(markLength);
+  if (markLength == 0) {
+    if (IsValidUtf8(bytes)) {
+      file.encoding = {Encoding::Utf8, false};
+      file.text = std::move(bytes);
+    } else {
+      file.encoding = {Encoding::Windows1252, false};
+      file.text = Windows1252ToUtf8(bytes);
+    }
+    return file;
+  }
+  file.encoding = {declared, true};
+  const std::string_view rest = std::string_view(bytes).substr(markLength);
+  if (declared == Encoding::Utf8) {
     if (IsValidUtf8(rest)) {
-      encoding = {Encoding::Utf8, true};
       bytes.erase(0, markLength);
-      return bytes;
+      file.text = std::move(bytes);
+    } else {
+      file.markBroken = true;
     }
-    encoding = {Encoding::Windows1252, true};
-    return Windows1252ToUtf8(rest);
+    return file;
   }
-  if (markLength != 0) {
-    Utf16Decoder decoder(declared == Encoding::Utf16Be);
-    std::string text;
-    text.reserve(bytes.size());
-    decoder.Feed(std::string_view(bytes).substr(markLength), text);
-    if (decoder.Finish(text)) {
-      encoding = {declared, true};
-      return text;
-    }
-    // Not UTF-16 after all: read as any other bytes.
+  Utf16Decoder decoder(declared == Encoding::Utf16Be);
+  file.text.reserve(bytes.size());
+  decoder.Feed(rest, file.text);
+  if (!decoder.Finish(file.text)) {
+    file.text.clear();
+    file.markBroken = true;
   }
-  if (IsValidUtf8(bytes)) {
-    encoding = {Encoding::Utf8, false};
-    return bytes;
-  }
-  encoding = {Encoding::Windows1252, false};
-  return Windows1252ToUtf8(bytes);
+  return file;
+}
+
+std::string BrokenMarkText(Encoding declared) {
+  const std::string name = EncodingName(declared);
+  return "The file begins with a " + name + " byte-order mark, but its text is not valid " + name + ".";
 }
 
 bool EncodeForFile(std::string_view utf8, const FileEncoding& encoding, std::string& out) {

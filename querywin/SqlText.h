@@ -11,9 +11,7 @@ namespace kv::sqltext {
 
 enum class Encoding { Utf8, Windows1252, Utf16Le, Utf16Be };
 
-// How a file holds its text. UTF-16 is only recognised by its mark, so it always has one. A
-// file whose UTF-8 mark is followed by bytes that are no UTF-8 reads as Windows-1252 behind
-// that mark, and keeps both.
+// How a file holds its text. UTF-16 is only recognised by its mark, so it always has one.
 struct FileEncoding {
   Encoding encoding = Encoding::Utf8;
   bool mark = false;
@@ -69,10 +67,23 @@ class Utf16Decoder {
   char16_t high_ = 0;  // a high surrogate waiting for its low half
 };
 
+// A file's bytes as text.
+struct DecodedFile {
+  std::string text;  // UTF-8
+  FileEncoding encoding;
+  // The bytes begin with a mark but are not what it declares (`encoding` names the mark). They
+  // are then not decoded at all: read in another encoding they would be characters the file
+  // never held, run as SQL or written back over the file.
+  bool markBroken = false;
+};
+
 // Decodes file bytes into UTF-8 text and tells how the file holds it (UTF-8 bytes are kept as
-// they are, without a copy when moved in). A mark is taken off; bytes that do not hold what
-// their mark declares are read as if they had none, so that they too survive a round trip.
-std::string DecodeFileBytes(std::string bytes, FileEncoding& encoding);
+// they are, without a copy when moved in). A mark is taken off. Every reader of SQL files
+// decodes them here, so that each takes a file the same way.
+DecodedFile DecodeFileBytes(std::string bytes);
+
+// What the user is told of a file whose bytes are not what its mark declares.
+std::string BrokenMarkText(Encoding declared);
 
 // Encodes UTF-8 text for writing, the mark first; false when the encoding cannot hold the text.
 bool EncodeForFile(std::string_view utf8, const FileEncoding& encoding, std::string& out);

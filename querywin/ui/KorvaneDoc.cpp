@@ -129,7 +129,8 @@ bool CKorvaneDoc::DoOpenDocument(const wxString& path, bool reload) {
   switch (lf.result) {
     case kv::sqlfile::ReadResult::NotFound: error = W(kv::sqlfile::NotFoundMessage(p)); break;
     case kv::sqlfile::ReadResult::TooLarge: error = W(kv::sqlfile::TooLargeMessage(p)); break;
-    case kv::sqlfile::ReadResult::Failed: error = "'" + path + "'\n" + W(lf.error); break;
+    case kv::sqlfile::ReadResult::Failed:
+    case kv::sqlfile::ReadResult::BrokenMark: error = "'" + path + "'\n" + W(lf.error); break;
     case kv::sqlfile::ReadResult::Ok: break;
   }
   if (!error.empty()) {

@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstdlib>
 #include <filesystem>
@@ -330,6 +331,33 @@ TEST(CommandLineProgram, InputFilesWithEachMarkAndEncodingRunTheirSql) {
       EXPECT_EQ(0, r.exitCode) << kvtest::ReadFileBytes(dir + "/" + out + ".log");
       EXPECT_EQ("", r.transcript);
       EXPECT_EQ("\"c\",\"n\"\r\n\"h\xC3\xA9llo\",\"4\"\r\n", kvtest::ReadFileBytes(dir + "/" + out));
+    }
+  }
+}
+
+// An input file whose bytes break the byte-order mark it begins with runs nothing: -i and -e
+// end with status 1, the log says that the file is not valid in the encoding its mark names,
+// and no output file is written.
+TEST(CommandLineProgram, InputFilesWhoseBytesBreakTheirMarkEndTheRunWithStatus1) {
+  const std::string dir = kvtest::MakeTempDir("clpk");
+  const std::string db = kvtest::SqliteConnectString(dir + "/t.db");
+  for (const kvtest::BrokenMarkForm& form : kvtest::BrokenMarkForms()) {
+    std::ofstream(dir + "/" + form.name, std::ios::binary) << form.bytes("select 'h\xC3\xA9llo' as c, 4 as n;\r\n");
+    const std::string said = "[Exception(s)]\n'" + dir + "/" + form.name + "'\nThe file begins with a " +
+                             form.declared + " byte-order mark, but its text is not valid " + form.declared + ".\n";
+    for (const std::string option : {"-i", "-e"}) {
+      SCOPED_TRACE(option + " " + form.name);
+      const std::string out = form.name + option + ".csv", log = form.name + option + ".log";
+      std::vector<std::string> args = {"-c", db, option, form.name, "-g", log};
+      if (option == "-i") args.insert(args.begin() + 4, {"-o", out});
+      ProgramRun r = RunProgram(args, dir);
+      EXPECT_EQ(1, r.exitCode);
+      EXPECT_EQ("", r.transcript);
+      std::string text = kvtest::ReadFileBytes(dir + "/" + log);
+      text.erase(std::remove(text.begin(), text.end(), '\r'), text.end());
+      EXPECT_NE(std::string::npos, text.find(said)) << text;
+      EXPECT_EQ(std::string::npos, text.find("Query batch completed")) << text;
+      EXPECT_NE(0, ::access((dir + "/" + out).c_str(), F_OK));
     }
   }
 }

@@ -1,8 +1,8 @@
 // The command line's -i/-o and -e runs in real query windows under the main frame, on real
 // drivers: the output files byte for byte for every output type, the log with its header, the
 // run's summary and the end mark, and the windows and the main frame closing by themselves.
-// The windows get their connection from a connector of the test's own; connecting a window is
-// the connection code's business.
+// A file whose bytes break its mark loads into no window. The windows get their connection
+// from a connector of the test's own; connecting a window is the connection code's business.
 #include <sql.h>
 #include <sqlext.h>
 
@@ -222,5 +222,27 @@ TEST_P(CommandLineRun, FilesWithEachMarkAndEncodingRunAndLoadAsTheirSql) {
     EXPECT_EQ(sql, w->GetChildFrame()->m_pQryView->GetUtf8Text());
     EXPECT_NE(std::string::npos, w->GetDocumentTitle().utf8_string().find(" - (select 'h\xC3\xA9llo'"))
         << w->GetDocumentTitle().utf8_string();
+  }
+}
+
+// -f with a file whose bytes break the byte-order mark it begins with loads it into no window
+// (the window made for it stays empty) and tells the user that the file is not valid in the encoding its mark names.
+TEST_P(CommandLineRun, FilesThatBreakTheirMarkLoadNoWindowAndSayWhy) {
+  frame->Destroy();
+  frame = nullptr;
+  for (const kvtest::BrokenMarkForm& form : kvtest::BrokenMarkForms()) {
+    SCOPED_TRACE(form.name);
+    const std::string path = dir + "/" + form.name;
+    std::ofstream(path, std::ios::binary) << form.bytes("select 'h\xC3\xA9llo' as c, 4 as n;\r\n");
+    boxes.clear();
+    if (frame) frame->Destroy();
+    EXPECT_EQ(LoadCommandLineFiles({"-c", connect, "-f", form.name}), nullptr);
+    for (IQueryWindow* w : frame->m_childFrames) {
+      EXPECT_EQ("", w->GetDocumentPath().utf8_string());
+      EXPECT_EQ("", w->GetChildFrame()->m_pQryView->GetUtf8Text());
+    }
+    EXPECT_EQ((std::vector<std::string>{"'" + path + "'\nThe file begins with a " + form.declared +
+                                        " byte-order mark, but its text is not valid " + form.declared + "."}),
+              boxes);
   }
 }

@@ -3,7 +3,8 @@
 // filter narrows the list, Open All opens the existing file connected to SQLite and asks about
 // the others, the Delete key removes an entry for good (through the state file), the item
 // menu offers what the selected row allows, a click after Reset All selects only its row, and
-// the question about a file with long unbroken lines stays on the screen.
+// the question about a file with long unbroken lines stays on the screen; the file contents
+// filter reads files as the editor does, and says so of a file whose bytes break its mark.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -209,6 +210,42 @@ TEST_P(FilesWithConnectionInput, TheContentsFilterReadsFilesWithEachMarkAndEncod
   kvtest::PressKey(f->m_pQryView, 'O', wxMOD_CONTROL | wxMOD_SHIFT);
   ASSERT_TRUE(kvtest::WaitFor([&] { return checked; }));
   EXPECT_TRUE(messages.empty()) << ::testing::PrintToString(messages);
+}
+
+// A remembered file whose bytes break the byte-order mark it begins with is read by the file
+// contents box no more than by the editor: the filter stops and says why.
+TEST_P(FilesWithConnectionInput, TheContentsFilterSaysWhenAFileBreaksItsMark) {
+  const std::list<std::string> before = app->m_filesWithConnection;
+  for (const kvtest::BrokenMarkForm& form : kvtest::BrokenMarkForms()) {
+    SCOPED_TRACE(form.name);
+    const std::string path = dir + "/" + form.name;
+    std::ofstream(path, std::ios::binary) << form.bytes("select 'h\xC3\xA9llo' as needle;\r\n");
+    app->m_filesWithConnection = before;
+    app->m_filesWithConnection.push_back(kv::fwc::JoinEntry({path, "SQLite - t.db", connect}));
+    messages.clear();
+    bool checked = false;
+    kvtest::WhenModal([&](wxDialog* d) {
+      auto* dlg = dynamic_cast<CFilesWithConnectionDlg*>(d);
+      if (!dlg) return;
+      if (!dlg->m_bOptionsShown) ClickButton(dlg->m_toggle);
+      if (!dlg->m_lookAtFileContents->GetValue()) kvtest::ClickWindow(dlg->m_lookAtFileContents);
+      dlg->m_cbFilter->SetFocus();
+      kvtest::Settle();
+      dlg->m_cbFilter->SelectAll();
+      kvtest::Type("needle");
+      Press(WXK_RETURN);
+      kvtest::Settle();
+      EXPECT_TRUE(Rows(dlg).empty()) << ::testing::PrintToString(Rows(dlg));
+      checked = true;
+      dlg->EndModal(wxID_CANCEL);
+    });
+    kvtest::PressKey(f->m_pQryView, 'O', wxMOD_CONTROL | wxMOD_SHIFT);
+    ASSERT_TRUE(kvtest::WaitFor([&] { return checked; }));
+    ASSERT_EQ(1u, messages.size());
+    EXPECT_EQ("'" + path + "'.\nThe file could not be read. The file begins with a " + form.declared +
+                  " byte-order mark, but its text is not valid " + form.declared + ".",
+              messages[0].utf8_string());
+  }
 }
 
 TEST_P(FilesWithConnectionInput, OpeningTheOnlySelectedFileClosesTheDialogFromTheMenuBar) {

@@ -1,7 +1,8 @@
 // Find in Files in a real query window: Ctrl+Shift+F opens the dialog, Enter searches a small
 // tree, the hits fill the messages and the tag list and a double-click opens one at its line;
 // the toolbar's button starts a search over a large file that Esc stops; while one window
-// searches, no other window offers a search; the dialog refuses what cannot be searched.
+// searches, no other window offers a search; the dialog refuses what cannot be searched; files
+// in every encoding are searched in their text, and those whose bytes break their mark reported.
 #include <gtest/gtest.h>
 
 #include <wx/checkbox.h>
@@ -166,6 +167,36 @@ TEST_P(FindInFilesInput, FilesWithEachMarkAndEncodingAreSearchedInTheirText) {
 
   ASSERT_NO_FATAL_FAILURE(OpenHitByDoubleClick("utf16le.sql (1)", dir + "/utf16le.sql"));
   EXPECT_EQ(sql, f->m_pQryView->GetUtf8Text());
+}
+
+// A file whose bytes break the byte-order mark it begins with is searched in no encoding: its
+// line in the output says what the editor says when it refuses the file, with binary files
+// skipped or not, and none of its lines is a hit.
+TEST_P(FindInFilesInput, FilesWhoseBytesBreakTheirMarkAreReportedNotSearched) {
+  const std::string sql = "select 'h\xC3\xA9llo' as needle;\r\n-- end\r\n";
+  for (const kvtest::BrokenMarkForm& form : kvtest::BrokenMarkForms()) Write(dir + "/" + form.name, form.bytes(sql));
+  Write(dir + "/zz.sql", sql);
+  for (bool skipBinary : {true, false}) {
+    SCOPED_TRACE(skipBinary ? "binary files skipped" : "binary files searched");
+    f->Panes()->Text()->ClearAll();
+    FillDialog("*.sql", dir, skipBinary);
+    kvtest::PressKey(f->m_pQryView, 'F', wxMOD_CONTROL | wxMOD_SHIFT);
+    ASSERT_TRUE(WaitForTotals()) << Messages();
+    kv::fif::Options shown;
+    shown.findWhat = "needle";
+    shown.fileTypesText = "*.sql";
+    shown.lookInText = dir;
+    shown.skipBinary = skipBinary;
+    std::string expected = kv::fif::Header(shown);
+    std::vector<kvtest::BrokenMarkForm> broken = kvtest::BrokenMarkForms();
+    std::sort(broken.begin(), broken.end(), [](const auto& a, const auto& b) { return a.name < b.name; });
+    for (const kvtest::BrokenMarkForm& form : broken)
+      expected += dir + "/" + form.name + " (Error): The file begins with a " + form.declared +
+                  " byte-order mark, but its text is not valid " + form.declared + ".\r\n";
+    expected += dir + "/zz.sql (1): select 'h\xC3\xA9llo' as needle;\r\n";
+    expected += "\nTotal occurrences found: 1; Matching files: 1; Total files searched: 1";
+    EXPECT_EQ(expected, Messages());
+  }
 }
 
 TEST_P(FindInFilesInput, TheToolbarButtonStartsASearchThatEscStops) {

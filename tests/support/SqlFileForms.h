@@ -2,7 +2,8 @@
 // One SQL text in the forms editors on other systems save it: UTF-8 behind its byte-order mark,
 // UTF-16 behind its mark in either byte order, and Windows-1252 without a mark. The bytes are
 // made here, independently of the program's own encoder; the text may hold ASCII and the
-// Latin-1 letters (U+00A0 to U+00FF) only.
+// Latin-1 letters (U+00A0 to U+00FF) only. Also the same text in files whose bytes break the
+// mark they begin with.
 #include <string>
 #include <vector>
 
@@ -48,6 +49,29 @@ inline std::vector<SqlFileForm> SqlFileForms() {
       {"latin1.sql",
        [](const std::string& t) {
          std::string out;
+         for (unsigned u : forms::Latin1Units(t)) out += static_cast<char>(u);
+         return out;
+       }},
+  };
+}
+
+// A form whose bytes are not what its byte-order mark declares.
+struct BrokenMarkForm {
+  std::string name;
+  std::string declared;  // the encoding the mark names, as the user is told
+  std::string (*bytes)(const std::string& utf8);
+};
+
+// UTF-16 with one odd byte after its last unit, UTF-16 with half a surrogate pair between two
+// lines, and a UTF-8 mark before Windows-1252 bytes (the text must hold a Latin-1 letter).
+inline std::vector<BrokenMarkForm> BrokenMarkForms() {
+  return {
+      {"utf16le-odd.sql", "UTF-16", [](const std::string& t) { return forms::Utf16(t, false) + "\n"; }},
+      {"utf16be-half.sql", "UTF-16",
+       [](const std::string& t) { return forms::Utf16(t, true) + std::string("\xD8\x3D", 2) + forms::Utf16("\n", true).substr(2); }},
+      {"utf8-mark-1252.sql", "UTF-8",
+       [](const std::string& t) {
+         std::string out = "\xEF\xBB\xBF";
          for (unsigned u : forms::Latin1Units(t)) out += static_cast<char>(u);
          return out;
        }},

@@ -136,7 +136,8 @@ TEST(FindInFilesRules, BinaryBlocks) {
   EXPECT_FALSE(IsBinaryBlock(utf16("select 1;", true)));
   EXPECT_TRUE(IsBinaryBlock(utf16(std::string(kBinaryBlockSize, 'a'), false).substr(0, kBinaryBlockSize)));
   EXPECT_TRUE(IsBinaryBlock(utf16(std::string("a\0b\n", 4), false)));        // a NUL character
-  EXPECT_TRUE(IsBinaryBlock(std::string("\xFF\xFE\x00\xDC\n\0", 6)));      // half a surrogate pair
+  // Half a surrogate pair makes broken text, which the search reports, not a binary file.
+  EXPECT_FALSE(IsBinaryBlock(std::string("\xFF\xFE\x00\xDC\n\0", 6)));
   const std::string t = kvtest::MakeTempDir("fifb");
   Write(t + "/empty", "");
   EXPECT_FALSE(IsBinaryFile(t + "/empty"));

@@ -1,5 +1,6 @@
 // SQL documents keep their bytes: encoding and line ends survive a read and a write, large
-// files are refused, and a failed write leaves the target as it was.
+// files and files whose bytes break their mark are refused, and a failed write leaves the
+// target as it was.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -81,13 +82,6 @@ TEST(SqlFile, RoundTripKeepsBytes) {
       {"utf16le.sql", le, "select '\xC3\xA9\xF0\x9F\x98\x80'\r\nfrom t\r\n", {E::Utf16Le, true}, L::CrLf},
       {"utf16be.sql", be, "select '\xC3\xA9\xF0\x9F\x98\x80'\nfrom t\n", {E::Utf16Be, true}, L::Lf},
       {"utf16markonly.sql", "\xFF\xFE", "", {E::Utf16Le, true}, L::Lf},
-      // A mark the bytes behind it do not live up to: a UTF-8 mark before Windows-1252 keeps
-      // the mark; UTF-16 cut inside a unit, or with half a surrogate pair, is read as bytes.
-      {"utf8mark1252.sql", "\xEF\xBB\xBF" "caf\xE9", "caf\xC3\xA9", {E::Windows1252, true}, L::Lf},
-      {"utf16odd.sql", std::string("\xFF\xFEs\0e", 5), std::string("\xC3\xBF\xC3\xBEs\0e", 7),
-       {E::Windows1252, false}, L::Lf},
-      {"utf16half.sql", std::string("\xFF\xFE\x3D\xD8s\0", 6),
-       std::string("\xC3\xBF\xC3\xBE=\xC3\x98s", 8) + std::string(1, '\0'), {E::Windows1252, false}, L::Lf},
   };
   const std::string dir = kvtest::MakeTempDir("roundtrip");
   for (const auto& c : cases) {
@@ -131,10 +125,33 @@ TEST(SqlText, Utf16DecodesInPiecesAsAWhole) {
   EXPECT_EQ("\xEF\xBF\xBD" "a\xEF\xBF\xBD" "b\xEF\xBF\xBD", out);
 }
 
+// Bytes that break the mark they begin with are read in no encoding: the file is refused with
+// the encoding its mark names (UTF-16 cut inside a unit, half a surrogate pair, a UTF-8 mark
+// before Windows-1252).
+TEST(SqlFile, BytesThatBreakTheirMarkAreNotRead) {
+  const std::string dir = kvtest::MakeTempDir("brokenmark");
+  const std::pair<std::string, std::string> cases[] = {
+      {std::string("\xFF\xFEs\0e", 5), "UTF-16"},
+      {std::string("\xFF\xFE\x3D\xD8s\0", 6), "UTF-16"},
+      {std::string("\xFE\xFF\xDC\x00\0s", 6), "UTF-16"},
+      {"\xEF\xBB\xBF" "caf\xE9", "UTF-8"},
+  };
+  for (const auto& [bytes, declared] : cases) {
+    SCOPED_TRACE(declared + " " + std::to_string(bytes.size()));
+    const std::string path = dir + "/broken.sql";
+    WriteBytes(path, bytes);
+    const auto lf = sqlfile::ReadSqlFile(path);
+    EXPECT_EQ(lf.result, sqlfile::ReadResult::BrokenMark);
+    EXPECT_EQ(lf.text, "");
+    EXPECT_EQ(sqlfile::ReadErrorText(lf),
+              "The file begins with a " + declared + " byte-order mark, but its text is not valid " + declared + ".");
+  }
+}
+
 TEST(SqlFile, Windows1252DecodesToTheRightCharacters) {
-  sqltext::FileEncoding enc;
-  EXPECT_EQ(sqltext::DecodeFileBytes("caf\xE9 \x80", enc), "caf\xC3\xA9 \xE2\x82\xAC");
-  EXPECT_TRUE(enc == (sqltext::FileEncoding{sqltext::Encoding::Windows1252, false}));
+  const sqltext::DecodedFile decoded = sqltext::DecodeFileBytes("caf\xE9 \x80");
+  EXPECT_EQ(decoded.text, "caf\xC3\xA9 \xE2\x82\xAC");
+  EXPECT_TRUE(decoded.encoding == (sqltext::FileEncoding{sqltext::Encoding::Windows1252, false}));
   std::string out;
   EXPECT_FALSE(sqltext::Utf8ToWindows1252("\xCE\xA9", out));  // Greek omega has no byte
   EXPECT_TRUE(sqltext::Utf8ToWindows1252("\xE2\x82\xAC", out));
