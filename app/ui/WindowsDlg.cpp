@@ -28,8 +28,8 @@ CWindowsDlg::CWindowsDlg(CMainFrame* frame)
   auto* buttons = new wxBoxSizer(wxVERTICAL);
   const std::pair<int, const char*> texts[] = {
       {kActivate, "&Activate"},           {kSave, "&Save"},          {kCloseWindows, "Cl&ose Window(s)"},
-      {kCascade, "&Cascade"},             {kTileHorizontally, "Tile &Horizontaly"},
-      {kTileVertically, "&Tile Verticaly"}, {kMinimize, "&Minimize"}, {wxID_OK, "Close"}};
+      {kCascade, "&Cascade"},             {kTileHorizontally, "Tile &Horizontally"},
+      {kTileVertically, "&Tile Vertically"}, {kMinimize, "&Minimize"}, {wxID_OK, "Close"}};
   for (const auto& [id, text] : texts) buttons->Add(new wxButton(this, id, text), 0, wxEXPAND | wxBOTTOM, 4);
   top->Add(buttons, 0, wxTOP | wxRIGHT | wxBOTTOM, 10);
   SetSizerAndFit(top);

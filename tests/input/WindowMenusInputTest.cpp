@@ -234,6 +234,43 @@ TEST_F(WindowMenusInput, TilingShowsEveryWindowAndCascadeGathersThem) {
   EXPECT_EQ(client->TabSetCount(), 1);
 }
 
+// The Windows dialog (Ctrl+W) names its two tiling buttons as the Window menu does, and their
+// keys tile the windows chosen in its list: Alt+T side by side, Alt+H one above the other.
+TEST_F(WindowMenusInput, TheWindowsDialogTilesByTheKeysItsButtonsName) {
+  std::vector<CChildFrame*> windows;
+  for (int i = 0; i < 3; ++i) windows.push_back(Disconnected());
+  auto* client = dynamic_cast<CTabbedClient*>(frame->GetClientWindow());
+  ASSERT_NE(client, nullptr);
+  std::string vertical, horizontal;
+  int afterVertical = 0;
+  bool sideBySide = false, aboveEachOther = false;
+  kvtest::WhenModal([&](wxDialog* d) {
+    auto* dlg = dynamic_cast<CWindowsDlg*>(d);
+    ASSERT_NE(dlg, nullptr);
+    vertical = dlg->FindWindow(CWindowsDlg::kTileVertically)->GetLabel().utf8_string();
+    horizontal = dlg->FindWindow(CWindowsDlg::kTileHorizontally)->GetLabel().utf8_string();
+    // Ctrl+A in the list chooses every window.
+    kvtest::PressKey(dlg->List(), 'a', wxMOD_CONTROL);
+    kvtest::Press('t', wxMOD_ALT);
+    kvtest::WaitFor([&] { return client->TabSetCount() == 3; }, 5000);
+    afterVertical = client->TabSetCount();
+    sideBySide = windows[1]->GetScreenRect().x >= windows[0]->GetScreenRect().GetRight() &&
+                 windows[1]->GetScreenRect().y == windows[0]->GetScreenRect().y;
+    kvtest::Press('h', wxMOD_ALT);
+    kvtest::WaitFor([&] { return windows[1]->GetScreenRect().y >= windows[0]->GetScreenRect().GetBottom(); }, 5000);
+    aboveEachOther = windows[1]->GetScreenRect().y >= windows[0]->GetScreenRect().GetBottom();
+    kvtest::Press(WXK_ESCAPE);
+  });
+  kvtest::PressKey(windows[2]->m_pQryView, 'w', wxMOD_CONTROL);
+  ASSERT_TRUE(kvtest::WaitFor([] { return kvtest::ModalDialog() == nullptr; }, 20000));
+  EXPECT_EQ(vertical, "&Tile Vertically");
+  EXPECT_EQ(horizontal, "Tile &Horizontally");
+  EXPECT_EQ(afterVertical, 3);
+  EXPECT_TRUE(sideBySide);
+  EXPECT_TRUE(aboveEachOther);
+  EXPECT_TRUE(boxes.empty());
+}
+
 // Close All with a batch running in one window and a pending transaction in another: first the
 // question about the running batch, then the one about the transactions. Cancel keeps every
 // window; No keeps the running window and closes the rest after committing; Yes cancels the
