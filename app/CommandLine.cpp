@@ -68,6 +68,57 @@ std::string DecodeProgramArgument(std::string_view bytes, const std::string& cod
   return kv::sqltext::Windows1252ToUtf8(bytes);
 }
 
+std::vector<std::string> ArgumentBytes(const std::vector<std::string>& tokens, const std::vector<std::string>& raw,
+                                       const std::string& codeset) {
+  std::vector<std::string> bytes;
+  std::size_t next = 0;
+  for (const std::string& token : tokens) {
+    std::size_t j = next;
+    while (j < raw.size() && DecodeProgramArgument(raw[j], codeset) != token) ++j;
+    if (j < raw.size()) {
+      bytes.push_back(raw[j]);
+      next = j + 1;
+    } else {
+      bytes.push_back(token);
+    }
+  }
+  return bytes;
+}
+
+namespace {
+std::vector<std::string>& ArgumentBytesStore() {
+  static std::vector<std::string> raw;
+  return raw;
+}
+}  // namespace
+
+void SetProgramArgumentBytes(std::vector<std::string> raw) { ArgumentBytesStore() = std::move(raw); }
+const std::vector<std::string>& ProgramArgumentBytes() { return ArgumentBytesStore(); }
+
+std::string ReadableFileName(std::string_view bytes) {
+  std::string text;
+  for (std::size_t i = 0; i < bytes.size();) {
+    char32_t cp = 0;
+    if (const std::size_t n = kv::DecodeUtf8(bytes, i, cp)) {
+      text.append(bytes.substr(i, n));
+      i += n;
+    } else {
+      text += kv::sqltext::Windows1252ToUtf8(bytes.substr(i, 1));
+      ++i;
+    }
+  }
+  return text;
+}
+
+bool CheckFileNameEncoding(std::string& message, const std::string& path) {
+  message.clear();
+  if (kv::IsValidUtf8(path)) return true;
+  message = "'" + ReadableFileName(path) + "'\n" +
+            "The name is not valid UTF-8 (its bytes that are not are shown as Windows-1252 characters). Files are "
+            "opened and created only under names in UTF-8: give the name in UTF-8, or rename the file.";
+  return false;
+}
+
 // --- parsing
 
 void CKVCommandLineInfo::ParseParam(const std::string& text, bool bFlag, bool bLast) {
@@ -97,21 +148,33 @@ void CKVCommandLineInfo::ParseFrameworkParam(const std::string& text, bool bFlag
     m_nShellCommand = ShellCommand::FileOpen;
 }
 
-void CKVCommandLineInfo::ParseArguments(const std::vector<std::string>& args) {
+void CKVCommandLineInfo::ParseArguments(const std::vector<std::string>& args, const std::vector<std::string>& bytes) {
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
+    const std::string& raw = i < bytes.size() ? bytes[i] : a;
     const bool last = i + 1 == args.size();
     // Only "-" starts an option; a lone "-" is a value (a delimiter, for instance).
-    if (a.size() > 1 && a[0] == '-')
+    if (a.size() > 1 && a[0] == '-') {
       ParseParam(a.substr(1), true, last);
-    else
+      m_optionBytes[a.substr(1)] = kNoValueMarker;
+    } else {
+      const std::string pending = m_strPendingOption;
+      const bool firstFile = m_strFileName.empty();
       ParseParam(a, false, last);
+      if (!pending.empty()) m_optionBytes[pending] = raw;
+      if (firstFile && !m_strFileName.empty()) m_strFileNameBytes = raw;
+    }
   }
 }
 
 std::string CKVCommandLineInfo::Value(const std::string& key) const {
   auto it = m_options.find(key);
   return it == m_options.end() ? std::string() : it->second;
+}
+
+std::string CKVCommandLineInfo::Bytes(const std::string& key) const {
+  auto it = m_optionBytes.find(key);
+  return it == m_optionBytes.end() ? Value(key) : it->second;
 }
 
 bool CKVCommandLineInfo::IsFlagSet(const std::string& key) const {
@@ -259,6 +322,19 @@ bool CheckOutputLocation(const std::string& heading, const std::string& folder,
   return true;
 }
 
+// Each file of a list by its absolute path, which must be a name in UTF-8; false with the box.
+bool CheckFileNames(const std::string& heading, const std::vector<std::string>& files,
+                    const std::string& currentFolder, CommandLineRefusal& refusal) {
+  for (const std::string& file : files) {
+    std::string message;
+    if (!CheckFileNameEncoding(message, NormalizedAbsolutePath(file, currentFolder))) {
+      refusal = Box(heading + message);
+      return false;
+    }
+  }
+  return true;
+}
+
 bool Exists(const std::string& path) {
   struct stat st {};
   return ::stat(path.c_str(), &st) == 0;
@@ -279,32 +355,41 @@ bool CheckCommandLine(const CKVCommandLineInfo& info, const CommandLineEnvironme
     return false;
   }
 
+  // File names are taken as the bytes they were given in (see CheckFileNameEncoding).
   std::string commandLine;
   if (info.Has("f") || info.Has("F")) {
-    const std::string value = Trim(info.Has("f") ? info.Value("f") : info.Value("F"));
+    const std::string value = Trim(info.Has("f") ? info.Bytes("f") : info.Bytes("F"));
     if (IsNoValue(value)) {
       refusal = Usage("-f <file list to load separated by pipe (|)>\nMissing or invalid parameter value.\n\n");
       return false;
     }
     SplitFileList(plan.files, value + "|");
+    if (!CheckFileNames("-f <file list to load separated by pipe (|)>\nInvalid parameter value.\n\n", plan.files,
+                        env.currentFolder, refusal))
+      return false;
   } else if (info.Has("e") || info.Has("E")) {
-    const std::string value = Trim(info.Has("e") ? info.Value("e") : info.Value("E"));
+    const std::string value = Trim(info.Has("e") ? info.Bytes("e") : info.Bytes("E"));
     if (IsNoValue(value)) {
       refusal = Usage(
           "-e <file list to load and execute separated by pipe (|)>\nMissing or invalid parameter value.\n\n");
       return false;
     }
     SplitFileList(plan.files, value + "|");
+    if (!CheckFileNames("-e <file list to load and execute separated by pipe (|)>\nInvalid parameter value.\n\n",
+                        plan.files, env.currentFolder, refusal))
+      return false;
     commandLine = "-e \"" + value + "\" ";
     plan.execute = true;
   } else if (info.Has("i")) {
-    const std::string input = Trim(info.Value("i"));
+    const std::string input = Trim(info.Bytes("i"));
     if (IsNoValue(input)) {
       refusal = Usage("-i <input file>\nMissing or invalid parameter value.\n\n");
       return false;
     }
     plan.files.push_back(input);
-    const std::string output = Trim(info.Value("o"));
+    if (!CheckFileNames("-i <input file>\nInvalid parameter value.\n\n", plan.files, env.currentFolder, refusal))
+      return false;
+    const std::string output = Trim(info.Bytes("o"));
     if (!info.Has("o") || IsNoValue(output)) {
       refusal = Usage(
           "-o <output file>\nMissing or invalid parameter value. Required when -i <input file> is specified.\n\n");
@@ -313,6 +398,10 @@ bool CheckCommandLine(const CKVCommandLineInfo& info, const CommandLineEnvironme
     std::string folder, fileName, full, extension;
     ResolvePath(output, env.currentFolder, folder, fileName, full, extension);
     const std::string heading = "-o <output file>\nInvalid parameter value.\n\n";
+    if (std::string message; !CheckFileNameEncoding(message, full)) {
+      refusal = Box(heading + message);
+      return false;
+    }
     if (EqualsNoCase(extension, ".csv") || EqualsNoCase(extension, ".txt")) {
       plan.nFormat = 1;
     } else if (EqualsNoCase(extension, ".htm") || EqualsNoCase(extension, ".html")) {
@@ -376,7 +465,7 @@ bool CheckCommandLine(const CKVCommandLineInfo& info, const CommandLineEnvironme
       }
     }
 
-    commandLine += "-i \"" + info.Value("i") + "\" -o \"" + full + "\" ";
+    commandLine += "-i \"" + info.Bytes("i") + "\" -o \"" + full + "\" ";
     if (!plan.strQualifier.empty())
       commandLine += "-k \"" + (plan.strQualifier == "\"" ? std::string("\"\"") : plan.strQualifier) + "\" ";
     if (!plan.strDelimiter.empty())
@@ -390,11 +479,15 @@ bool CheckCommandLine(const CKVCommandLineInfo& info, const CommandLineEnvironme
   for (std::string& file : plan.files) file = NormalizedAbsolutePath(file, env.currentFolder);
 
   // The log: only for an execute run with a -g value.
-  const std::string g = Trim(info.Value("g"));
+  const std::string g = Trim(info.Bytes("g"));
   if (!plan.execute || !info.Has("g") || g.empty() || EqualsNoCase(g, kNoValueMarker)) return true;
 
   std::string folder, fileName, full, extension;
   ResolvePath(g, env.currentFolder, folder, fileName, full, extension);
+  if (std::string message; !CheckFileNameEncoding(message, full)) {
+    refusal = Box("-g <log file>\nInvalid parameter value.\n\n" + message);
+    return false;
+  }
   if (!CheckOutputLocation("-g <log file>\nInvalid parameter value.\n\n", folder, fileName, full, refusal))
     return false;
   plan.batchStart = env.clock();

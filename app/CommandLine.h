@@ -22,12 +22,15 @@ class CKVCommandLineInfo {
  public:
   // One token; for an option `bFlag` is set and the leading "-" removed.
   void ParseParam(const std::string& text, bool bFlag, bool bLast);
-  // Every argument after the program name, in order.
-  void ParseArguments(const std::vector<std::string>& args);
+  // Every argument after the program name, in order, as text; `bytes` holds each one's bytes as
+  // given to the program, which name files (missing ones are their text).
+  void ParseArguments(const std::vector<std::string>& args, const std::vector<std::string>& bytes = {});
 
   bool Has(const std::string& key) const { return m_options.count(key) != 0; }
   // The value of a key (empty when absent).
   std::string Value(const std::string& key) const;
+  // The value of a key as the bytes it was given in: what a file name option names.
+  std::string Bytes(const std::string& key) const;
   // A flag option: present without a value, or with a value whose number is above 0.
   bool IsFlagSet(const std::string& key) const;
 
@@ -35,6 +38,8 @@ class CKVCommandLineInfo {
   std::string m_strPendingOption;
   ShellCommand m_nShellCommand = ShellCommand::FileNew;
   std::string m_strFileName;  // the first token that is neither an option nor a value
+  std::map<std::string, std::string> m_optionBytes;  // option name -> its value's bytes
+  std::string m_strFileNameBytes;                     // the bytes of m_strFileName
 
  private:
   void ParseFrameworkParam(const std::string& text, bool bFlag, bool bLast);
@@ -48,6 +53,26 @@ std::string UserLocaleCodeset();
 // there, one character per byte as for SQL files that are not UTF-8, so that no argument is
 // lost. Under a UTF-8 or ASCII locale valid UTF-8 stays as it is.
 std::string DecodeProgramArgument(std::string_view bytes, const std::string& codeset);
+
+// The bytes each of `tokens` (the arguments as the toolkit passes them on, some of its own
+// possibly taken out) was given in: the first of `raw` (every argument as given, in order) not
+// used yet whose text it is; a token without one is its own bytes.
+std::vector<std::string> ArgumentBytes(const std::vector<std::string>& tokens, const std::vector<std::string>& raw,
+                                       const std::string& codeset);
+
+// The program's arguments after its name, as the bytes it was given; kept by main before the
+// toolkit reads them as text.
+void SetProgramArgumentBytes(std::vector<std::string> raw);
+const std::vector<std::string>& ProgramArgumentBytes();
+
+// A file name given in bytes, readable: UTF-8 as it is, every other byte as its Windows-1252
+// character.
+std::string ReadableFileName(std::string_view bytes);
+
+// Files are opened and created under names in UTF-8 only, which every name the program keeps
+// (titles, lists, the state file, logs) is: a name given in other bytes is refused, never read
+// as text and so taken for another file. False with "'<readable path>'\n" and why.
+bool CheckFileNameEncoding(std::string& message, const std::string& path);
 
 // True when any of the keys c C f F e E i o k d q g t is present ("nf" alone does not count).
 bool HasBatchOptions(const CKVCommandLineInfo& info);

@@ -11,6 +11,8 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include "platform/text/Utf8.h"
+
 namespace kv {
 namespace {
 
@@ -214,7 +216,8 @@ bool HandOverToRunningInstance(int argc, char** argv) {
   char resolved[PATH_MAX];
   if (!::realpath(argv[1], resolved)) return false;
   std::string path = resolved;
-  if (path.find('"') != std::string::npos) return false;
+  // A name that is no UTF-8 is not handed over as text: this start refuses it itself.
+  if (path.find('"') != std::string::npos || !IsValidUtf8(path)) return false;
   std::string command = MakeOpenCommand(path);
   if (!IsAcceptableOpenCommand(command)) return false;
   std::string socketPath = InstanceSocketPath();

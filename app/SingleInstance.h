@@ -53,8 +53,8 @@ class InstanceServer {
   std::thread m_thread;
 };
 
-// When the command line is a single file argument and another instance listens, hands the
-// file to it. True when it was taken: this start then ends at once.
+// When the command line (the bytes the program was given) is a single file argument whose path
+// is UTF-8 and another instance listens, hands the file to it. True when it was taken: this start then ends at once.
 bool HandOverToRunningInstance(int argc, char** argv);
 
 }  // namespace kv

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -11,15 +12,14 @@ wxIMPLEMENT_APP_NO_MAIN(CKorvaneApp);
 int main(int argc, char** argv) {
   // The arguments are read from their bytes here: the toolkit converts them with the locale and
   // drops, with a warning, one it cannot convert, which would shift every option after it.
+  // Their bytes are kept too: a file is named by the bytes it was given in.
   const std::string codeset = UserLocaleCodeset();
   std::vector<std::string> args;
   for (int i = 0; i < argc; ++i) args.push_back(DecodeProgramArgument(argv[i], codeset));
-  std::vector<char*> utf8;
-  for (std::string& a : args) utf8.push_back(a.data());
-  utf8.push_back(nullptr);
+  SetProgramArgumentBytes(std::vector<std::string>(argv + std::min(argc, 1), argv + argc));
 
   // A start that names a file while the program already runs hands the file over and ends.
-  if (kv::HandOverToRunningInstance(argc, utf8.data())) return 0;
+  if (kv::HandOverToRunningInstance(argc, argv)) return 0;
 
   std::vector<std::wstring> wide;
   for (const std::string& a : args) wide.push_back(wxString::FromUTF8(a).ToStdWstring());

@@ -19,6 +19,7 @@
 #include "common/AppLog.h"
 #include "common/ErrorText.h"
 #include "common/ExitStatus.h"
+#include "common/FileHelpers.h"
 #include "common/ui/MessageBox.h"
 #include "common/ui/TaskDialog.h"
 #include "exec/QueryRunData.h"
@@ -106,16 +107,22 @@ bool CKorvaneApp::ProcessCommandLine(const wxArrayString& args) {
     std::vector<std::string> tokens;
     for (const wxString& a : args) tokens.push_back(a.utf8_string());
     CKVCommandLineInfo info;
-    info.ParseArguments(tokens);
+    info.ParseArguments(tokens, ArgumentBytes(tokens, ProgramArgumentBytes(), UserLocaleCodeset()));
     if (HasBatchOptions(info)) return RunCommandLine(info);
     if (info.m_nShellCommand == ShellCommand::FileOpen || info.m_nShellCommand == ShellCommand::FileDDE) {
       LoadWindowPlacement(kv::SW_SHOWNORMAL, m_pMainFrame);
       if (info.m_nShellCommand == ShellCommand::FileOpen) {
+        // The file is named by the bytes it was given in, and opened by its real path.
+        const std::string& file = info.m_strFileNameBytes;
         char resolved[PATH_MAX];
-        if (::realpath(info.m_strFileName.c_str(), resolved))
+        const bool found = ::realpath(file.c_str(), resolved) != nullptr;
+        std::string message;
+        if (!CheckFileNameEncoding(message, found ? std::string(resolved) : NormalizedAbsolutePath(file, CurrentFolder())))
+          KvMessageBox(wxString::FromUTF8(message), wxOK | wxICON_ERROR);
+        else if (found)
           OnDDECommand(wxString::FromUTF8(kv::MakeOpenCommand(resolved)));
         else
-          m_pMainFrame->OpenDocumentFile(wxString::FromUTF8(info.m_strFileName));
+          m_pMainFrame->OpenDocumentFile(wxString::FromUTF8(file));
       }
       return true;
     }

@@ -2,18 +2,22 @@
 // a message box or the usage dialog, answered through the program's message transcript) and
 // ends the program without a window left behind.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <climits>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 #include "common/ConnectString.h"
 #include "platform/registry/Profile.h"
+#include "support/ProgramProcess.h"
 #include "support/SmallDisk.h"
 #include "support/SqlFileForms.h"
 #include "support/TestEnv.h"
@@ -285,6 +289,90 @@ TEST(CommandLineProgram, AnArgumentThatIsNotUtf8IsReadNotDropped) {
     EXPECT_NE(std::string::npos, log.find("[Command Line]\r\n-c \"DRIVER=SQLite3;Database=" + dir + "/" + c.read + "\" "))
         << log;
   }
+}
+
+// A file is named by the bytes it was given in. "caf\xe9.sql" (Windows-1252) and "café.sql"
+// (UTF-8) lie side by side: a name whose bytes are not UTF-8 is refused, said in its readable
+// form, and neither file is read or written in its place; a UTF-8 name runs its own file, also
+// under the plain C locale.
+TEST(CommandLineProgram, AFileNameThatIsNotUtf8IsRefusedAndNoOtherFileTakesItsPlace) {
+  const std::string dir = kvtest::MakeTempDir("clpn");
+  std::ofstream(dir + "/caf\xe9.sql") << "select 'latin' as a\n";
+  std::ofstream(dir + "/caf\xc3\xa9.sql") << "select 'utf8' as a\n";
+  std::ofstream(dir + "/in.sql") << "select 'in' as a\n";
+  const std::string db = kvtest::SqliteConnectString(dir + "/t.db");
+  const std::string why =
+      "'\nThe name is not valid UTF-8 (its bytes that are not are shown as Windows-1252 characters). Files are opened "
+      "and created only under names in UTF-8: give the name in UTF-8, or rename the file.\n[end]\n";
+  struct Case {
+    std::vector<std::string> args;
+    std::string message;  // the box, up to the readable name
+    std::string shown;     // the name as the box shows it
+  };
+  const std::vector<Case> cases = {
+      {{"-i", "caf\xe9.sql", "-o", "out.csv", "-g", "run.log"}, "-i <input file>", dir + "/caf\xc3\xa9.sql"},
+      {{"-i", "in.sql", "-o", "r\xe9.csv", "-g", "run.log"}, "-o <output file>", dir + "/r\xc3\xa9.csv"},
+      {{"-i", "in.sql", "-o", "out.csv", "-g", "l\xe9.log"}, "-g <log file>", dir + "/l\xc3\xa9.log"},
+      {{"-e", "in.sql|caf\xe9.sql", "-g", "run.log"}, "-e <file list to load and execute separated by pipe (|)>",
+       dir + "/caf\xc3\xa9.sql"},
+      {{"-f", "caf\xe9.sql"}, "-f <file list to load separated by pipe (|)>", dir + "/caf\xc3\xa9.sql"},
+  };
+  for (const std::string locale : {"LC_ALL=C", "LC_ALL=C.UTF-8"}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(locale + " " + c.message);
+      std::vector<std::string> args = {"-c", db};
+      args.insert(args.end(), c.args.begin(), c.args.end());
+      ProgramRun r = RunProgram(args, dir, {}, locale);
+      EXPECT_EQ(2, r.exitCode);
+      EXPECT_EQ("[message box, stop]\n" + c.message + "\nInvalid parameter value.\n\n'" + c.shown + why, r.transcript);
+      // Nothing ran and nothing was written, under either name.
+      for (const std::string name : {"out.csv", "run.log", "r\xe9.csv", "r\xc3\xa9.csv", "l\xe9.log", "l\xc3\xa9.log"})
+        EXPECT_NE(0, ::access((dir + "/" + name).c_str(), F_OK)) << name;
+    }
+
+    // The UTF-8 names are the files of those bytes.
+    ProgramRun r = RunProgram({"-c", db, "-i", "caf\xc3\xa9.sql", "-o", "r\xc3\xa9.csv", "-g", "l\xc3\xa9.log"}, dir,
+                              {}, locale);
+    EXPECT_EQ(0, r.exitCode) << r.transcript;
+    EXPECT_EQ("\"a\"\r\n\"utf8\"\r\n", kvtest::ReadFileBytes(dir + "/r\xc3\xa9.csv"));
+    EXPECT_NE(std::string::npos, kvtest::ReadFileBytes(dir + "/l\xc3\xa9.log").find("-i \"caf\xc3\xa9.sql\" -o \"" + dir +
+                                                                                     "/r\xc3\xa9.csv\" "));
+    std::remove((dir + "/r\xc3\xa9.csv").c_str());
+    std::remove((dir + "/l\xc3\xa9.log").c_str());
+  }
+}
+
+// A file named alone, as the desktop opens one, is named by its bytes too: a name that is not
+// UTF-8 is refused in a box, and the file of the same reading is not opened in its place.
+TEST(CommandLineProgram, AFileToOpenNamedInOtherBytesIsRefusedNotTakenForAnother) {
+  kvtest::ProgramWindows windows;
+  ASSERT_TRUE(windows.ok());
+  const std::string dir = kvtest::MakeTempDir("clpo");
+  std::ofstream(dir + "/caf\xe9.sql") << "select 'latin' as a\n";
+  std::ofstream(dir + "/caf\xc3\xa9.sql") << "select 'utf8' as a\n";
+  const std::string transcript = dir + "/transcript.txt";
+  const pid_t pid = kvtest::StartProgramProcess({"caf\xe9.sql"}, dir, dir + "/err.txt",
+                                                {"LC_ALL=C", "KV_MESSAGE_TRANSCRIPT=" + transcript});
+  ASSERT_GT(pid, 0);
+  struct Stop {
+    pid_t pid;
+    ~Stop() {
+      ::kill(pid, SIGKILL);
+      kvtest::WaitForProgramEnd(pid, std::chrono::seconds(30));
+    }
+  } stop{pid};
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (kvtest::ReadFileBytes(transcript).empty() && std::chrono::steady_clock::now() < end)
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  EXPECT_EQ("[message box, stop]\n'" + dir +
+                "/caf\xc3\xa9.sql'\nThe name is not valid UTF-8 (its bytes that are not are shown as Windows-1252 "
+                "characters). Files are opened and created only under names in UTF-8: give the name in UTF-8, or "
+                "rename the file.\n[end]\n",
+            kvtest::ReadFileBytes(transcript));
+  // The program goes on without either file, and ends as the user closes it.
+  EXPECT_EQ("", windows.Title(pid, "caf"));
+  ASSERT_TRUE(windows.Close(pid, "Korvane (using ODBC) 6.1"));
+  EXPECT_EQ(0, kvtest::WaitForProgramEnd(pid, std::chrono::seconds(60)));
 }
 
 // A TAB given to -d as such is the delimiter, as "\t" is.

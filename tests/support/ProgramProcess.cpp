@@ -12,21 +12,36 @@
 
 #include "platform/paths/UserFolders.h"
 
+extern char** environ;
+
 namespace kvtest {
 
-pid_t StartProgramProcess(const std::vector<std::string>& args, const std::string& dir, const std::string& err) {
+pid_t StartProgramProcess(const std::vector<std::string>& args, const std::string& dir, const std::string& err,
+                          const std::vector<std::string>& environment) {
   // Everything the child needs is made before the fork: this process runs threads of its own.
   std::vector<std::string> all = {kv::paths::ProgramFolder() + "/KVODBC61"};
   all.insert(all.end(), args.begin(), args.end());
   std::vector<char*> argv;
   for (std::string& a : all) argv.push_back(a.data());
   argv.push_back(nullptr);
+  // The added entries replace this process's of the same names.
+  std::vector<std::string> added = environment;
+  std::vector<char*> envp;
+  for (char** e = environ; *e != nullptr; ++e) {
+    const std::string entry = *e;
+    const std::string name = entry.substr(0, entry.find('=') + 1);
+    bool replaced = false;
+    for (const std::string& a : added) replaced = replaced || a.rfind(name, 0) == 0;
+    if (!replaced) envp.push_back(*e);
+  }
+  for (std::string& a : added) envp.push_back(a.data());
+  envp.push_back(nullptr);
   const int out = open("/dev/null", O_WRONLY | O_CLOEXEC);
   const int errFd = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
   const pid_t pid = out >= 0 && errFd >= 0 ? fork() : -1;
   if (pid == 0) {
     if (chdir(dir.c_str()) != 0 || dup2(out, 1) < 0 || dup2(errFd, 2) < 0) _exit(127);
-    execv(argv[0], argv.data());
+    execve(argv[0], argv.data(), envp.data());
     _exit(127);
   }
   if (out >= 0) close(out);

@@ -10,8 +10,9 @@
 namespace kvtest {
 
 // Starts the program (beside the test programs) with `args` in `dir`, its stderr going to the
-// file `err`; its pid, or -1.
-pid_t StartProgramProcess(const std::vector<std::string>& args, const std::string& dir, const std::string& err);
+// file `err` and `environment` ("NAME=value") added to this process's; its pid, or -1.
+pid_t StartProgramProcess(const std::vector<std::string>& args, const std::string& dir, const std::string& err,
+                          const std::vector<std::string>& environment = {});
 
 // The exit status, or -1 when the program did not end within the time (it is then killed).
 int WaitForProgramEnd(pid_t pid, std::chrono::seconds limit);

@@ -101,6 +101,48 @@ TEST(CommandLine, ArgumentsAreReadInTheLocalesEncodingElseByteForByte) {
   for (const auto& c : cases) EXPECT_EQ(c.text, DecodeProgramArgument(c.bytes, c.codeset)) << c.codeset << " " << c.bytes;
 }
 
+// File names are the bytes each argument was given in, found again for the arguments the toolkit
+// passes on (it takes out its own); text read in another locale never names a file.
+TEST(CommandLine, FileNamesAreTheBytesTheyWereGivenIn) {
+  // Two arguments that read as the same text keep their own bytes, in order.
+  const std::vector<std::string> raw = {"-c", "DSN=x", "--display", ":1", "-f", "caf\xe9.sql", "-g",
+                                        "caf\xc3\xa9.log", "x"};
+  const std::vector<std::string> tokens = {"-c", "DSN=x", "-f", "caf\xc3\xa9.sql", "-g", "caf\xc3\xa9.log", "y"};
+  EXPECT_EQ((std::vector<std::string>{"-c", "DSN=x", "-f", "caf\xe9.sql", "-g", "caf\xc3\xa9.log", "y"}),
+            ArgumentBytes(tokens, raw, "UTF-8"));
+  EXPECT_EQ("caf\xc3\xa9 \xe2\x82\xac \xc3\xa9", ReadableFileName("caf\xe9 \x80 \xc3\xa9"));
+
+  const std::string dir = kvtest::MakeTempDir("clbytes");
+  auto check = [&](const std::vector<std::string>& bytes, const std::string& codeset, CommandLinePlan& plan,
+                   CommandLineRefusal& refusal) {
+    std::vector<std::string> text;
+    for (const std::string& b : bytes) text.push_back(DecodeProgramArgument(b, codeset));
+    CKVCommandLineInfo info;
+    info.ParseArguments(text, bytes);
+    CommandLineEnvironment env;
+    env.currentFolder = dir + "/";
+    env.clock = FixedTime;
+    CommandLineLog log;
+    return CheckCommandLine(info, env, plan, refusal, log);
+  };
+  // In a Latin-9 locale "caf\xc3\xa9" reads "cafÃ©", and "caf\xe9" reads "café": the first is
+  // the UTF-8 name it is, the second no name the program can open.
+  CommandLinePlan plan;
+  CommandLineRefusal refusal;
+  ASSERT_TRUE(check({"-c", "DSN=x", "-i", "caf\xc3\xa9.sql", "-o", "r\xc3\xa9.csv"}, "ISO-8859-15", plan, refusal))
+      << refusal.text;
+  EXPECT_EQ(std::vector<std::string>{dir + "/caf\xc3\xa9.sql"}, plan.files);
+  EXPECT_EQ(dir + "/r\xc3\xa9.csv", plan.strPath);
+  EXPECT_FALSE(check({"-c", "DSN=x", "-i", "caf\xe9.sql", "-o", "r.csv"}, "ISO-8859-15", plan, refusal));
+  EXPECT_EQ("-i <input file>\nInvalid parameter value.\n\n'" + dir + "/caf\xc3\xa9.sql'\nThe name is not valid UTF-8",
+            refusal.text.substr(0, refusal.text.find(" (")));
+  // A folder given in other bytes makes the whole path no UTF-8.
+  EXPECT_FALSE(check({"-c", "DSN=x", "-f", "a.sql|d\xe9/b.sql"}, "UTF-8", plan, refusal));
+  EXPECT_EQ(0u, refusal.text.find("-f <file list to load separated by pipe (|)>\nInvalid parameter value.\n\n'" + dir +
+                                  "/d\xc3\xa9/b.sql'\nThe name is not valid UTF-8"))
+      << refusal.text;
+}
+
 TEST(CommandLine, EveryRefusalGivesItsText) {
   const std::string dir = kvtest::MakeTempDir("cl");
   struct Case {
