@@ -1,5 +1,6 @@
 #include "app/RecentLists.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstdio>
 #include <filesystem>
@@ -78,7 +79,9 @@ bool RecentList::Add(std::string_view text) {
 }
 
 void RecentList::Remove(int index) {
-  if (index >= 0 && index < Count()) m_entries.erase(m_entries.begin() + index);
+  if (index < 0 || index >= Count()) return;
+  m_removed.push_back(m_entries[static_cast<size_t>(index)]);
+  m_entries.erase(m_entries.begin() + index);
 }
 
 std::string RecentList::DisplayName(int index, std::string_view programFolder) const {
@@ -113,18 +116,72 @@ void RecentList::Read() {
     std::string stored = GetProfileString(m_spec.section, EntryName(m_spec.entryFormat, n), "");
     if (!stored.empty()) m_entries.push_back(std::move(stored));
   }
+  m_base = m_entries;
+  m_removed.clear();
 }
 
-bool RecentList::Write(std::string* error) const {
-  ProfileBatch batch;
+namespace {
+
+void AddWrites(ProfileBatch& batch, const RecentListSpec& spec, const std::vector<std::string>& entries) {
   for (int n = 1; n <= kMaxRecentItems; ++n) {
-    const std::string name = EntryName(m_spec.entryFormat, n);
-    if (n <= Count())
-      batch.WriteString(m_spec.section, name, m_entries[static_cast<size_t>(n - 1)]);
+    const std::string name = EntryName(spec.entryFormat, n);
+    if (n <= static_cast<int>(entries.size()))
+      batch.WriteString(spec.section, name, entries[static_cast<size_t>(n - 1)]);
     else
-      batch.DeleteEntry(m_spec.section, name);
+      batch.DeleteEntry(spec.section, name);
   }
-  return batch.Commit(error);
+}
+
+}  // namespace
+
+bool RecentList::Write(std::string* error) {
+  ProfileBatch batch;
+  // What the session keeps when the settings cannot be read.
+  AddWrites(batch, m_spec, m_entries);
+  std::vector<std::string> merged = m_entries;
+  const bool saved = batch.Commit(error, [&](const reg::Key& root) {
+    std::vector<std::string> theirs;
+    for (int n = 1; n <= kMaxRecentItems; ++n)
+      if (auto v = ProfileStringIn(root, m_spec.section, EntryName(m_spec.entryFormat, n)); v && !v->empty())
+        theirs.push_back(*v);
+    merged = MergeRecentEntries(m_base, m_entries, m_removed, theirs, m_spec.fileList, m_size);
+    batch.Clear();
+    AddWrites(batch, m_spec, merged);
+  });
+  if (saved) {
+    m_entries = merged;
+    m_base = std::move(merged);
+    m_removed.clear();
+  }
+  return saved;
+}
+
+std::vector<std::string> MergeRecentEntries(const std::vector<std::string>& base, const std::vector<std::string>& ours,
+                                            const std::vector<std::string>& removed,
+                                            const std::vector<std::string>& theirs, bool fileList, int size) {
+  auto same = [fileList](const std::string& a, const std::string& b) {
+    return fileList ? a == b : EqualsNoCase(MatchPart(a), MatchPart(b));
+  };
+  auto among = [&same](const std::string& entry, const std::vector<std::string>& list) {
+    return std::any_of(list.begin(), list.end(), [&](const std::string& e) { return same(entry, e); });
+  };
+  // Walked from the end, the entries of ours that stand in base in the same order are the ones
+  // this program left as they were; those before them it put in front since.
+  std::size_t kept = 0;
+  auto b = base.rbegin();
+  for (auto o = ours.rbegin(); o != ours.rend(); ++o, ++kept) {
+    b = std::find(b, base.rend(), *o);
+    if (b == base.rend()) break;
+    ++b;
+  }
+  std::vector<std::string> merged(ours.begin(), ours.end() - static_cast<std::ptrdiff_t>(kept));
+  std::vector<std::string> gone;
+  for (const std::string& r : removed)
+    if (!among(r, ours)) gone.push_back(r);
+  for (const std::string& entry : theirs)
+    if (!among(entry, merged) && !among(entry, gone)) merged.push_back(entry);
+  if (merged.size() > static_cast<std::size_t>(std::max(size, 0))) merged.resize(static_cast<std::size_t>(size));
+  return merged;
 }
 
 std::string RecentDataSourceConnectString(std::string_view entry) {

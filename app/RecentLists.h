@@ -37,6 +37,7 @@ class RecentList {
   // without regard to case. The oldest entry drops out of a full list. False when the text
   // cannot be an entry (empty, or a path too long to be one).
   bool Add(std::string_view text);
+  // Takes an entry out of the list, also out of what another running program wrote (see Write).
   void Remove(int index);
 
   int Size() const { return m_size; }
@@ -53,15 +54,29 @@ class RecentList {
   std::vector<std::string> MenuLabels(std::string_view programFolder) const;
 
   // Reads the entries from the settings (entries past the size and empty ones are skipped),
-  // and writes them back, replacing what the section held.
+  // and writes them back. Another running program may have written the section since this one
+  // read it: the write reads it again under the store's lock and keeps what the other wrote
+  // (MergeRecentEntries), and the list then holds what was written.
   void Read();
-  bool Write(std::string* error = nullptr) const;
+  bool Write(std::string* error = nullptr);
 
  private:
   RecentListSpec m_spec;
   int m_size;
   std::vector<std::string> m_entries;
+  std::vector<std::string> m_base;     // the section as last read or written
+  std::vector<std::string> m_removed;  // entries taken out since then
 };
+
+// The entries of a list of `size` after this program's changes since it read `base` (its list
+// is `ours` now, `removed` holds the entries it took out) are put on `theirs` (the section as
+// another running program left it): the entries this program put in front come first, then
+// theirs without those and without the ones removed here. An entry is the same as another as Add
+// compares them (the path of a file; the part before the "DSN-less" separator without regard to
+// case). Entries are in their stored form.
+std::vector<std::string> MergeRecentEntries(const std::vector<std::string>& base, const std::vector<std::string>& ours,
+                                            const std::vector<std::string>& removed,
+                                            const std::vector<std::string>& theirs, bool fileList, int size);
 
 // The connection string of a recent data source: "FILEDSN=" and the text before "FILEDSN="
 // for a file DSN entry, else "DSN=" and the text after the last "\".

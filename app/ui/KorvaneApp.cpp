@@ -381,7 +381,7 @@ void CKorvaneApp::CreateRecentLists() {
 
 void CKorvaneApp::WriteAllRecentLists() {
   if (m_bLowMemory || m_bCmdLineExecute) return;
-  for (const auto* list : {m_recentFiles.get(), m_recentDataSources.get(), m_recentDsnLessLogins.get()})
+  for (auto* list : {m_recentFiles.get(), m_recentDataSources.get(), m_recentDsnLessLogins.get()})
     if (list) list->Write();
 }
 
@@ -389,6 +389,8 @@ bool CKorvaneApp::SaveProfileState(wxString& error) {
   error.clear();
   if (m_bLowMemory || m_bCmdLineExecute) return true;
   WriteAllRecentLists();
+  // The lists now hold what other running programs wrote too.
+  if (m_pMainFrame) m_pMainFrame->RefreshRecentMenus();
   bool ok = SaveStateFile(error);
   SaveWindowPlacement(m_pMainFrame);
   return ok;

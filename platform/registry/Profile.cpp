@@ -206,13 +206,21 @@ void ProfileBatch::DeleteSection(const std::string& section) {
   changes_.push_back({section, {}, std::nullopt, true});
 }
 
-bool ProfileBatch::Commit(std::string* error) {
-  std::vector<Change> changes = std::move(changes_);
-  changes_.clear();
-  if (changes.empty()) return true;
+bool ProfileBatch::Commit(std::string* error, const std::function<void(const reg::Key& root)>& prepare) {
+  if (changes_.empty() && !prepare) return true;
+  std::vector<Change> changes;
+  bool taken = false, nothing = false;
   std::string reason;
-  const bool saved = ProfileStore().Edit(
+  bool saved = ProfileStore().Edit(
       [&](reg::Key& root) {
+        if (prepare) prepare(root);
+        changes = std::move(changes_);
+        changes_.clear();
+        taken = true;
+        if (changes.empty()) {
+          nothing = true;
+          return false;
+        }
         for (const Change& c : changes) {
           const std::vector<std::string> parts = reg::SplitKeyPath(ProfileSectionKey(c.section));
           if (c.wholeSection) {
@@ -227,6 +235,12 @@ bool ProfileBatch::Commit(std::string* error) {
         return true;
       },
       &reason);
+  if (nothing) {
+    saved = true;
+    reason.clear();
+  }
+  if (!taken) changes = std::move(changes_);
+  changes_.clear();
   for (Change& c : changes) {
     if (c.wholeSection) {
       // A section the file could not lose keeps its values for the session.
@@ -238,6 +252,13 @@ bool ProfileBatch::Commit(std::string* error) {
   if (!saved) ProfileWriteFailures::Note(reason);
   if (error) *error = reason;
   return saved;
+}
+
+std::optional<std::string> ProfileStringIn(const reg::Key& root, const std::string& section, const std::string& entry) {
+  const reg::Key* key = root.Find(reg::SplitKeyPath(ProfileSectionKey(section)));
+  const reg::Value* v = key ? key->GetValue(entry) : nullptr;
+  if (!v || (v->type != reg::ValueType::String && v->type != reg::ValueType::ExpandString)) return std::nullopt;
+  return v->text;
 }
 
 }  // namespace kv

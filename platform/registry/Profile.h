@@ -43,6 +43,10 @@ bool DeleteProfileEntry(const std::string& section, const std::string& entry,
 // Deletes the section with every value and subsection below it.
 bool DeleteProfileSection(const std::string& section, std::string* error = nullptr);
 
+// A text value of a section as `root` (a tree of the store, as a batch's prepare step gets it)
+// holds it; nothing when it is missing or of another type.
+std::optional<std::string> ProfileStringIn(const reg::Key& root, const std::string& section, const std::string& entry);
+
 // Names of the values of a section in index order, and of its direct subsections.
 std::vector<std::string> ProfileEntryNames(const std::string& section);
 std::vector<std::string> ProfileSubsectionNames(const std::string& section);
@@ -83,10 +87,16 @@ class ProfileBatch {
   // "" deletes everything below the product key.
   void DeleteSection(const std::string& section);
   bool empty() const { return changes_.empty(); }
+  void Clear() { changes_.clear(); }
   // Writes the changes; false with `error` when the store cannot be saved (then none of them
   // reaches the file, and the session keeps the values written and deleted as single writes
   // do). The batch is emptied either way.
-  bool Commit(std::string* error = nullptr);
+  //
+  // Changes that depend on what another process wrote since are made by `prepare`: it runs under
+  // the store's lock with the whole tree as the file holds it now, and may change the batch
+  // (empty it, add others) before it is applied. Where the store cannot be read, `prepare` is
+  // not called and the batch as it stands is what the session keeps.
+  bool Commit(std::string* error = nullptr, const std::function<void(const reg::Key& root)>& prepare = {});
 
   // One change: a value written, an entry deleted (no value) or a whole section deleted.
   struct Change {

@@ -1,5 +1,6 @@
-// Two real programs at once on one state file: each opens a file with a connection and is
-// closed as the user closes it; what the first to end wrote is still there after the second.
+// Two real programs at once on one state file and one settings file: each opens files with a
+// connection and is closed as the user closes it; what the first to end wrote is still there
+// after the second.
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -12,7 +13,9 @@
 #include <thread>
 #include <vector>
 
+#include "app/RecentLists.h"
 #include "app/StateFile.h"
+#include "platform/registry/RegistryStore.h"
 #include "support/ProgramProcess.h"
 #include "support/TestEnv.h"
 
@@ -89,4 +92,44 @@ TEST(StateFilePrograms, TwoProgramsAtOnceKeepWhatEachOfThemRemembered) {
   EXPECT_TRUE(RemembersFile(state, first)) << state;
   EXPECT_TRUE(RemembersFile(state, second)) << state;
   EXPECT_NE(state.find("kept|from before\r\n"), std::string::npos) << state;
+}
+
+// Two real programs in one home, each loading two files: the settings keep the recent files of
+// both, those of the program that ended last in front, as the state file keeps the files of both.
+TEST(StateFilePrograms, TwoProgramsAtOnceKeepEachOthersRecentFiles) {
+  kvtest::ProgramWindows windows;
+  ASSERT_TRUE(windows.ok());
+  const std::string dir = kvtest::MakeTempDir("tworecent");
+  for (const char* name : {"a1.sql", "a2.sql", "b1.sql", "b2.sql"}) std::ofstream(dir + "/" + name) << "select 1;\n";
+  const std::string db = kvtest::SqliteConnectString(dir + "/t.db");
+
+  Running running;
+  const pid_t a = kvtest::StartProgramProcess({"-c", db, "-f", "a1.sql|a2.sql"}, dir, dir + "/a.err");
+  ASSERT_GT(a, 0);
+  running.pids.push_back(a);
+  ASSERT_TRUE(WaitForTitle(windows, a, "a2.sql")) << kvtest::ReadFileBytes(dir + "/a.err");
+  const pid_t b = kvtest::StartProgramProcess({"-c", db, "-f", "b1.sql|b2.sql"}, dir, dir + "/b.err");
+  ASSERT_GT(b, 0);
+  running.pids.push_back(b);
+  ASSERT_TRUE(WaitForTitle(windows, b, "b2.sql")) << kvtest::ReadFileBytes(dir + "/b.err");
+
+  // A ends first, then B.
+  ASSERT_TRUE(windows.Close(a, kCaption));
+  EXPECT_EQ(0, kvtest::WaitForProgramEnd(a, std::chrono::seconds(60)));
+  running.Ended(a);
+  ASSERT_TRUE(windows.Close(b, kCaption));
+  EXPECT_EQ(0, kvtest::WaitForProgramEnd(b, std::chrono::seconds(60)));
+  running.Ended(b);
+
+  // The settings file as another program reads it.
+  kv::reg::RegistryStore settings(std::string(std::getenv("XDG_CONFIG_HOME")) + "/Marlowen/user.reg");
+  std::vector<std::string> recent;
+  for (int n = 1; n <= 16; ++n) {
+    auto v = settings.GetValue(std::string("Software\\Marlowen\\") + kCaption + "\\Recently Used Lists\\Recent File List",
+                               "File" + std::to_string(n));
+    if (v) recent.push_back(kv::UnescapeRecentEntry(v->text));
+  }
+  EXPECT_EQ(recent, (std::vector<std::string>{dir + "/b2.sql", dir + "/b1.sql", dir + "/a2.sql", dir + "/a1.sql"}));
+  const std::string state = kvtest::ReadFileBytes(StateFilePath());
+  for (const char* name : {"a1.sql", "a2.sql", "b1.sql", "b2.sql"}) EXPECT_TRUE(RemembersFile(state, dir + "/" + name));
 }

@@ -44,6 +44,73 @@ TEST(RecentLists, EntriesAreStoredWithTheSlashEscapeAndReadBack) {
   EXPECT_EQ(kv::UnescapeRecentEntry(kv::EscapeRecentEntry("a/b//c")), "a/b//c");
 }
 
+// Two programs with the same list: each writes what it used over what the other wrote, and what
+// one took out stays out.
+TEST(RecentLists, TwoProgramsWritingOneListKeepWhatEachUsed) {
+  ASSERT_TRUE(kv::DeleteProfileSection("Recently Used Lists"));
+  const kv::RecentListSpec spec{"Recently Used Lists\\Recent File List", "File%d", true};
+  kv::RecentList a(spec, 16), b(spec, 16);
+  a.Read();
+  b.Read();
+  a.Add("/q/a1.sql");
+  a.Add("/q/a2.sql");
+  b.Add("/q/b1.sql");
+  b.Add("/q/b2.sql");
+  ASSERT_TRUE(a.Write());
+  ASSERT_TRUE(b.Write());
+  kv::RecentList read(spec, 16);
+  auto entries = [&] {
+    read.Read();
+    std::vector<std::string> list;
+    for (int i = 0; i < read.Count(); ++i) list.push_back(read.Entry(i));
+    return list;
+  };
+  EXPECT_EQ(entries(), (std::vector<std::string>{"/q/b2.sql", "/q/b1.sql", "/q/a2.sql", "/q/a1.sql"}));
+  // The second to write holds the whole list now.
+  EXPECT_EQ(b.Count(), 4);
+
+  // A takes a2 out; B, which knows nothing of it, opens b1 again.
+  ASSERT_EQ(a.Entry(0), "/q/a2.sql");
+  a.Remove(0);
+  b.Add("/q/b1.sql");
+  ASSERT_TRUE(b.Write());
+  ASSERT_TRUE(a.Write());
+  EXPECT_EQ(entries(), (std::vector<std::string>{"/q/b1.sql", "/q/b2.sql", "/q/a1.sql"}));
+  // A program that changed nothing writes nothing over the others.
+  kv::RecentList idle(spec, 16);
+  idle.Read();
+  ASSERT_TRUE(a.Write());
+  a.Add("/q/c.sql");
+  ASSERT_TRUE(a.Write());
+  ASSERT_TRUE(idle.Write());
+  EXPECT_EQ(entries().front(), "/q/c.sql");
+}
+
+TEST(RecentLists, MergeKeepsTheirEntriesBehindOursWithinTheSize) {
+  const std::vector<std::string> none;
+  struct Case {
+    const char* what;
+    std::vector<std::string> base, ours, removed, theirs;
+    bool fileList;
+    int size;
+    std::vector<std::string> merged;
+  } cases[] = {
+      {"nothing changed here: theirs stands", {"x", "y"}, {"x", "y"}, none, {"z", "x"}, true, 16, {"z", "x"}},
+      {"ours in front, theirs without them", {"x", "y"}, {"y", "n", "x"}, none, {"z", "y", "x"}, true, 16,
+       {"y", "n", "z", "x"}},
+      // A full list: what fell off the end here is no removal, the other's use of it stays.
+      {"full", {"1", "2", "3"}, {"n", "1", "2"}, none, {"3", "1", "2"}, true, 3, {"n", "3", "1"}},
+      {"removed here", {"x", "y"}, {"x"}, {"y"}, {"y", "x", "z"}, true, 16, {"x", "z"}},
+      {"removed, then used again", {"x", "y"}, {"y", "x"}, {"y"}, {"x"}, true, 16, {"y", "x"}},
+      // A "DSN-less" login replaces the other's entry of the same display part.
+      {"same display part", {}, {"DB" + kSep + "new"}, none, {"db" + kSep + "old", "o"}, false, 16,
+       {"DB" + kSep + "new", "o"}},
+      {"file paths compare exactly", {}, {"/A.sql"}, none, {"/a.sql"}, true, 16, {"/A.sql", "/a.sql"}},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(kv::MergeRecentEntries(c.base, c.ours, c.removed, c.theirs, c.fileList, c.size), c.merged) << c.what;
+}
+
 TEST(RecentLists, NewEntriesGoOnTopAndReplaceTheirOlderSelves) {
   kv::RecentList files({"Recently Used Lists\\Recent File List", "File%d", true}, 16);
   files.Add("/q/one.sql");
