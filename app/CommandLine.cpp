@@ -501,7 +501,8 @@ bool CheckCommandLine(const CKVCommandLineInfo& info, const CommandLineEnvironme
     err = log.Open(logPath);
   }
   if (err != 0) {
-    refusal = Box("'" + logPath + "'\n" + GetFileExceptionMessage(FileErrorCauseFromErrno(err)));
+    refusal = Box("'" + logPath + "'\n" +
+                  (log.OpenFailure().empty() ? GetFileExceptionMessage(FileErrorCauseFromErrno(err)) : log.OpenFailure()));
     return false;
   }
   plan.logPath = logPath;

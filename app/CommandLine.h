@@ -117,8 +117,9 @@ class CommandLineLog {
  public:
   // A log still open keeps what was written, unless a write failed.
   ~CommandLineLog();
-  // Starts the log; 0, or the errno of the failure.
+  // Starts the log; 0, or the errno of the failure, which OpenFailure may say more of.
   int Open(const std::string& path);
+  const std::string& OpenFailure() const { return m_file.OpenFailure(); }
   bool IsOpen() const { return m_file.IsOpen(); }
   const std::string& Path() const { return m_path; }
   void Write(const std::string& text) noexcept;

@@ -176,9 +176,14 @@ bool ExportSettingsToFile(const SettingsPlace& place, const std::string& path, s
     }
     for (const std::string& line : SplitLines(state)) text += line + "\r\n";
 
-    int errnum = 0;
-    if (!fs::WriteFileAtomically(path, text, 0600, &readError, &errnum)) {
-      error = FileErrorText(path, errnum ? errnum : EIO);
+    // As every writer of a user's file: a link stays and the file it points to is replaced,
+    // whole or not at all; the settings stay private to the user.
+    fs::ReplacementFile file;
+    int err = file.Open(path, 0600);
+    if (err == 0) err = file.Write(text);
+    if (err == 0) err = file.Commit();
+    if (err != 0) {
+      error = file.OpenFailure().empty() ? FileErrorText(path, err) : "'" + path + "'.\n" + file.OpenFailure();
       return false;
     }
     return true;

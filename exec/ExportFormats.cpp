@@ -14,8 +14,8 @@ constexpr std::size_t kBufferBytes = 1 << 20;
 
 // --- the file
 
-ExportFileError::ExportFileError(const std::string& path, int err)
-    : std::runtime_error("'" + path + "'\n" + FileExceptionText(FileErrorCauseFromErrno(err))),
+ExportFileError::ExportFileError(const std::string& path, int err, const std::string& detail)
+    : std::runtime_error("'" + path + "'\n" + (detail.empty() ? FileExceptionText(FileErrorCauseFromErrno(err)) : detail)),
       m_errno(err) {}
 
 ExportFile::~ExportFile() { Discard(); }

@@ -46,8 +46,10 @@ class ExportFile {
   ExportFile(const ExportFile&) = delete;
   ExportFile& operator=(const ExportFile&) = delete;
 
-  // Starts the file; 0 on success, else the errno of the failure.
+  // Starts the file; 0 on success, else the errno of the failure, which OpenFailure may say
+  // more of (see ReplacementFile::OpenFailure).
   int Open(const std::string& path);
+  const std::string& OpenFailure() const { return m_file.OpenFailure(); }
   bool IsOpen() const { return m_file.IsOpen(); }
   const std::string& Path() const { return m_path; }
   void Write(std::string_view text);
@@ -64,10 +66,11 @@ class ExportFile {
   std::string m_buffer;
 };
 
-// A file that could not be created or written: the message is "'<path>'\n" and the cause.
+// A file that could not be created or written: the message is "'<path>'\n" and the cause, or
+// `detail` where it says more (the folder that took no new file).
 class ExportFileError : public std::runtime_error {
  public:
-  ExportFileError(const std::string& path, int err);
+  ExportFileError(const std::string& path, int err, const std::string& detail = {});
   int Errno() const { return m_errno; }
 
  private:

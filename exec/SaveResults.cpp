@@ -61,6 +61,7 @@ void OpenExportFile(ExportOptions& options, std::string& path, ExportFile& file)
   QueryRunData* run = options.pFrame;
   int err = file.Open(path);
   if (err == 0) return;
+  const std::string detail = file.OpenFailure();
   bool firstSet = false, appendStart = false;
   if (run != nullptr) {
     QueryRunData::Guard guard(run->m_lock);
@@ -81,7 +82,7 @@ void OpenExportFile(ExportOptions& options, std::string& path, ExportFile& file)
       return;
     }
   }
-  throw ExportFileError(path, err);
+  throw ExportFileError(path, err, detail);
 }
 
 std::shared_ptr<CRecordsetEx> StatementOf(ExportOptions& options) {

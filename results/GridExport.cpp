@@ -84,7 +84,7 @@ GridExportResult ExportGridRange(const GridCells& cells, const GridRange& range,
   GridExportResult result;
   ExportFile file;
   if (const int err = file.Open(request.path); err != 0) {
-    result.error = ExportFileError(request.path, err).what();
+    result.error = ExportFileError(request.path, err, file.OpenFailure()).what();
     return result;
   }
   GridExportSource source(cells, range, cancel, done);

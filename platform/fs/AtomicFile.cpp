@@ -145,7 +145,7 @@ bool WriteFileAtomically(const std::string& path, std::string_view data, mode_t 
   const int fd = CreateTempFile(folder, TempFilePrefix(path), temp);
   if (fd < 0) {
     int err = errno;
-    setError(SysText("Cannot create a temporary file in", folder, err), err);
+    setError(TempFileFailureText(folder, err), err);
     return false;
   }
   auto fail = [&](const std::string& what, int err) {
@@ -202,8 +202,13 @@ mode_t CurrentUmask() {
 
 ReplacementFile::~ReplacementFile() { Abandon(); }
 
-int ReplacementFile::Open(const std::string& path) {
+std::string TempFileFailureText(const std::string& folder, int err) {
+  return SysText("Cannot create a temporary file in", folder, err);
+}
+
+int ReplacementFile::Open(const std::string& path, std::optional<mode_t> forcedMode) {
   Abandon();
+  m_openFailure.clear();
   m_target = path;
   struct stat st {};
   if (lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
@@ -235,7 +240,12 @@ int ReplacementFile::Open(const std::string& path) {
   RemoveStaleTempFiles(folder, prefix);
   std::string temp;
   const int fd = CreateTempFile(folder, prefix, temp);
-  if (fd < 0) return errno != 0 ? errno : EIO;
+  if (fd < 0) {
+    const int err = errno != 0 ? errno : EIO;
+    m_openFailure = TempFileFailureText(folder, err);
+    return err;
+  }
+  if (forcedMode) mode = *forcedMode;
   // A replaced file stays its owner's where the process may give it away (a privileged one).
   if (exists && (st.st_uid != geteuid() || st.st_gid != getegid())) {
     const int ignored = fchown(fd, st.st_uid, st.st_gid);

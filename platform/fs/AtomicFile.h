@@ -2,6 +2,7 @@
 // Replacing a file so that a crash, a full disk or a failing write never leaves it
 // half written: the new content goes into a temporary file in the same folder, is
 // flushed to the disk and then renamed over the target in one step.
+#include <optional>
 #include <string>
 #include <string_view>
 #include <sys/types.h>
@@ -69,8 +70,13 @@ class ReplacementFile {
 
   // Starts replacing `path` (abandoning any file this object had open). 0, or the errno of the
   // failure: EISDIR for a folder, EACCES for a file the user may not write, and whatever
-  // making the temporary file gave.
-  int Open(const std::string& path);
+  // making the temporary file gave. `mode`, when given, is the mode of the content whatever the
+  // file had (a file of settings stays private).
+  int Open(const std::string& path, std::optional<mode_t> mode = std::nullopt);
+  // Why the last Open failed where its errno alone would not say: the folder that took no new
+  // file, "Cannot create a temporary file in \"<folder>\": <cause>", as WriteFileAtomically says
+  // it. Empty otherwise.
+  const std::string& OpenFailure() const { return m_openFailure; }
   bool IsOpen() const { return m_fd >= 0; }
   // The file the content finally goes to.
   const std::string& Target() const { return m_target; }
@@ -90,11 +96,16 @@ class ReplacementFile {
   bool m_direct = false;
   std::string m_target;
   std::string m_writePath;
+  std::string m_openFailure;
 };
 
 // Replaces the user's file `path` with `data` through a ReplacementFile. 0, or the errno of the
 // failing step (the file as it was then).
 int ReplaceUserFile(const std::string& path, std::string_view data);
+
+// The text of a folder that took no new temporary file: "Cannot create a temporary file in
+// \"<folder>\": <the system's text of err>".
+std::string TempFileFailureText(const std::string& folder, int err);
 
 // The file-creation mask of the process, read without changing it (umask() would, for a
 // moment, for every thread).

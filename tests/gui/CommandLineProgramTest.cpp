@@ -3,13 +3,16 @@
 // ends the program without a window left behind.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <climits>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -46,16 +49,18 @@ struct ProgramRun {
   std::string errors;  // what the program wrote on stderr
 };
 
-// Runs the program in `dir`; `environment` holds assignments ("LC_ALL=C") put before it.
+// Runs the program in `dir`; `environment` holds assignments ("LC_ALL=C") put before it, and
+// `wrapper` a command that starts it.
 ProgramRun RunProgram(const std::vector<std::string>& args, const std::string& dir,
-                      const std::string& pathPrefix = {}, const std::string& environment = {}) {
+                      const std::string& pathPrefix = {}, const std::string& environment = {},
+                      const std::string& wrapper = {}) {
   const std::string transcript = dir + "/transcript.txt";
   const std::string errors = dir + "/stderr.txt";
   std::remove(transcript.c_str());
   std::string cmd = "cd " + Quote(dir) + " && KV_MESSAGE_TRANSCRIPT=" + Quote(transcript) +
                     (pathPrefix.empty() ? std::string() : " PATH=" + Quote(pathPrefix) + ":\"$PATH\"") +
                     (environment.empty() ? std::string() : " " + environment) + " timeout 120 " +
-                    Quote(ProgramPath());
+                    (wrapper.empty() ? std::string() : wrapper + " ") + Quote(ProgramPath());
   for (const std::string& a : args) cmd += " " + Quote(a);
   cmd += " >/dev/null 2>" + Quote(errors);
   ProgramRun r;
@@ -572,6 +577,50 @@ TEST(CommandLineProgram, AWorkbookTheDiskHasNoRoomForKeepsTheOneThatWasThere) {
   EXPECT_NE(std::string::npos, log.find("'" + out + ".xlsx'\r\nThe disk is full.")) << log;
   EXPECT_EQ(std::string::npos, log.find("ZIP")) << log;
   EXPECT_EQ(std::string::npos, log.find("Published")) << log;
+}
+
+// An output file the user may write, in a folder that takes no new file: the file is replaced
+// through a new one beside it, so the save fails, saying which folder and why, and the file
+// stays as it was; a log there is refused the same way. (Run without the rights that pass over
+// a folder's permissions, which the tests' root has.)
+TEST(CommandLineProgram, ASaveIntoAFolderThatTakesNoNewFileSaysWhichFolderAndWhy) {
+  std::string wrapper;
+  if (::geteuid() == 0) {
+    if (::access("/usr/bin/setpriv", X_OK) != 0) GTEST_SKIP() << "running as root without setpriv to drop its rights";
+    wrapper = "/usr/bin/setpriv --bounding-set -dac_override,-dac_read_search";
+  }
+  const std::string dir = kvtest::MakeTempDir("clpro");
+  const std::string ro = dir + "/ro";
+  std::filesystem::create_directory(ro);
+  std::ofstream(dir + "/in.sql") << "select 1 as n\n";
+  const std::string out = ro + "/out.csv", log = ro + "/run.log";
+  std::ofstream(out, std::ios::binary) << "old\r\n";
+  std::ofstream(log, std::ios::binary) << "old log\r\n";
+  ASSERT_EQ(0, ::chmod(ro.c_str(), 0555));
+  struct Restore {
+    std::string folder;
+    ~Restore() { ::chmod(folder.c_str(), 0755); }
+  } restore{ro};
+  const std::string why = "Cannot create a temporary file in \"" + ro + "\": " + std::strerror(EACCES);
+  const std::string db = kvtest::SqliteConnectString(dir + "/t.db");
+
+  ProgramRun r = RunProgram({"-c", db, "-i", "in.sql", "-o", out, "-g", "run.log"}, dir, {}, {}, wrapper);
+  EXPECT_EQ(1, r.exitCode);
+  EXPECT_EQ("", r.transcript);
+  EXPECT_EQ("old\r\n", kvtest::ReadFileBytes(out));
+  const std::string text = kvtest::ReadFileBytes(dir + "/run.log");
+  EXPECT_NE(std::string::npos, text.find("'" + out + "'\r\n" + why + "<")) << text;
+
+  r = RunProgram({"-c", db, "-i", "in.sql", "-o", "out.csv", "-g", log}, dir, {}, {}, wrapper);
+  EXPECT_EQ(2, r.exitCode);
+  EXPECT_EQ("[message box, stop]\n'" + log + "'\n" + why + "\n[end]\n", r.transcript);
+  EXPECT_EQ("old log\r\n", kvtest::ReadFileBytes(log));
+  EXPECT_EQ((std::vector<std::string>{"out.csv", "run.log"}), [&] {
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(ro)) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+  }());
 }
 
 // A log that cannot be written fails the run, which says why on stderr; the log file that was

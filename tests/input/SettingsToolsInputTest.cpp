@@ -5,6 +5,9 @@
 // the menu and from the connection-string dialog's Tools submenu alike.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <wx/app.h>
 #include <wx/button.h>
 #include <wx/checkbox.h>
@@ -13,6 +16,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -217,6 +221,43 @@ TEST_F(SettingsToolsInput, ExportOntoAFullDiskKeepsTheFileThatWasThere) {
   EXPECT_TRUE(boxes[1].style & wxICON_ERROR);
   EXPECT_EQ(old, kvtest::ReadFileBytes(file));
   EXPECT_EQ(std::vector<std::string>{"mine.kvodbc61s"}, disk.Names());
+}
+
+// Tools > Settings > Export onto a symbolic link: after "Replace existing file?" Yes, the link
+// is still a link, and the file it points to (in another folder) holds the export, private to
+// the user as settings are; nothing is left beside either.
+TEST_F(SettingsToolsInput, ExportOntoALinkWritesTheFileItPointsTo) {
+  const std::string dir = kvtest::MakeTempDir("linked");
+  const std::string elsewhere = kvtest::MakeTempDir("target");
+  const std::string target = elsewhere + "/real.kvodbc61s";
+  ASSERT_TRUE(kv::fs::WriteFileAtomically(target, "[an earlier export]\r\n", 0644));
+  const std::string link = dir + "/mine.kvodbc61s";
+  ASSERT_EQ(0, ::symlink(target.c_str(), link.c_str()));
+  kv::WriteProfileInt("Options\\Editor", "Tab Size", 6);
+
+  kvtest::WhenModal([&](wxDialog* d) {
+    auto* dlg = dynamic_cast<CExportImportSettingsDlg*>(d);
+    if (!dlg) return d->EndModal(wxID_CANCEL);
+    TypeInto(dlg->m_fileEdit, link);
+    ClickOk(d);
+  });
+  ChooseSettingsItem('e');
+  ASSERT_TRUE(kvtest::WaitFor([&] { return !boxes.empty() && kvtest::ModalDialog() == nullptr; }, 20000));
+  EXPECT_EQ(BoxTexts(), std::vector<std::string>{"'" + link + "'\nThis file already exists. Replace existing file?"});
+  struct stat st {};
+  ASSERT_EQ(0, ::lstat(link.c_str(), &st));
+  EXPECT_TRUE(S_ISLNK(st.st_mode));
+  EXPECT_EQ(kv::settings::GetSettingsFileKind(target, "Korvane (using ODBC) 6.1"), kv::settings::SettingsFileKind::Text);
+  EXPECT_EQ(kvtest::ReadFileBytes(target).find("earlier"), std::string::npos);
+  ASSERT_EQ(0, ::stat(target.c_str(), &st));
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+  auto names = [](const std::string& folder) {
+    std::vector<std::string> list;
+    for (const auto& e : std::filesystem::directory_iterator(folder)) list.push_back(e.path().filename().string());
+    return list;
+  };
+  EXPECT_EQ(names(dir), std::vector<std::string>{"mine.kvodbc61s"});
+  EXPECT_EQ(names(elsewhere), std::vector<std::string>{"real.kvodbc61s"});
 }
 
 // A file that is not a settings file is refused inside the dialog, which stays open with the
