@@ -226,3 +226,27 @@ std::string WrapToWidth(std::string_view text, int width, const std::function<in
   }
   return out;
 }
+
+void AppendWhenMemoryIsShort(std::string& text, std::string_view tail) noexcept {
+  try {
+    text += tail;
+    return;
+  } catch (const std::exception&) {
+  }
+  try {
+    std::string exact;
+    exact.reserve(text.size() + tail.size());
+    exact += text;
+    exact += tail;
+    text.swap(exact);
+    return;
+  } catch (const std::exception&) {
+  }
+  // Nothing more can be had: the tail takes the place of the text's last bytes.
+  const std::size_t room = text.capacity();
+  if (tail.size() > room) tail = tail.substr(tail.size() - room);
+  std::size_t keep = std::min(text.size(), room - tail.size());
+  while (keep > 0 && keep < text.size() && (static_cast<unsigned char>(text[keep]) & 0xC0) == 0x80) --keep;
+  text.resize(keep);
+  text.append(tail.data(), tail.size());
+}

@@ -57,3 +57,9 @@ std::string ReplaceAll(std::string_view text, std::string_view from, std::string
 // characters) where one word alone is wider. A line that fits stays as it is; every line keeps
 // at least one character.
 std::string WrapToWidth(std::string_view text, int width, const std::function<int(std::string_view)>& measure);
+
+// Appends `tail` to `text` also when memory has run out, so that a report of it can be written:
+// a text that cannot grow by its usual step (to twice its room) is copied into a buffer of
+// exactly the size needed; when not even that can be had, the end of the text gives way to the
+// tail within the room the text already holds (cut at a character's start). Never raises.
+void AppendWhenMemoryIsShort(std::string& text, std::string_view tail) noexcept;

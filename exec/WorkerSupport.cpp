@@ -92,11 +92,13 @@ void WriteRowCountLine(QueryRunData* frame, CRecordsetEx& rs, bool toTextResults
 }
 
 void ReportTextError(QueryRunData* frame, std::string text, int batchStart, int& error) {
+  error = 1;
   QueryRunData::Guard guard(frame->m_lock);
   std::string& out = frame->m_strTextResults;
-  if (!out.empty()) out += "\n\n";
-  out += TagErrorText(text, frame, batchStart);
-  error = 1;
+  // The report must get in also after the text has taken all the memory there is (the error
+  // may be just that): the text read so far stays in front of it.
+  const std::string tail = (out.empty() ? std::string() : std::string("\n\n")) + TagErrorText(text, frame, batchStart);
+  AppendWhenMemoryIsShort(out, tail);
 }
 
 void ReportWorkerException(QueryRunData* frame, int batchStart, int& error) noexcept {

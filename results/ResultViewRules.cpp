@@ -57,6 +57,26 @@ std::string TextNotFoundMessage(const std::string& sought, bool inBox) {
   return std::string("Finished searching for: ") + (inBox ? "\n" : "") + "'" + sought + "'";
 }
 
+void ShortenTextResults(std::string& text, std::size_t headBytes) {
+  if (headBytes >= text.size()) return;
+  const std::size_t report = text.rfind("\n\n<eb");
+  const std::size_t limit = std::min(headBytes, report == std::string::npos ? text.size() : report);
+  std::size_t cut = limit;
+  const std::size_t lineEnd = limit == 0 ? std::string::npos : text.rfind('\n', limit - 1);
+  if (lineEnd != std::string::npos && lineEnd + 1 >= limit - limit / 2) {
+    cut = lineEnd + 1;
+  } else {
+    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
+  }
+  if (report == std::string::npos) {
+    text.resize(cut);
+    return;
+  }
+  // The part between the cut and the report goes; the report follows the start as it followed
+  // the whole text (the text only gets shorter, so it stays in the room it has).
+  text.replace(cut, report + 2 - cut, cut == 0 ? "" : "\n\n");
+}
+
 long WheelFirstVisibleRow(long firstVisible, long rowCount, int delta, unsigned keyState,
                           int linesPerNotch, int pageLines) {
   constexpr unsigned kAll = kWheelLeftButton | kWheelRightButton | kWheelShift | kWheelCtrl |

@@ -23,6 +23,13 @@ std::string ColumnNameWithoutMark(const std::string& header);
 // "Finished searching for: " + ("\n" when shown in a box) + "'" + text + "'".
 std::string TextNotFoundMessage(const std::string& sought, bool inBox);
 
+// Shortens a run's text results that the text view cannot hold whole (memory has run out), in
+// place and without allocating: the text's first `headBytes` at most, ended after a line end in
+// their second half (else at a character's start), then the run's last report (from the last
+// "\n\n<eb" on), which says why, as it followed the whole text. Nothing changes when `headBytes` covers
+// the whole text; a shortened text can be shortened again.
+void ShortenTextResults(std::string& text, std::size_t headBytes);
+
 // The question of Clear All.
 inline constexpr const char* kClearAllQuestion =
     "The requested operation cannot be undone. Do you want to continue?";

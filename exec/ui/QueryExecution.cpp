@@ -477,17 +477,19 @@ void QueryExecution::OnGridBatchDone(int error, long) {
   } else {
     // Results in text: the run's text goes into the view; a save run counts its files.
     Guarded([&] {
+      // The text moves into the view unless the summary still needs it: a text that took the
+      // memory there was has no room for a copy of itself.
+      const bool keep = m_window.KeepsTextForSummary();
       std::string text;
       {
         QueryRunData::Guard guard(m_data->m_lock);
-        text = m_data->m_strTextResults;
+        if (keep)
+          text = m_data->m_strTextResults;
+        else
+          text.swap(m_data->m_strTextResults);
       }
       int lines = 0;
-      if (!text.empty()) lines = m_panes.ShowTextResults(text);
-      if (!m_window.KeepsTextForSummary()) {
-        QueryRunData::Guard guard(m_data->m_lock);
-        m_data->m_strTextResults.clear();
-      }
+      if (!text.empty()) lines = m_panes.ShowTextResults(std::move(text));
       char caption[64];
       if (m_data->m_bExecuteAndSave.load()) {
         QueryRunData::Guard guard(m_data->m_lock);

@@ -47,9 +47,9 @@ class IRunPanes {
   // The caption of the grid shown (or of grid 1), with its rows now; empty when that grid
   // is not shown.
   virtual std::string CurrentGridCaption() const = 0;
-  // Results in text: the run's text replaces the view's text and is shown; returns the view's
-  // line count.
-  virtual int ShowTextResults(const std::string& text) { return 0; }
+  // Results in text: the run's text (given over) replaces the view's text and is shown; returns
+  // the view's line count.
+  virtual int ShowTextResults(std::string text) { return 0; }
   // Lines of the text the view shows.
   virtual int TextLineCount() const { return 0; }
 };

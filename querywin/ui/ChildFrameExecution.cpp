@@ -55,6 +55,10 @@ class CChildFrame::RunSide : public IRunWindow, public IResultPaneOwner {
     text = new wxStyledTextCtrl(f.m_pResultView, wxID_ANY);
     text->SetName("ResultText");
     text->SetMarginWidth(1, 0);
+    // The pane is read-only: an undo history would only keep a copy of every text it showed,
+    // and nobody listens to its changes (each notice would carry a copy of the text put in).
+    text->SetUndoCollection(false);
+    text->SetModEventMask(0);
     if (wxSizer* sizer = f.m_pResultView->GetSizer()) sizer->Add(text, 1, wxEXPAND);
     panes = std::make_unique<ResultPanes>(f.m_pResultView, text, data, *this);
     panes->SetHost(host);

@@ -9,13 +9,16 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 
 #include "common/ErrorText.h"
 #include "common/ResourceGuard.h"
 #include "common/StringHelpers.h"
 #include "exec/ErrorTags.h"
 #include "platform/sysinfo/ui/WindowCounter.h"
+#include "platform/text/Utf8.h"
 #include "platform/text/ui/WxText.h"
+#include "results/ResultViewRules.h"
 
 namespace {
 constexpr const char* kMessages = "Messages";
@@ -147,11 +150,51 @@ void ResultPanes::BringIntoView(CMSHFlexGrid* grid) {
   if (grid && m_view && grid->GetParent() != m_view) grid->Reparent(m_view);
 }
 
-void ResultPanes::SetViewText(const std::string& text) {
-  if (!m_text) return;
-  m_text->SetReadOnly(false);
-  m_text->SetText(WxFromUtf8(text));
+bool ResultPanes::SetViewText(const std::string& text) {
+  if (!m_text) return false;
+  bool taken = false;
+  try {
+    // The bytes go in as they are (each byte that is not UTF-8 as U+FFFD, as everywhere): a
+    // wide string on the way would take four times the text's size, which a text of hundreds
+    // of megabytes does not leave.
+    std::string valid;
+    const char* bytes = text.c_str();
+    if (!kv::IsValidUtf8(text)) {
+      valid = kv::ToValidUtf8(text);
+      bytes = valid.c_str();
+    }
+    // The view takes a text up to its first NUL.
+    const auto length = static_cast<long long>(std::strlen(bytes));
+    for (int attempt = 1; attempt <= 2 && !taken; ++attempt) {
+      m_text->SetReadOnly(false);
+      m_text->SetTextRaw(bytes);
+      taken = m_text->GetLength() == length;
+      // A view whose document an earlier failure left unchangeable takes nothing: it gets a
+      // new document and the text once more.
+      if (!taken) RenewTextDocument();
+    }
+  } catch (const std::exception&) {
+    // Memory ran out in the middle of the change: the document keeps part of the text (its
+    // lines not counted) and takes no change any more.
+    RenewTextDocument();
+  }
   m_text->SetReadOnly(true);
+  return taken;
+}
+
+void ResultPanes::RenewTextDocument() {
+  // The document's own settings go over to the new one; the old one is released with the
+  // memory it holds.
+  const int codePage = m_text->GetCodePage();
+  const int tabWidth = m_text->GetTabWidth();
+  const bool useTabs = m_text->GetUseTabs();
+  const int eolMode = m_text->GetEOLMode();
+  m_text->SetDocPointer(nullptr);
+  m_text->SetCodePage(codePage);
+  m_text->SetTabWidth(tabWidth);
+  m_text->SetUseTabs(useTabs);
+  m_text->SetEOLMode(eolMode);
+  m_text->SetUndoCollection(false);
 }
 
 void ResultPanes::UpdateMeasuring(CMSHFlexGrid& grid) {
@@ -480,7 +523,7 @@ void ResultPanes::ShowMessagesPane() {
       if (!copy.empty()) {
         wxWindowUpdateLocker freeze(m_text);
         SetViewText(copy);
-        m_strMessagesShown = copy;
+        m_nMessagesShown = copy.size();
         if (m_nMessagesSelStart == -1 && m_nMessagesSelEnd == -1)
           m_text->GotoPos(m_text->GetLastPosition());
         else
@@ -504,7 +547,7 @@ void ResultPanes::SaveMessagesSelection() {
   }
 }
 
-int ResultPanes::ShowTextResults(const std::string& text) {
+int ResultPanes::ShowTextResults(std::string text) {
   int lines = 0;
   Guarded([&] {
     if (!m_owner.IsOutputVisible()) m_owner.ShowOutputRow();
@@ -513,8 +556,17 @@ int ResultPanes::ShowTextResults(const std::string& text) {
     m_text->Show();
     FitOverView(m_text);
     wxWindowUpdateLocker freeze(m_text);
-    SetViewText(text);
-    m_strMessagesShown = text;
+    const std::size_t size = text.size();
+    if (!SetViewText(text)) {
+      // The view cannot hold the whole text (memory has run out; the text may be what took
+      // it): it shows as much of the text's start as it can, then the run's last report. The
+      // text is cut where it lies, as there may be no room for a copy.
+      for (std::size_t head = size / 2;; head /= 2) {
+        ShortenTextResults(text, head);
+        if (SetViewText(text) || head == 0) break;
+      }
+    }
+    m_nMessagesShown = size;
     lines = m_text->GetLineCount();
     m_view->Refresh();
   });
@@ -525,9 +577,9 @@ void ResultPanes::RefreshMessagesText() {
   Guarded([&] {
     std::string copy =
         m_data->m_bResultsInText.load() ? m_data->TextResultsCopy() : m_data->MessagesCopy();
-    if (copy.size() <= m_strMessagesShown.size()) return;
+    if (copy.size() <= m_nMessagesShown) return;
     if (m_data->m_bTrimTrailingWsc.load()) copy = TrimRight(copy);
-    m_strMessagesShown = copy;
+    m_nMessagesShown = copy.size();
     if (copy.empty() || !m_text) return;
     const int first = m_text->GetFirstVisibleLine();
     long start = 0, end = 0;
@@ -634,7 +686,7 @@ void ResultPanes::ClearResults(bool destroy) {
 void ResultPanes::SetRunData(std::shared_ptr<QueryRunData> data) {
   ClearResults(true);
   m_bMemoryStopShown = false;
-  m_strMessagesShown.clear();
+  m_nMessagesShown = 0;
   m_data = std::move(data);
   SetCaption("Messages");
 }

@@ -92,8 +92,9 @@ class ResultPanes : public IRunPanes {
   // The caption of the grid shown (grid 1 when none was navigated to) with its rows now;
   // empty when that grid is not shown.
   std::string CurrentGridCaption() const;
-  // Results in text: the view shows `text` in place of what it held; its line count.
-  int ShowTextResults(const std::string& text);
+  // Results in text: the view shows `text` in place of what it held; its line count. A text the
+  // view cannot hold whole (memory has run out) is shortened to what it can.
+  int ShowTextResults(std::string text) override;
   int TextLineCount() const;
 
   // --- navigation (each does nothing while a fatal grid error blocks the pane)
@@ -130,8 +131,7 @@ class ResultPanes : public IRunPanes {
   void SetMemoryStopShown(bool shown) { m_bMemoryStopShown = shown; }
   void SetPageFileLimit(int limit) { m_nPageFileLimit = limit; }
   int PageFileLimit() const { return m_nPageFileLimit; }
-  const std::string& MessagesShown() const { return m_strMessagesShown; }
-  void ClearMessagesShown() { m_strMessagesShown.clear(); }
+  void ClearMessagesShown() { m_nMessagesShown = 0; }
   wxStyledTextCtrl* Text() const { return m_text; }
 
  private:
@@ -140,7 +140,10 @@ class ResultPanes : public IRunPanes {
   void LayOut();
   void OnViewSize(wxSizeEvent& event);
   void FitOverView(wxWindow* w);
-  void SetViewText(const std::string& text);
+  // Puts the text into the text view; false, with the view emptied, when it could not take it.
+  bool SetViewText(const std::string& text);
+  // A new, empty document for the text view, with the settings of the one it had.
+  void RenewTextDocument();
   // The hidden window a new grid that is not shown yet goes into; a new one when it is full.
   wxWindow* Holder();
   // Moves a grid from its holder into the view before it is shown.
@@ -167,7 +170,9 @@ class ResultPanes : public IRunPanes {
   int m_nMessagesSelStart = -1;
   int m_nMessagesSelEnd = -1;
   std::string m_strResultCaption;
-  std::string m_strMessagesShown;
+  // The size of the text the pane shows (the messages, or the text results during a run): a
+  // refresh puts a text in only when it has grown past it.
+  std::size_t m_nMessagesShown = 0;
   bool m_bMemoryStopShown = false;
   int m_nPageFileLimit = 92;
   int m_nGridRowHeightPx = -1;

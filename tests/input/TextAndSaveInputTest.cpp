@@ -2,12 +2,15 @@
 // out as text with headers, dashes and row counts and tags errors where their batch stands,
 // Ctrl+Shift+Q shows the driver's SQL, and a save run (Ctrl+F5) writes each result set to a
 // file named as a run names it, byte for byte, publishes it as a workbook or to the browser, and leaves
-// nothing behind when Esc cancels it.
+// nothing behind when Esc cancels it. A text run that memory runs out under keeps what it read
+// and says so.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
 #include <sys/stat.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <regex>
@@ -366,3 +369,77 @@ TEST_P(TextAndSaveInWindow, EscDuringASaveLeavesNoFileAndNoSavedLine) {
   EXPECT_EQ(Shown(), "Query canceled by user.");
   EXPECT_EQ(f->Panes()->Caption(), "Number of result sets saved: 0");
 }
+
+namespace {
+
+// The address space this process takes now, in bytes.
+std::uint64_t AddressSpaceInUse() {
+  std::ifstream in("/proc/self/status");
+  std::string line;
+  while (std::getline(in, line))
+    if (line.rfind("VmSize:", 0) == 0) return std::stoull(line.substr(7)) * 1024;
+  return 0;
+}
+
+class TextOutOfMemory : public kvtest::LiveWindowFixture {
+ protected:
+  static std::string Shown(CChildFrame* f) {
+    const wxCharBuffer bytes = f->Panes()->Text()->GetTextRaw();
+    return std::string(bytes.data(), bytes.length());
+  }
+};
+
+}  // namespace
+
+INSTANTIATE_TEST_SUITE_P(Drivers, TextOutOfMemory, testing::Values("SQLite"));
+
+// Ctrl+R, F5 on 20,000,000 rows while the address space is limited to 300 MB more than the
+// program takes: the text runs out of memory long before the rows do. The pane keeps the text
+// read so far (the header, then the values from the first on, in order) and the memory message
+// follows it, tagged where its batch stands, as the run's error.
+TEST_P(TextOutOfMemory, TheTextReadStaysAndTheMemoryMessageFollowsIt) {
+#ifdef __SANITIZE_ADDRESS__
+  GTEST_SKIP() << "the sanitizer reserves its shadow memory in the address space a limit would cut";
+#endif
+  CChildFrame* f = ConnectThroughDialog(";StepAPI=1");
+  ASSERT_NE(f, nullptr);
+  PressInEditor(f, 'R', wxMOD_CONTROL);
+  ASSERT_TRUE(f->m_bResultsInText);
+  const std::string value = "padding text value number padding text value number ";
+  const std::string sql = "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x+1 FROM c WHERE x<20000000) SELECT '" +
+                          value + "' || x AS t FROM c";
+  rlimit saved{};
+  ASSERT_EQ(getrlimit(RLIMIT_AS, &saved), 0);
+  rlimit limited = saved;
+  limited.rlim_cur = AddressSpaceInUse() + (300ull << 20);
+  ASSERT_EQ(setrlimit(RLIMIT_AS, &limited), 0);
+  Start(f, sql);
+  const bool ended = WaitForRun(f);
+  setrlimit(RLIMIT_AS, &saved);
+  ASSERT_TRUE(ended);
+
+  EXPECT_EQ(Status(f), "Query batch completed with errors");
+  const std::string shown = Shown(f);
+  const std::string header = "t\n-\n";
+  const std::string message = "\n\n<eb1>Memory exception occurred.</eb1>";
+  ASSERT_THAT(shown, StartsWith(header + value + "1" + value + "2" + value + "3"));
+  ASSERT_THAT(shown, EndsWith(message));
+  // What stands between them is the values read, from the first on, none left out.
+  const std::size_t read = shown.size() - header.size() - message.size();
+  EXPECT_GT(read, 10u << 20) << "the text read was not kept";
+  std::string expected;
+  expected.reserve(read + 64);
+  for (long x = 1; expected.size() < read; ++x) expected += value + std::to_string(x);
+  expected.resize(read);
+  EXPECT_TRUE(shown.compare(header.size(), read, expected) == 0) << "the values read are not the text shown";
+  EXPECT_EQ(f->Panes()->Caption(), "Number of lines of text: 5");
+  ASSERT_EQ(f->RunData()->m_errorBatches.size(), 1u);
+  EXPECT_EQ(f->RunData()->m_errorBatches.front().second, 0);
+  EXPECT_EQ(Messages(f), "");
+
+  // The window runs the next batch as ever.
+  ASSERT_TRUE(Run(f, "select 'after' as t"));
+  EXPECT_EQ(Status(f), "Query batch completed");
+  EXPECT_EQ(Shown(f), "t\n-\nafter");
+}
+

@@ -90,3 +90,34 @@ TEST(ResultViewRules, TabAndShiftTabWalkTheCellsRowByRow) {
     EXPECT_EQ(c.edge, m.edge);
   }
 }
+
+// A text the view cannot hold whole keeps its start, ended after a line end in the second half
+// of what fits (else at a character's start), and the run's last report after it.
+TEST(ResultViewRules, AShortenedTextKeepsItsStartAndTheLastReport) {
+  const std::string report = "\n\n<eb2>Memory exception occurred.</eb2>";
+  const struct {
+    std::string text;
+    std::size_t head;
+    std::string shown;
+  } cases[] = {
+      {"n\n-\n1\n2\n3\n4\n" + report, 9, "n\n-\n1\n2\n" + report},          // after the line end "2\n"
+      {"n\n-\n1\n2\n3\n4\n" + report, 100, "n\n-\n1\n2\n3\n4\n" + report},  // it all fits
+      {"t\n-\nabcdefghijkl" + report, 12, "t\n-\nabcdefgh" + report},        // no line end late enough
+      {"t\n-\n\xc3\xa9\xc3\xa9\xc3\xa9" + report, 9, "t\n-\n\xc3\xa9\xc3\xa9" + report},  // a character stays whole
+      {"<eb1>first</eb1>\n\nabc\ndef" + report, 22, "<eb1>first</eb1>\n\nabc\n" + report},
+      {"t\n-\nabcdef", 9, "t\n-\nabcde"},                                    // no report
+      {"t\n-\nabcdef" + report, 0, report.substr(2)},
+  };
+  for (const auto& c : cases) {
+    std::string text = c.text;
+    ShortenTextResults(text, c.head);
+    EXPECT_EQ(text, c.shown) << c.text << " to " << c.head;
+  }
+  // Shortened again, a shortened text keeps its last report.
+  std::string text = std::string(1000, 'x') + "\n" + std::string(1000, 'y') + report;
+  for (std::size_t head = text.size() / 2; head > 0; head /= 2) {
+    ShortenTextResults(text, head);
+    EXPECT_LE(text.size(), head + report.size());
+    EXPECT_EQ(text.substr(text.size() - report.size()), report);
+  }
+}

@@ -1,6 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <new>
 #include <string>
+#include <vector>
 
 #include "common/StringHelpers.h"
 
@@ -83,3 +89,46 @@ TEST(WrapToWidth, BreaksAtBlanksAndWithinWordsTooWide) {
   };
   for (const auto& c : cases) EXPECT_EQ(WrapToWidth(c.text, c.width, chars), c.wrapped) << c.text;
 }
+
+// Memory runs out for real (the address space limited to a little more than the test takes, in
+// a process of its own): a text grown until it can grow no more still takes a report after it,
+// with its start kept; so it does when not a byte more can be had besides.
+TEST(AppendWhenMemoryIsShort, TheTailGetsInWhenMemoryHasRunOut) {
+#ifdef __SANITIZE_ADDRESS__
+  GTEST_SKIP() << "the sanitizer reserves its shadow memory in the address space a limit would cut";
+#endif
+  auto run = [](bool exhaust) {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    unsigned long long inUse = 0;
+    while (std::getline(status, line))
+      if (line.rfind("VmSize:", 0) == 0) inUse = std::stoull(line.substr(7)) * 1024;
+    std::vector<void*> ballast;
+    ballast.reserve(1 << 20);
+    std::string text;
+    text.reserve(1 << 20);
+    rlimit limit{};
+    getrlimit(RLIMIT_AS, &limit);
+    limit.rlim_cur = inUse + (96ull << 20);
+    if (setrlimit(RLIMIT_AS, &limit) != 0) std::_Exit(2);
+    const std::string piece = "0123456789abcdef";
+    try {
+      for (;;) text += piece;
+    } catch (const std::bad_alloc&) {
+    }
+    // Not even a small block is left.
+    for (void* p; exhaust && ballast.size() < ballast.capacity() && (p = std::malloc(4096)) != nullptr;)
+      ballast.push_back(p);
+    const std::size_t before = text.size();
+    const std::string tail = "\n\n<eb1>Memory exception occurred.</eb1>";
+    AppendWhenMemoryIsShort(text, tail);
+    // The tail ends the text; before it stands the text's start, at most the tail's room cut.
+    bool ok = before > (16u << 20) && text.size() + 4 >= before &&
+              text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
+    for (std::size_t i = 0; ok && i + tail.size() < text.size(); ++i) ok = text[i] == piece[i % piece.size()];
+    std::_Exit(ok ? 0 : 1);
+  };
+  EXPECT_EXIT(run(false), testing::ExitedWithCode(0), "");
+  EXPECT_EXIT(run(true), testing::ExitedWithCode(0), "");
+}
+
