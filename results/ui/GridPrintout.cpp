@@ -24,7 +24,16 @@ CGridPrintout::CGridPrintout(CMSHFlexGrid* grid, const std::string& title, const
 std::string CGridPrintout::PageTitle(const std::string& title, const std::string& runText) {
   if (runText.empty()) return title;
   const std::size_t cut = title.find(" - (");
-  return title.substr(0, cut) + " - (" + runText + ")";
+  // The header is one line: each line end ("\r\n", "\n" or "\r") and tab of the SQL prints
+  // as a space.
+  std::string sql;
+  sql.reserve(runText.size());
+  for (std::size_t i = 0; i < runText.size(); ++i) {
+    const char c = runText[i];
+    if (c == '\r' && i + 1 < runText.size() && runText[i + 1] == '\n') continue;
+    sql += c == '\r' || c == '\n' || c == '\t' ? ' ' : c;
+  }
+  return title.substr(0, cut) + " - (" + sql + ")";
 }
 
 void CGridPrintout::OnPreparePrinting() {

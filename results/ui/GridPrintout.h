@@ -27,7 +27,7 @@ class CGridPrintout : public wxPrintout {
   const wxString& LastFooterRight() const { return m_lastFooterRight; }
 
   // The title of the pages: the document's title without an earlier " - (...)", then the run's
-  // SQL in parentheses when there is one.
+  // SQL in parentheses when there is one, on the same line (its line ends and tabs as spaces).
   static std::string PageTitle(const std::string& title, const std::string& runText);
 
  private:

@@ -29,6 +29,7 @@
 #include "results/ui/GridPrintout.h"
 #include "results/ui/MSHFlexGrid.h"
 #include "results/ui/ResultPanes.h"
+#include "support/PrintedPages.h"
 #include "support/QueryWindowFixture.h"
 #include "support/RealInput.h"
 #include "support/UiActions.h"
@@ -162,6 +163,42 @@ TEST_P(ResultFindPrint, F3CyclesThroughTheResultTextAndReportsTheEnd) {
   EXPECT_NE(nullptr, kvfind::SharedState().dialog);
   kvtest::ClickWindow(f->m_pQryView);
   EXPECT_TRUE(WaitFor([] { return kvfind::SharedState().dialog == nullptr; }));
+}
+
+// The run's SQL stands in the header of every grid page, on one line: a line end that ends the
+// SQL (Enter after it) and the tabs inside it print as spaces, so ")" ends the same line.
+TEST_P(ResultFindPrint, ThePrintedHeaderIsOneLineWhateverLineEndsAndTabsTheSqlHas) {
+  db->ExecuteSQL("create table customers (id integer, name text)");
+  db->ExecuteSQL("insert into customers values (1, 'Ann')");
+  f->m_pQryView->SetText("select c.*,\t'x' as u from\tcustomers c");
+  Focus(f->m_pQryView);
+  f->m_pQryView->DocumentEnd();
+  Press(WXK_RETURN);
+  ASSERT_TRUE(f->m_pQryView->GetText().EndsWith(f->m_pQryView->GetEOLMode() == wxSTC_EOL_CRLF ? "c\r\n" : "c\n"));
+  f->SetStatusText(wxString());
+  Press(WXK_F5);
+  ASSERT_TRUE(WaitForRun(f));
+  Pump();
+  CMSHFlexGrid* grid = f->Panes()->ActiveGrid();
+  ASSERT_NE(grid, nullptr);
+  ASSERT_EQ(1, grid->ShownRows());
+  kvtest::ClickCell(grid, 1, 1);
+  Focus(grid);
+  const std::string folder = kvtest::MakeTempDir("printed");
+  std::vector<std::vector<std::string>> pages;
+  SetPrintJobAnswerer([&](wxPrintout& printout, bool, wxPrintDialogData&) {
+    pages = kvtest::PrintToText(printout, folder);
+    return true;
+  });
+  Press('P', wxMOD_CONTROL);
+  ASSERT_EQ(1u, pages.size());
+  const std::string title = f->GetDocumentTitle().utf8_string();
+  const std::string header = title.substr(0, title.find(" - (")) + " - (select c.*, 'x' as u from customers c )";
+  // The header, the grid's header row and its one row, then the footer.
+  ASSERT_GE(pages[0].size(), 4u) << ::testing::PrintToString(pages[0]);
+  EXPECT_EQ(header, pages[0][0]);
+  EXPECT_EQ(pages[0][1].rfind("idnameu", 0), 0u) << pages[0][1];
+  EXPECT_EQ(pages[0][2].rfind("11Annx", 0), 0u) << pages[0][2];
 }
 
 // Print Direct goes to the default printer without a dialog; on a machine without a print
