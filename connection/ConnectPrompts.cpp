@@ -7,6 +7,7 @@
 #include "common/AppLog.h"
 #include "common/ConnectString.h"
 #include "connection/ConnectAttributes.h"
+#include "connection/ServerCall.h"
 
 namespace {
 
@@ -21,8 +22,10 @@ bool NamesSource(const std::string& connect) {
 // The options that are not about prompting go on to the connect.
 constexpr unsigned kConnectOptions = CDatabase::useCursorLib | CDatabase::openReadOnly;
 
+// The driver connects off the UI thread: a server that does not answer leaves the program
+// painting, and the user may cancel the attempt.
 bool Connect(CKVDatabase& db, const std::string& connect, unsigned options) {
-  return db.OpenEx(connect.c_str(), CDatabase::noOdbcDialog | (options & kConnectOptions));
+  return OpenExWaiting(db, connect, CDatabase::noOdbcDialog | (options & kConnectOptions));
 }
 
 // The attribute dialog over the string, then the connect with what it gave.
@@ -75,6 +78,11 @@ bool ConnectNeedsCompletion(const std::string& connect, const CDBException& erro
   // A refused login (28000). psqlODBC reports the server's refusal of a password as a failed
   // connection (08001); the server's own words tell it apart.
   if (anyState("28")) return true;
+  // A server that did not answer in time wants nothing of the user: asking would only start the
+  // wait again.
+  if (anyState("HYT") || error.m_strError.find("timeout expired") != std::string::npos ||
+      error.m_strError.find("timed out") != std::string::npos)
+    return false;
   if (anyState("08") && error.m_strError.find("password authentication failed") != std::string::npos) return true;
   if (!anyState("08")) return false;
   // A connection that could not be established and holds no password: the server may well want

@@ -1,6 +1,8 @@
 #include "connection/ConnectSession.h"
 
+#include <chrono>
 #include <new>
+#include <thread>
 #include <utility>
 #include <stdexcept>
 
@@ -13,6 +15,8 @@
 namespace {
 
 constexpr const char* kSilentConnectFailed = "-c <ODBC connection string>\nMissing or invalid parameter value.";
+// The time a disconnect may take before the program goes on without waiting for it.
+constexpr std::chrono::seconds kDisconnectTime{5};
 constexpr const char* kRestartAdvice = "\n\nIt is recommended that you save your work, if any and restart the application.";
 
 bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
@@ -49,6 +53,8 @@ std::string ConnectErrorText(std::exception_ptr error, bool& foreign) {
     text = kMemoryExceptionText;
   } catch (const ConnectFailure& f) {
     text = f.text;
+  } catch (const ServerCallCanceled& c) {
+    text = c.text;
   } catch (const std::exception& e) {
     text = e.what();
     if (text.size() > 520) text.resize(520);
@@ -126,9 +132,9 @@ void OpenDatabaseWithPrompt(CKVDatabase& db, const char* connect, const char* fi
   OpenWithDataSourceDialog(db, 0, typing);
 }
 
-ConnectSession::~ConnectSession() { CloseConnections(); }
+ConnectSession::~ConnectSession() { CloseConnections(false); }
 
-void ConnectSession::CloseConnections() {
+void ConnectSession::CloseConnections(bool wait) {
   if (m_pRecordset) {
     try {
       m_pRecordset->Close();
@@ -136,8 +142,38 @@ void ConnectSession::CloseConnections() {
     }
     m_pRecordset.reset();
   }
-  SafeCloseDatabase(m_database2);
-  SafeCloseDatabase(m_database);
+  // The connections are closed off the UI thread: a server that does not answer keeps nobody
+  // waiting for more than a few seconds, and what is left closes once the driver lets it go.
+  auto take = [](CKVDatabase& db) -> std::shared_ptr<CKVDatabase> {
+    if (!db.IsOpen()) return nullptr;
+    std::shared_ptr<CKVDatabase> taken(new CKVDatabase, [](CKVDatabase* d) {
+      SafeCloseDatabase(*d);
+      delete d;
+    });
+    taken->TakeConnection(db);
+    return taken;
+  };
+  std::shared_ptr<CKVDatabase> first = take(m_database);
+  std::shared_ptr<CKVDatabase> second = take(m_database2);
+  if (!first && !second) return;
+  auto close = [first, second]() mutable {
+    second.reset();
+    first.reset();
+  };
+  if (!wait) {
+    try {
+      std::thread(std::move(close)).detach();
+    } catch (...) {
+    }
+    return;
+  }
+  kv::wait::Request request;
+  request.what = "Disconnecting...";
+  request.deadline = kDisconnectTime;
+  try {
+    kv::wait::Run(std::move(request), std::move(close));
+  } catch (...) {
+  }
 }
 
 std::shared_ptr<CKVDatabase> ConnectSession::ReleaseConnection() {
@@ -190,13 +226,31 @@ bool ConnectSession::Connect(const char* connect, const char* initialDatabase, b
   std::string error;
   bool foreign = false;
   m_database.SetLoginTimeout(m_host.LoginTimeout());
+  bool canceled = false;
   try {
     Attempt(connect, reconnect, changeAttributes, retry);
+  } catch (const ServerCallCanceled& c) {
+    // Ran out of the login time-out (a failure like any other, with its Retry), or canceled.
+    error = c.text;
+    canceled = !c.timedOut;
   } catch (...) {
     error = ConnectErrorText(std::current_exception(), foreign);
   }
 
   bool connected = m_database.IsOpen() && !foreign;
+  if (canceled && !connected) {
+    // A canceled attempt is the user's answer: no Retry and no prompt, which would only start
+    // the wait again. Its log in a command-line run says why the run ended.
+    if (IsLogOpen()) {
+      WriteLog("[Exception(s)]\n" + TrimRight(error) + "\n\n");
+      m_host.PostMainCloseOnce();
+    } else {
+      m_host.BringWindowUp();
+      m_host.ShowConnectCanceled(error);
+    }
+    m_host.SetMainStatusText("");
+    return false;
+  }
   if (!connected && (!error.empty() || foreign)) {
     if (IsLogOpen()) {
       WriteLog("[Exception(s)]\n" + TrimRight(error) + "\n\n");
@@ -233,7 +287,23 @@ bool ConnectSession::Connect(const char* connect, const char* initialDatabase, b
     m_host.SetMainStatusText("");
     return false;
   }
-  ConnectedSequence(initialDatabase, reconnect, changeAttributes, reconnectText);
+  try {
+    ConnectedSequence(initialDatabase, reconnect, changeAttributes, reconnectText);
+  } catch (const ServerCallCanceled&) {
+    // The connection is open but the server stopped answering while the window took it over:
+    // the attempt ends as a canceled one, and a connection left to its call goes with it.
+    CloseConnections();
+    const std::string text = "The connection attempt to " + ConnectTargetText(connect ? connect : "") + " was canceled.";
+    if (IsLogOpen()) {
+      WriteLog("[Exception(s)]\n" + text + "\n\n");
+      m_host.PostMainCloseOnce();
+    } else {
+      m_host.BringWindowUp();
+      m_host.ShowConnectCanceled(text);
+    }
+    m_host.SetMainStatusText("");
+    return false;
+  }
   return true;
 }
 
@@ -280,6 +350,8 @@ bool ConnectSession::Attempt(const char* connect, bool reconnect, bool changeAtt
   bool logOpen = IsLogOpen();
   try {
     OpenDatabasePrompted(m_database, s, CDatabase::noOdbcDialog);
+  } catch (const ServerCallCanceled&) {
+    throw;
   } catch (const CDBException&) {
     if (logOpen) throw;
   } catch (const std::bad_alloc&) {
@@ -330,14 +402,40 @@ void ConnectSession::ConnectedSequence(const char* initialDatabase, bool reconne
   ResetConnectionState(!reconnect);
   m_host.ResetConnectionState(!reconnect);
   m_database.SetQueryTimeout(m_host.QueryTimeout());
-  try {
-    m_info.m_strBatchSeparator = m_host.BatchSeparator();
-    m_info.m_bUseQuotedIdentifiers = m_host.UseQuotedIdentifiers();
-    ReadConnectionInfo(m_database, m_info);
-    // A FileMaker connection always runs in autocommit mode.
-    if (m_info.m_bDbmsFileMaker) m_bAutoCommit = m_bAutoCommitConfigured = true;
-  } catch (...) {
-  }
+  // A call of the connect that the user cancels ends the connect; a connection left to its call
+  // goes with it, and the connect says so itself.
+  auto leave = [this](kv::wait::Call& call) { call.HoldUntilEnd(ReleaseConnection()); };
+  // What the server tells of the new connection, asked in one call.
+  struct Facts {
+    ConnectionInfo info;
+    DatabaseServerNames names;
+  };
+  auto facts = std::make_shared<Facts>();
+  facts->info.m_strBatchSeparator = m_host.BatchSeparator();
+  facts->info.m_bUseQuotedIdentifiers = m_host.UseQuotedIdentifiers();
+  const std::string initial = initialDatabase ? initialDatabase : "";
+  CallOnConnectionFor(
+      m_database, "Reading the information of the connection...",
+      [facts, initial](CKVDatabase& db) {
+        try {
+          ReadConnectionInfo(db, facts->info);
+        } catch (...) {
+        }
+        if (!initial.empty()) {
+          try {
+            UseDatabaseOn(db, facts->info, initial);
+          } catch (...) {
+          }
+        }
+        DatabaseServerNames unprobed;
+        facts->names = GetDatabaseAndServerNames(
+            db, [&] { return CurrentDatabaseOn(db, facts->info, unprobed, false); }, facts->info.m_bDbmsMySql);
+      },
+      leave);
+  m_info = facts->info;
+  m_names = facts->names;
+  // A FileMaker connection always runs in autocommit mode.
+  if (m_info.m_bDbmsFileMaker) m_bAutoCommit = m_bAutoCommitConfigured = true;
   if (m_pRecordset) {
     try {
       m_pRecordset->Close();
@@ -345,34 +443,53 @@ void ConnectSession::ConnectedSequence(const char* initialDatabase, bool reconne
     }
   }
   m_pRecordset = std::make_unique<CRecordsetEx>(&m_database, m_host.RecordsetOwner());
-  if (initialDatabase && *initialDatabase) TryUseDatabase(initialDatabase);
-  m_names = GetDatabaseAndServerNames(m_database, [this] { return GetCurrentDatabase(false); },
-                                      m_info.m_bDbmsMySql);
   try {
     m_dataSourceNames = BuildDataSourceNames(m_info.m_bDbmsDb2, m_info.m_strConnectNoPwd, m_info.m_strDsn,
                                              m_info.m_strConnectStringDsn);
   } catch (...) {
   }
   m_bCatalogBarInUse = m_host.FillCatalogCombo(true);
+  if (!m_database.IsOpen()) throw ServerCallCanceled{"", true};
   m_bAutoCommitConfigured = m_bAutoCommit;
   if (!m_info.m_bTransactionsSupported) m_bAutoCommit = true;
   if (!m_bAutoCommit && m_info.m_bTransactionsSupported) {
-    SQLUINTEGER level = IsolationLevelConstant(m_host.IsolationLevel());
-    if (level != 0) {
-      try {
-        m_database.SetIsolationLevel(level);
-      } catch (...) {
-        bool foreign = false;
-        m_strPendingMessages = ConnectErrorText(std::current_exception(), foreign);
-      }
-    }
-    // A failed begin adds its error to what the connect collected (an isolation level the
-    // driver refused), so that neither is lost, also when both refusals read alike.
-    std::string beginError;
-    if (!BeginTransaction(beginError)) {
+    struct Begin {
+      std::string isolationError;
+      std::string beginError;
+      bool begun = false;
+    };
+    auto begin = std::make_shared<Begin>();
+    const SQLUINTEGER level = IsolationLevelConstant(m_host.IsolationLevel());
+    CallOnConnectionFor(
+        m_database, "Beginning a transaction...",
+        [begin, level](CKVDatabase& db) {
+          if (level != 0) {
+            try {
+              db.SetIsolationLevel(level);
+            } catch (...) {
+              bool foreign = false;
+              begin->isolationError = ConnectErrorText(std::current_exception(), foreign);
+            }
+          }
+          try {
+            begin->begun = db.BeginTrans();
+          } catch (...) {
+            bool foreign = false;
+            begin->beginError = ConnectErrorText(std::current_exception(), foreign);
+          }
+        },
+        leave);
+    if (!begin->isolationError.empty()) m_strPendingMessages = begin->isolationError;
+    if (begin->begun) {
+      m_bTransactionOpen = true;
+      m_bTransactionDirty = false;
+    } else {
+      // A failed begin adds its error to what the connect collected (an isolation level the
+      // driver refused), so that neither is lost, also when both refusals read alike.
       m_bAutoCommit = true;
-      if (!beginError.empty())
-        m_strPendingMessages = m_strPendingMessages.empty() ? beginError : m_strPendingMessages + "\n\n" + beginError;
+      if (!begin->beginError.empty())
+        m_strPendingMessages = m_strPendingMessages.empty() ? begin->beginError
+                                                            : m_strPendingMessages + "\n\n" + begin->beginError;
     }
   }
   ReportAutoCommitMode();
@@ -382,10 +499,12 @@ void ConnectSession::ConnectedSequence(const char* initialDatabase, bool reconne
 
 bool ConnectSession::BeginTransaction(std::string& error) {
   try {
-    if (!m_database.BeginTrans()) return false;
+    if (!CallServer("Beginning a transaction...", [](CKVDatabase& db) { return db.BeginTrans(); })) return false;
     m_bTransactionOpen = true;
     m_bTransactionDirty = false;
     return true;
+  } catch (const ServerCallCanceled&) {
+    throw;
   } catch (...) {
     bool foreign = false;
     error = ConnectErrorText(std::current_exception(), foreign);
@@ -417,26 +536,22 @@ void ConnectSession::ReportAutoCommitMode() {
                                          : "Connection was established with autocommit mode off.";
 }
 
-std::string ConnectSession::FirstValue(const std::string& sql) {
+std::string FirstValueOn(CKVDatabase& db, const std::string& sql) {
   std::string value;
-  if (!m_pRecordset) return value;
   try {
-    if (m_pRecordset->OpenQuery(sql, 0) && !m_pRecordset->IsBOF() && !m_pRecordset->IsEOF()) {
-      m_pRecordset->GetFieldValue(0, value);
+    CRecordsetEx rs(&db, nullptr);
+    if (rs.OpenQuery(sql, 0) && !rs.IsBOF() && !rs.IsEOF()) {
+      rs.GetFieldValue(0, value);
       value = Trim(value);
     }
+    rs.Close();
   } catch (...) {
     value.clear();
-  }
-  try {
-    m_pRecordset->Close();
-  } catch (...) {
   }
   return value;
 }
 
-std::string ConnectSession::GetCurrentDatabase(bool verify) {
-  const ConnectionInfo& f = m_info;
+std::string CurrentDatabaseOn(CKVDatabase& db, ConnectionInfo& f, DatabaseServerNames& names, bool verify) {
   std::string name;
   const char* sql = nullptr;
   if (f.m_bTransactSqlFamily)
@@ -450,44 +565,43 @@ std::string ConnectSession::GetCurrentDatabase(bool verify) {
     sql = "SELECT CURRENT_DATABASE();";
   // A MySQL-family session without a database stays without one: it is not moved into the
   // server's own schema, and the driver's own answers for it ("null") name no database.
-  if (sql) name = FirstValue(sql);
+  if (sql) name = FirstValueOn(db, sql);
   if (f.m_bDbmsMySql && name.empty()) return name;
   if (name.empty() && !f.m_bFileDatabase && !f.m_bDbmsDb2 && !f.m_bDbmsOracle && !f.m_bDbmsMimer &&
-      !f.m_bDbmsFirebird && m_names.dbNameFnChecked && (m_names.dbNameFnSupported || m_names.dbNameFnUsed)) {
-    if (m_names.dbNameFnSupported) {
-      name = FirstValue("SELECT {fn DATABASE()}");
-      if (name.empty()) m_names.dbNameFnSupported = false;
+      !f.m_bDbmsFirebird && names.dbNameFnChecked && (names.dbNameFnSupported || names.dbNameFnUsed)) {
+    if (names.dbNameFnSupported) {
+      name = FirstValueOn(db, "SELECT {fn DATABASE()}");
+      if (name.empty()) names.dbNameFnSupported = false;
     }
-    if (m_names.dbNameFnUsed && name.empty()) {
-      name = FirstValue("SELECT {fn DATABASE()};");
-      if (name.empty()) m_names.dbNameFnUsed = false;
+    if (names.dbNameFnUsed && name.empty()) {
+      name = FirstValueOn(db, "SELECT {fn DATABASE()};");
+      if (name.empty()) names.dbNameFnUsed = false;
     }
   }
   if (name.empty()) {
-    m_info.m_bPostgreSqlDatabaseInString = false;
+    f.m_bPostgreSqlDatabaseInString = false;
     try {
-      name = Trim(m_database.GetCurrentCatalog());
+      name = Trim(db.GetCurrentCatalog());
     } catch (...) {
     }
   }
   if (!verify) return name;
   if (name.empty()) return std::string();
   try {
-    SetCurrentCatalog(name);
+    SetCurrentCatalogOn(db, f, name);
     return name;
   } catch (...) {
     return std::string();
   }
 }
 
-void ConnectSession::SetCurrentCatalog(const std::string& name) {
-  if (m_info.m_bPostgreSqlDatabaseInString && !m_info.m_bHasCurrentCatalog) return;
-  SQLRETURN rc = SQLSetConnectAttr(m_database.m_hdbc, SQL_ATTR_CURRENT_CATALOG, (SQLPOINTER)name.c_str(), SQL_NTS);
-  if (!m_database.Check(rc)) m_database.ThrowDBException(rc);
+void SetCurrentCatalogOn(CKVDatabase& db, const ConnectionInfo& info, const std::string& name) {
+  if (info.m_bPostgreSqlDatabaseInString && !info.m_bHasCurrentCatalog) return;
+  SQLRETURN rc = SQLSetConnectAttr(db.m_hdbc, SQL_ATTR_CURRENT_CATALOG, (SQLPOINTER)name.c_str(), SQL_NTS);
+  if (!db.Check(rc)) db.ThrowDBException(rc);
 }
 
-void ConnectSession::UseDatabase(const std::string& name) {
-  const ConnectionInfo& f = m_info;
+void UseDatabaseOn(CKVDatabase& db, const ConnectionInfo& f, const std::string& name) {
   if (f.m_bTransactSqlFamily || f.m_bDbmsMySql) {
     std::string sql;
     if (f.m_bDbmsSybaseAse)
@@ -496,15 +610,51 @@ void ConnectSession::UseDatabase(const std::string& name) {
       sql = "use " + QuoteIdentifier(name, "[", "]");
     else
       sql = "use " + QuoteIdentifier(name, f.m_strQuotePrefix, f.m_strQuoteSuffix);
-    m_database.ExecuteSQL(sql.c_str());
+    db.ExecuteSQL(sql.c_str());
   }
-  SetCurrentCatalog(name);
+  SetCurrentCatalogOn(db, f, name);
+}
+
+std::function<void(kv::wait::Call&)> ConnectSession::LeaveToCall(const std::string& what) {
+  return [this, what](kv::wait::Call& call) {
+    call.HoldUntilEnd(ReleaseConnection());
+    // The transaction went with the connection: its holder rolls it back before it closes.
+    m_bTransactionOpen = m_bTransactionDirty = false;
+    m_host.ConnectionLeft(what);
+  };
+}
+
+std::string ConnectSession::GetCurrentDatabase(bool verify) {
+  if (!m_database.IsOpen()) return std::string();
+  struct Facts {
+    ConnectionInfo info;
+    DatabaseServerNames names;
+  };
+  auto facts = std::make_shared<Facts>(Facts{m_info, m_names});
+  std::string name = CallServer("Reading the current database...", [facts, verify](CKVDatabase& db) {
+    return CurrentDatabaseOn(db, facts->info, facts->names, verify);
+  });
+  m_info = facts->info;
+  m_names = facts->names;
+  return name;
+}
+
+void ConnectSession::SetCurrentCatalog(const std::string& name) {
+  CallServer("Changing the current database to " + name + "...",
+             [info = m_info, name](CKVDatabase& db) { SetCurrentCatalogOn(db, info, name); });
+}
+
+void ConnectSession::UseDatabase(const std::string& name) {
+  CallServer("Changing the current database to " + name + "...",
+             [info = m_info, name](CKVDatabase& db) { UseDatabaseOn(db, info, name); });
 }
 
 bool ConnectSession::TryUseDatabase(const std::string& name) {
   try {
     UseDatabase(name);
     return true;
+  } catch (const ServerCallCanceled&) {
+    throw;
   } catch (...) {
     return false;
   }

@@ -12,6 +12,7 @@
 #include "connection/DataSourceNames.h"
 #include "connection/KVDatabase.h"
 #include "connection/RecordsetEx.h"
+#include "connection/ServerCall.h"
 
 // What the connect sequence needs of its window, the main frame and the application.
 class IConnectHost {
@@ -60,6 +61,12 @@ class IConnectHost {
   virtual void OnConnected() = 0;
   // The autocommit pane's tip.
   virtual void SetAutoCommitTip(const std::string& tip) = 0;
+  // A call that waited on the server was canceled and did not end: its connection went with it
+  // and the session is closed. The window goes on disconnected, with its SQL, and says so;
+  // `what` is what was waited for.
+  virtual void ConnectionLeft(const std::string& what) = 0;
+  // A connect the user canceled: the box that says so, without Retry.
+  virtual void ShowConnectCanceled(const std::string& text) { ShowStopBox(text); }
 };
 
 // Raised with a text of its own where a connect fails with nothing from the driver.
@@ -90,14 +97,23 @@ class ConnectSession {
   static const char* AutoCommitTip(bool autoCommit) {
     return autoCommit ? "Autocommit mode is on" : "Autocommit mode is off";
   }
-  // Closes the statement and both connections.
-  void CloseConnections();
+  // Closes the statement and both connections; the disconnects run off the UI thread, waited
+  // for a few seconds at most (not at all without `wait`).
+  void CloseConnections(bool wait = true);
   // Lets go of the connection without a single driver call, for when a worker is held inside
   // the driver on it (any call on the connection would wait for that worker): the session is
   // left closed, and the returned object holds the connection and the session's statement on
   // it, and closes both (the statement first) when the last holder lets it go. Null when the
   // session had no connection open.
   std::shared_ptr<CKVDatabase> ReleaseConnection();
+
+  // Runs body(connection) off the UI thread on the session's connection (CallOnConnection):
+  // ServerCallCanceled when the user canceled; when the call did not end, its connection went
+  // with it, the session is closed and the host has been told.
+  template <class Fn>
+  auto CallServer(const std::string& what, Fn body) {
+    return CallOnConnectionFor(m_database, what, std::move(body), LeaveToCall(what));
+  }
 
   // The current database as the server reports it; empty when nothing tells.
   std::string GetCurrentDatabase(bool verify);
@@ -131,15 +147,24 @@ class ConnectSession {
 
  private:
   bool Attempt(const char* connect, bool reconnect, bool changeAttributes, bool retry);
+  std::function<void(kv::wait::Call&)> LeaveToCall(const std::string& what);
   void ConnectedSequence(const char* initialDatabase, bool reconnect, bool changeAttributes,
                          bool reconnectText);
-  std::string FirstValue(const std::string& sql);
 
   IConnectHost& m_host;
   // What the user typed into the attribute dialog during the connect that runs, for its Retry.
   ConnectTyping m_typing;
   bool m_bRetrying = false;
 };
+
+// The steps that ask the server, on a connection given to them, with the connection's facts:
+// they run off the UI thread on a lent connection, so they touch nothing of the session. What
+// the server tells of the connection is written into `info` and `names`.
+std::string CurrentDatabaseOn(CKVDatabase& db, ConnectionInfo& info, DatabaseServerNames& names, bool verify);
+void SetCurrentCatalogOn(CKVDatabase& db, const ConnectionInfo& info, const std::string& name);
+void UseDatabaseOn(CKVDatabase& db, const ConnectionInfo& info, const std::string& name);
+// The first column of the first row of the SQL, trimmed; empty on any failure.
+std::string FirstValueOn(CKVDatabase& db, const std::string& sql);
 
 // The texts a failed connect or driver step shows, from the exception in flight: a database
 // exception's tidied texts, the memory text, another exception's message, a ConnectFailure's

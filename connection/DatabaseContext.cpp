@@ -24,20 +24,14 @@ const char* ListingQuery(const ConnectionInfo& f) {
   return nullptr;
 }
 
-bool ListingDone(ConnectSession& session, bool opened, const std::vector<std::string>& names) {
-  const bool ok = opened && !names.empty();
-  if (!ok) session.m_info.m_bPostgreSqlDatabaseInString = false;
-  return ok;
-}
-
 }  // namespace
 
-bool ListDatabasesByQuery(ConnectSession& session, std::vector<std::string>& names) {
+bool ListDatabasesByQuery(CKVDatabase& db, const ConnectionInfo& info, std::vector<std::string>& names) {
   names.clear();
   bool opened = false;
   try {
-    if (const char* sql = ListingQuery(session.m_info)) {
-      CRecordsetEx rs(&session.m_database, nullptr);
+    if (const char* sql = ListingQuery(info)) {
+      CRecordsetEx rs(&db, nullptr);
       opened = rs.OpenQuery(sql, 0);
       if (opened && !rs.IsBOF()) {
         while (!rs.IsEOF()) {
@@ -60,14 +54,14 @@ bool ListDatabasesByQuery(ConnectSession& session, std::vector<std::string>& nam
   } catch (...) {
     opened = false;
   }
-  return ListingDone(session, opened, names);
+  return opened && !names.empty();
 }
 
-bool ListCatalogs(ConnectSession& session, std::vector<std::string>& names) {
+bool ListCatalogs(CKVDatabase& db, std::vector<std::string>& names) {
   names.clear();
   bool opened = false;
   try {
-    CDatabases dbs(&session.m_database);
+    CDatabases dbs(&db);
     opened = dbs.Open("%");
     if (opened) {
       while (!dbs.IsEOF()) {
@@ -80,7 +74,7 @@ bool ListCatalogs(ConnectSession& session, std::vector<std::string>& names) {
   } catch (...) {
     opened = false;
   }
-  return ListingDone(session, opened, names);
+  return opened && !names.empty();
 }
 
 std::string ConnectStringForDatabase(std::string_view connect, std::string_view name) {
@@ -108,27 +102,51 @@ bool DatabaseContext::FillCatalogCombo(bool requireDatabase) {
   m_combo.items.clear();
   m_combo.selected = -1;
   try {
-    std::string cur = m_session.GetCurrentDatabase(true);
-    if (!(requireDatabase && cur.empty())) {
-      std::vector<std::string> names;
-      if (ListDatabasesByQuery(m_session, names) || ListCatalogs(m_session, names)) {
-        int listed = 0;
-        for (const std::string& raw : names) {
-          std::string name = Trim(raw);
-          if (name.empty()) continue;
-          ++listed;
-          if (m_combo.Find(name) < 0) m_combo.items.push_back(name);
+    // The current database and the list, asked of the server in one call.
+    struct Listing {
+      ConnectionInfo info;
+      DatabaseServerNames names;
+      std::string current;
+      std::vector<std::string> databases;
+      bool listed = false;
+    };
+    auto listing = std::make_shared<Listing>();
+    listing->info = m_session.m_info;
+    listing->names = m_session.m_names;
+    if (m_session.IsOpen())
+      m_session.CallServer("Reading the list of databases...", [listing, requireDatabase](CKVDatabase& db) {
+        Listing& l = *listing;
+        l.current = CurrentDatabaseOn(db, l.info, l.names, true);
+        if (requireDatabase && l.current.empty()) return;
+        // A server whose listing query gives nothing is not asked for the database by name again.
+        l.listed = ListDatabasesByQuery(db, l.info, l.databases);
+        if (!l.listed) {
+          l.info.m_bPostgreSqlDatabaseInString = false;
+          l.listed = ListCatalogs(db, l.databases);
         }
-        if (cur.empty()) cur = kUnknownDatabase;
-        if (listed == 1 && !EqualsNoCase(cur, kUnknownDatabase)) m_combo.items = {cur};
-        m_combo.items.push_back(kRefreshCatalogItem);
-        m_combo.Select(cur);
-        if (!EqualsNoCase(m_strDatabase, cur)) {
-          m_strDatabase = cur;
-          m_host.DatabaseChanged();
-        }
-        result = true;
+      });
+    if (m_session.IsOpen()) {
+      m_session.m_info = listing->info;
+      m_session.m_names = listing->names;
+    }
+    std::string cur = listing->current;
+    if (listing->listed) {
+      int listed = 0;
+      for (const std::string& raw : listing->databases) {
+        std::string name = Trim(raw);
+        if (name.empty()) continue;
+        ++listed;
+        if (m_combo.Find(name) < 0) m_combo.items.push_back(name);
       }
+      if (cur.empty()) cur = kUnknownDatabase;
+      if (listed == 1 && !EqualsNoCase(cur, kUnknownDatabase)) m_combo.items = {cur};
+      m_combo.items.push_back(kRefreshCatalogItem);
+      m_combo.Select(cur);
+      if (!EqualsNoCase(m_strDatabase, cur)) {
+        m_strDatabase = cur;
+        m_host.DatabaseChanged();
+      }
+      result = true;
     }
   } catch (...) {
   }

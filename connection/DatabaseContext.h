@@ -19,9 +19,9 @@ inline constexpr const char* kDisconnectQuestion =
 
 // The databases by the DBMS's own listing query (MySQL family, Transact-SQL family, Informix,
 // PostgreSQL with the database in its string); false when there is none or it gave nothing.
-bool ListDatabasesByQuery(ConnectSession& session, std::vector<std::string>& names);
+bool ListDatabasesByQuery(CKVDatabase& db, const ConnectionInfo& info, std::vector<std::string>& names);
 // The databases by the catalog function (every catalog); false when it gave nothing.
-bool ListCatalogs(ConnectSession& session, std::vector<std::string>& names);
+bool ListCatalogs(CKVDatabase& db, std::vector<std::string>& names);
 
 // The connection string with its DATABASE entry set to `name` (quoted as the value needs);
 // empty when the string has no DATABASE entry to change.

@@ -8,6 +8,9 @@
 namespace {
 
 constexpr const char* kAutoCommitOnText = "Autocommit mode is on.";
+constexpr const char* kCommitCanceledText = "The commit was canceled.";
+constexpr const char* kRollbackCanceledText = "The rollback was canceled.";
+constexpr const char* kBeginCanceledText = "Beginning the transaction was canceled.";
 
 std::string FailureText(std::exception_ptr error) {
   bool foreign = false;
@@ -64,10 +67,17 @@ bool TransactionControl::EndTransaction(bool commit, bool reportError) {
   ShowStatus("Please wait...");
   bool result = false;
   std::string error;
+  bool left = false;
   try {
-    result = commit ? m_session.m_database.CommitTrans() : m_session.m_database.Rollback();
+    result = m_session.CallServer(commit ? "Committing the transaction..." : "Rolling back the transaction...",
+                                  [commit](CKVDatabase& db) { return commit ? db.CommitTrans() : db.Rollback(); });
     m_session.m_bTransactionOpen = false;
     m_session.m_bTransactionDirty = false;
+  } catch (const ServerCallCanceled& c) {
+    // A connection left to the call is gone, and the window says so itself.
+    result = false;
+    left = c.connectionLeft;
+    error = commit ? kCommitCanceledText : kRollbackCanceledText;
   } catch (...) {
     result = false;
     error = FailureText(std::current_exception());
@@ -75,7 +85,7 @@ bool TransactionControl::EndTransaction(bool commit, bool reportError) {
   if (!result && error.empty()) error = kUnknownErrorText;
   ShowStatus("");
   m_host.TransactionStateChanged();
-  if (!result && reportError) {
+  if (!result && reportError && !left) {
     m_host.RestoreAndActivate();
     m_host.ShowStopBox(error);
   }
@@ -90,9 +100,17 @@ bool TransactionControl::BeginTransaction(bool showStatus) {
     result = true;
   } else {
     try {
-      result = m_session.m_database.BeginTrans();
+      result = m_session.CallServer("Beginning a transaction...", [](CKVDatabase& db) { return db.BeginTrans(); });
       m_session.m_bTransactionOpen = result;
       m_session.m_bTransactionDirty = false;
+    } catch (const ServerCallCanceled& c) {
+      result = false;
+      if (c.connectionLeft) {
+        if (showStatus) ShowStatus("");
+        m_host.TransactionStateChanged();
+        return false;
+      }
+      error = kBeginCanceledText;
     } catch (...) {
       result = false;
       error = FailureText(std::current_exception());
@@ -103,9 +121,14 @@ bool TransactionControl::BeginTransaction(bool showStatus) {
     if (showStatus) {
       // The end of the last transaction put the connection back into autocommit mode, so the
       // window says so instead of showing a manual-commit mode that is no longer in force.
-      if (m_session.m_database.m_hdbc != SQL_NULL_HDBC)
-        SQLSetConnectAttr(m_session.m_database.m_hdbc, SQL_ATTR_AUTOCOMMIT,
-                          reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_ON), 0);
+      if (m_session.IsOpen()) {
+        try {
+          m_session.CallServer("Switching to autocommit mode...", [](CKVDatabase& db) {
+            SQLSetConnectAttr(db.m_hdbc, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_ON), 0);
+          });
+        } catch (...) {
+        }
+      }
       m_session.m_bAutoCommit = true;
       m_session.m_bTransactionOpen = false;
       m_session.m_bTransactionDirty = false;
@@ -137,7 +160,8 @@ void TransactionControl::ResumeTransactionAfterClose(bool destroying) {
 void TransactionControl::RollbackOpenTransaction() {
   if (!m_session.m_bTransactionOpen) return;
   try {
-    if (m_session.IsOpen()) m_session.m_database.Rollback();
+    if (m_session.IsOpen())
+      m_session.CallServer("Rolling back the transaction...", [](CKVDatabase& db) { db.Rollback(); });
   } catch (...) {
   }
   m_session.m_bTransactionOpen = false;

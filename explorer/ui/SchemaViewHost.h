@@ -2,10 +2,12 @@
 // What the object explorer needs of its query window. The query window implements it; tests
 // implement it over a plain editor and a connection of their own.
 #include "connection/KVDatabase.h"
+#include "connection/ServerCall.h"
 #include "explorer/ExplorerConnectionInfo.h"
 
 #include <wx/print.h>
 
+#include <functional>
 #include <map>
 #include <string>
 
@@ -16,6 +18,28 @@ class ISchemaViewHost {
  public:
   // The window's connection, null while it has no open connection handle.
   virtual CKVDatabase* GetExplorerDatabase() = 0;
+  // Runs body on the window's connection off the UI thread while the window waits for it with
+  // the wait window (connection/ServerCall.h): the body gets a connection that shares the
+  // window's and must hold what it uses by value. Throws what the body throws, and
+  // ServerCallCanceled when the user canceled; when the call did not end, the connection went
+  // with it and the window goes on disconnected.
+  virtual void CallServer(const std::string& what, std::function<void(CKVDatabase&)> body) {
+    CKVDatabase* db = GetExplorerDatabase();
+    if (db == nullptr) throw ServerCallCanceled{what, true};
+    CallOnConnection(*db, what, std::move(body), nullptr);
+  }
+  // The same for a body with a result.
+  template <class Fn>
+  auto CallServerFor(const std::string& what, Fn body) -> std::invoke_result_t<Fn&, CKVDatabase&> {
+    using Result = std::invoke_result_t<Fn&, CKVDatabase&>;
+    if constexpr (std::is_void_v<Result>) {
+      CallServer(what, std::move(body));
+    } else {
+      auto result = std::make_shared<Result>();
+      CallServer(what, [result, body = std::move(body)](CKVDatabase& db) mutable { *result = body(db); });
+      return std::move(*result);
+    }
+  }
   // DBMS flags, quotes and names of the current connection.
   virtual const ExplorerConnectionInfo& GetExplorerConnectionInfo() const = 0;
   // A batch runs in the window; the explorer then reads no catalog.

@@ -5,6 +5,7 @@
 #include <strings.h>
 
 #include "platform/odbc/OdbcEnvironment.h"
+#include "platform/odbc/StatementWatch.h"
 
 CDatabase::CDatabase() = default;
 
@@ -117,10 +118,10 @@ void CDatabase::Free() {
   m_hdbc = SQL_NULL_HDBC;
 }
 
-void CDatabase::TakeConnection(CDatabase& other) {
+void CDatabase::CopyConnection(const CDatabase& other) {
   if (&other == this) return;
   m_hdbc = other.m_hdbc;
-  m_strConnect = std::move(other.m_strConnect);
+  m_strConnect = other.m_strConnect;
   m_bTransactions = other.m_bTransactions;
   m_bUpdatable = other.m_bUpdatable;
   m_dwLoginTimeout = other.m_dwLoginTimeout;
@@ -129,21 +130,15 @@ void CDatabase::TakeConnection(CDatabase& other) {
   m_bStripTrailingSpaces = other.m_bStripTrailingSpaces;
   m_bIncRecordCountOnAdd = other.m_bIncRecordCountOnAdd;
   m_bAddForUpdate = other.m_bAddForUpdate;
-  m_chIDQuoteChar = std::move(other.m_chIDQuoteChar);
+  m_chIDQuoteChar = other.m_chIDQuoteChar;
   m_bPrepareSeveralStatements = other.m_bPrepareSeveralStatements;
+}
+
+void CDatabase::TakeConnection(CDatabase& other) {
+  if (&other == this) return;
+  CopyConnection(other);
   CDatabase closed;
-  other.m_hdbc = SQL_NULL_HDBC;
-  other.m_strConnect.clear();
-  other.m_bTransactions = closed.m_bTransactions;
-  other.m_bUpdatable = closed.m_bUpdatable;
-  other.m_dwLoginTimeout = closed.m_dwLoginTimeout;
-  other.m_dwQueryTimeout = closed.m_dwQueryTimeout;
-  other.m_hstmt = SQL_NULL_HSTMT;
-  other.m_bStripTrailingSpaces = closed.m_bStripTrailingSpaces;
-  other.m_bIncRecordCountOnAdd = closed.m_bIncRecordCountOnAdd;
-  other.m_bAddForUpdate = closed.m_bAddForUpdate;
-  other.m_chIDQuoteChar.clear();
-  other.m_bPrepareSeveralStatements = closed.m_bPrepareSeveralStatements;
+  other.CopyConnection(closed);
 }
 
 void CDatabase::Close() {
@@ -177,6 +172,11 @@ void CDatabase::ExecuteSQL(const char* lpszSQL) {
   SQLHSTMT hstmt = SQL_NULL_HSTMT;
   SQLRETURN rc = SQLAllocHandle(SQL_HANDLE_STMT, m_hdbc, &hstmt);
   if (!Check(rc)) ThrowDBException(rc);
+  kvodbc::StatementWatch::Allocated(hstmt);
+  auto freeStatement = [hstmt] {
+    kvodbc::StatementWatch::Freeing(hstmt);
+    SQLFreeHandle(SQL_HANDLE_STMT, hstmt);
+  };
   try {
     OnSetOptions(hstmt);
     do {
@@ -190,10 +190,10 @@ void CDatabase::ExecuteSQL(const char* lpszSQL) {
       } while (rc == SQL_STILL_EXECUTING);
     } while (SQL_SUCCEEDED(rc));
   } catch (...) {
-    SQLFreeHandle(SQL_HANDLE_STMT, hstmt);
+    freeStatement();
     throw;
   }
-  SQLFreeHandle(SQL_HANDLE_STMT, hstmt);
+  freeStatement();
 }
 
 bool CDatabase::Check(SQLRETURN nRetCode) const {

@@ -52,6 +52,10 @@ class CDatabase {
   // Takes over the open connection of `other` (its handle, string, time-outs and connection
   // information) without a driver call; `other` is left closed, as after Close.
   void TakeConnection(CDatabase& other);
+  // Works on the open connection of `other` as well (its handle, string, time-outs and connection
+  // information), which keeps owning it: the copy must be given up (its handle set to null)
+  // before `other` closes, and is never closed itself.
+  void CopyConnection(const CDatabase& other);
 
   // Executes SQL directly on a statement of its own; throws CDBException on failure.
   void ExecuteSQL(const char* lpszSQL);

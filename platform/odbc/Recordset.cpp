@@ -1,5 +1,7 @@
 #include "platform/odbc/Recordset.h"
 
+#include "platform/odbc/StatementWatch.h"
+
 #include <cstring>
 
 namespace {
@@ -57,7 +59,10 @@ SQLINTEGER NativeError(SQLHSTMT h) {
 CRecordset::CRecordset(CDatabase* pDatabase) : m_pDatabase(pDatabase) {
   if (CDatabase* db = Database(); db && db->IsOpen()) {
     SQLHSTMT h = SQL_NULL_HSTMT;
-    if (SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_STMT, db->m_hdbc, &h))) m_hstmt = h;
+    if (SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_STMT, db->m_hdbc, &h))) {
+      m_hstmt = h;
+      kvodbc::StatementWatch::Allocated(h);
+    }
   }
 }
 
@@ -104,6 +109,7 @@ bool CRecordset::AllocStatement(unsigned nOpenType, const char* lpszSQL, unsigne
       return false;
     }
     m_hstmt = h;
+    kvodbc::StatementWatch::Allocated(h);
   } else {
     SQLFreeStmt(h, SQL_CLOSE);
     SQLFreeStmt(h, SQL_UNBIND);
@@ -292,7 +298,10 @@ bool CRecordset::IsFieldNull(const void* pField) const {
 void CRecordset::FreeStatement() {
   std::lock_guard<std::mutex> lock(m_cancelLock);
   SQLHSTMT h = m_hstmt.exchange(SQL_NULL_HSTMT);
-  if (h != SQL_NULL_HSTMT) SQLFreeHandle(SQL_HANDLE_STMT, h);
+  if (h != SQL_NULL_HSTMT) {
+    kvodbc::StatementWatch::Freeing(h);
+    SQLFreeHandle(SQL_HANDLE_STMT, h);
+  }
 }
 
 void CRecordset::Close() {

@@ -39,6 +39,10 @@ bool IsUiThread() {
   return State().dispatcher && State().uiThread == std::this_thread::get_id();
 }
 
+void PostToUiThread(std::function<void()> fn) {
+  if (Dispatcher dispatch = CurrentDispatcher()) dispatch(std::move(fn));
+}
+
 // One send: the UI thread runs it only while it is still wanted.
 struct Channel::Request {
   enum class Stage { Waiting, Running, Done, Abandoned };

@@ -30,6 +30,9 @@ using Dispatcher = std::function<void(std::function<void()>)>;
 void SetDispatcher(Dispatcher dispatcher, std::thread::id uiThread);
 bool HasDispatcher();
 bool IsUiThread();
+// Any thread: queues a function to run on the UI thread, addressed to no window; dropped when
+// no UI exists.
+void PostToUiThread(std::function<void()> fn);
 
 class Channel : public std::enable_shared_from_this<Channel> {
  public:

@@ -231,6 +231,9 @@ class CChildFrame : public wxAuiMDIChildFrame,
   ConnectSession* Connection();
   // The messages the connect collected, shown in the messages pane.
   void ShowPendingMessages();
+  // A call that waited on the server was canceled and did not end: its connection went with it.
+  // The window shows itself disconnected, keeping its SQL, and says why in the messages pane.
+  void ShowConnectionLeft(const std::string& what);
   // The commands that work on the window's connection (made with it).
   CConnectionCommands* ConnectionCommands();
 

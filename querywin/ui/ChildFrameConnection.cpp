@@ -127,6 +127,16 @@ class CChildFrame::ConnectSide : public IConnectHost, public IQuerySession {
   void SetAutoCommitTip(const std::string& tip) override {
     if (f.m_pStatusBar) f.m_pStatusBar->SetAutoCommitTip(wxString::FromUTF8(tip));
   }
+  void ConnectionLeft(const std::string& what) override {
+    // The runs never see the connection again; the window shows the change once the code that
+    // waited has unwound, which may still hold explorer items or dialogs.
+    f.SetRunDatabase(nullptr);
+    f.m_bTransactionOpen = f.m_bTransactionDirty = false;
+    f.CallAfter([frame = &f, what] { frame->ShowConnectionLeft(what); });
+  }
+  void ShowConnectCanceled(const std::string& text) override {
+    KvMessageBox(wxString::FromUTF8(text), wxOK | wxICON_INFORMATION, &f);
+  }
 
   // --- IQuerySession (the window's run stops its own workers and timer)
   void CancelQueryBatch() override { f.CancelQueryBatch(); }
@@ -164,6 +174,22 @@ CChildFrame::ConnectSide& CChildFrame::ConnectState() {
 ConnectSession* CChildFrame::Connection() { return &ConnectState().session; }
 
 void CChildFrame::ShowPendingMessages() { ConnectState().ShowPendingMessages(m_strPendingMessages); }
+
+void CChildFrame::ShowConnectionLeft(const std::string& what) {
+  if (m_bDestroying) return;
+  try {
+    if (CConnectionCommands* commands = ConnectionCommands()) commands->Disconnect();
+  } catch (...) {
+  }
+  std::string waited = what;
+  while (!waited.empty() && waited.back() == '.') waited.pop_back();
+  const std::string text = "The server did not answer the cancel of \"" + waited +
+                           "\": the connection was dropped without waiting for it, and the window is disconnected.";
+  if (std::shared_ptr<QueryRunData> data = RunData()) {
+    data->AppendOutput(text);
+    if (ResultPanes* panes = Panes()) panes->ShowMessagesPane();
+  }
+}
 
 CConnectionCommands* CChildFrame::ConnectionCommands() { return &ConnectState().commands; }
 

@@ -5,6 +5,7 @@
 
 #include "querywin/ui/ChildFrameExplorer.h"
 
+#include "connection/ConnectSession.h"
 #include "connection/KVDatabase.h"
 #include "exec/QueryRunData.h"
 #include "exec/ui/QueryExecution.h"
@@ -26,6 +27,10 @@ class ChildFrameExplorerHost : public ISchemaViewHost {
   CKVDatabase* GetExplorerDatabase() override {
     std::shared_ptr<QueryRunData> data = f.RunData();
     return f.IsConnected() && data ? data->m_pDatabase.load() : nullptr;
+  }
+  void CallServer(const std::string& what, std::function<void(CKVDatabase&)> body) override {
+    if (GetExplorerDatabase() == nullptr) throw ServerCallCanceled{what, true};
+    f.Connection()->CallServer(what, std::move(body));
   }
 
   const ExplorerConnectionInfo& GetExplorerConnectionInfo() const override {

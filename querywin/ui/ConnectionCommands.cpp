@@ -342,7 +342,9 @@ std::string CConnectionCommands::SendQuotedIdentifiers(bool on) {
   std::shared_ptr<QueryRunData> data = m_frame.RunData();
   try {
     if (data) data->CloseStatement();
-    m_session.m_database.ExecuteSQL(kvconn::QuotedIdentifierStatement(on).c_str());
+    m_session.CallServer("Setting quoted identifiers...", [sql = kvconn::QuotedIdentifierStatement(on)](CKVDatabase& db) {
+      db.ExecuteSQL(sql.c_str());
+    });
     if (data) data->CloseStatement();
     return {};
   } catch (...) {

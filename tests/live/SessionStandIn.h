@@ -53,6 +53,7 @@ class SessionStandIn : public IConnectHost,
   bool FillCatalogCombo(bool requireDatabase) override { return context.FillCatalogCombo(requireDatabase); }
   void OnConnected() override { ++connects; }
   void SetAutoCommitTip(const std::string& tip) override { autoCommitTip = tip; }
+  void ConnectionLeft(const std::string& what) override { boxes.push_back("left:" + what); }
 
   // --- ITransactionHost
   bool IsDisconnected() const override { return disconnected; }

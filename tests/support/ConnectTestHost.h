@@ -48,6 +48,7 @@ class TestHost : public IConnectHost {
   bool FillCatalogCombo(bool) override { return false; }
   void OnConnected() override { ++connectedSequences; }
   void SetAutoCommitTip(const std::string& tip) override { autoCommitTip = tip; }
+  void ConnectionLeft(const std::string& what) override { boxes.push_back("left:" + what); }
 
   bool nextNoPrompt = false;
   std::string requested;

@@ -1,0 +1,151 @@
+#include "common/ui/ServerWaitWindow.h"
+
+#include <wx/app.h>
+#include <wx/button.h>
+#include <wx/dialog.h>
+#include <wx/evtloop.h>
+#include <wx/sizer.h>
+#include <wx/stattext.h>
+#include <wx/timer.h>
+#include <wx/toplevel.h>
+#include <wx/utils.h>
+
+#include <memory>
+
+#include "common/ui/MessageBox.h"
+#include "platform/uithread/ServerWait.h"
+#include "platform/uithread/ui/UiThread.h"
+
+namespace {
+
+constexpr int kTickMs = 100;
+
+std::string ElapsedText(std::chrono::steady_clock::duration elapsed) {
+  const long seconds = long(std::chrono::duration_cast<std::chrono::seconds>(elapsed).count());
+  if (seconds < 60) return "Time elapsed: " + std::to_string(seconds) + (seconds == 1 ? " second" : " seconds");
+  const long minutes = seconds / 60, rest = seconds % 60;
+  return "Time elapsed: " + std::to_string(minutes) + (minutes == 1 ? " minute " : " minutes ") +
+         std::to_string(rest) + (rest == 1 ? " second" : " seconds");
+}
+
+class WaitDialog : public wxDialog {
+ public:
+  WaitDialog(wxWindow* parent, kv::wait::Call& call)
+      : wxDialog(parent, wxID_ANY, kProgramCaption, wxDefaultPosition, wxDefaultSize, wxCAPTION | wxSYSTEM_MENU,
+                 kServerWaitWindowName),
+        m_call(call) {
+    auto* sizer = new wxBoxSizer(wxVERTICAL);
+    m_what = new wxStaticText(this, wxID_ANY, wxString::FromUTF8(call.What()), wxDefaultPosition, wxDefaultSize, 0,
+                              "ServerWaitWhat");
+    m_what->Wrap(FromDIP(420));
+    m_elapsed = new wxStaticText(this, wxID_ANY, ElapsedText(std::chrono::steady_clock::now() - call.Started()),
+                                 wxDefaultPosition, wxDefaultSize, 0, "ServerWaitElapsed");
+    m_cancel = new wxButton(this, wxID_CANCEL, "Cancel");
+    sizer->Add(m_what, 0, wxALL, FromDIP(12));
+    sizer->Add(m_elapsed, 0, wxLEFT | wxRIGHT, FromDIP(12));
+    sizer->Add(m_cancel, 0, wxALIGN_RIGHT | wxALL, FromDIP(12));
+    SetSizerAndFit(sizer);
+    m_cancel->SetDefault();
+    SetEscapeId(wxID_CANCEL);
+    SetAffirmativeId(wxID_CANCEL);
+    Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { CancelCall(); }, wxID_CANCEL);
+    Bind(wxEVT_CLOSE_WINDOW, [this](wxCloseEvent& e) {
+      if (e.CanVeto()) e.Veto();
+      CancelCall();
+    });
+    Bind(wxEVT_CHAR_HOOK, [this](wxKeyEvent& e) {
+      if (e.GetKeyCode() == WXK_ESCAPE || e.GetKeyCode() == WXK_RETURN || e.GetKeyCode() == WXK_NUMPAD_ENTER) {
+        CancelCall();
+        return;
+      }
+      e.Skip();
+    });
+  }
+
+  void Tick() {
+    m_elapsed->SetLabel(ElapsedText(std::chrono::steady_clock::now() - m_call.Started()));
+  }
+
+ private:
+  void CancelCall() {
+    if (m_call.CancelAsked()) return;
+    m_call.Cancel();
+    m_what->SetLabel(wxString::FromUTF8(m_call.What()) + "\n\nCanceling...");
+    m_what->Wrap(FromDIP(420));
+    m_cancel->Disable();
+    Fit();
+  }
+
+  kv::wait::Call& m_call;
+  wxStaticText* m_what;
+  wxStaticText* m_elapsed;
+  wxButton* m_cancel;
+};
+
+class Ticker : public wxTimer {
+ public:
+  explicit Ticker(std::function<void()> fn) : m_fn(std::move(fn)) {}
+  void Notify() override { m_fn(); }
+
+ private:
+  std::function<void()> m_fn;
+};
+
+// The window the wait window stands over: the active top-level window, else the main one.
+wxWindow* WaitParent() {
+  wxWindow* top = wxTheApp ? wxTheApp->GetTopWindow() : nullptr;
+  for (wxWindow* w : wxTopLevelWindows)
+    if (auto* t = dynamic_cast<wxTopLevelWindow*>(w); t && t->IsShown() && t->IsActive()) return t;
+  return top && top->IsShown() ? top : nullptr;
+}
+
+class WxWaiter : public kv::wait::Waiter {
+ public:
+  void Wait(kv::wait::Call& call) override {
+    // Every window keeps painting but takes no input until the call is over.
+    wxWindowDisabler disabler;
+    auto busy = std::make_unique<wxBusyCursor>();
+    wxGUIEventLoop loop;
+    // The loop is this function's; a wake-up that comes after it has gone finds the flag down.
+    auto active = std::make_shared<bool>(true);
+    auto leave = [&loop] {
+      if (loop.IsRunning()) loop.ScheduleExit();
+    };
+    WaitDialog* dialog = nullptr;
+    const auto delay = kv::wait::WindowDelay();
+    Ticker ticker([&] {
+      if (call.WaitOver()) {
+        leave();
+        return;
+      }
+      if (!dialog && std::chrono::steady_clock::now() - call.Started() >= delay) {
+        busy.reset();
+        dialog = new WaitDialog(WaitParent(), call);
+        dialog->CentreOnParent();
+        dialog->Show();
+        dialog->Raise();
+        dialog->SetFocus();
+        if (wxWindow* button = dialog->FindWindow(wxID_CANCEL)) button->SetFocus();
+      } else if (dialog) {
+        dialog->Tick();
+      }
+    });
+    call.OnEnd([active, &leave] {
+      if (*active) leave();
+    });
+    if (!call.WaitOver()) {
+      ticker.Start(kTickMs);
+      loop.Run();
+      ticker.Stop();
+    }
+    *active = false;
+    if (dialog) dialog->Destroy();
+  }
+};
+
+}  // namespace
+
+void InstallServerWaitWindow() {
+  if (!kv::uithread::HasDispatcher()) kv::uithread::ui::InstallDispatcher();
+  if (!kv::wait::HasWaiter()) kv::wait::SetWaiter(std::make_shared<WxWaiter>());
+}
