@@ -8,6 +8,7 @@
 #include <wx/utils.h>
 
 #include "connection/KVDatabase.h"
+#include "common/ui/ServerWaitWindow.h"
 #include "connection/ui/ConnectDialogs.h"
 #include "drvinfo/DrvinfoServer.h"
 #include "drvinfo/ui/DriverInfoSheet.h"
@@ -41,4 +42,6 @@ void InstallDrvinfoWindows() {
   if (wxTheApp == nullptr || !wxTheApp->IsGUI()) return;
   SetDrvinfoWindows(std::make_shared<CDrvinfoWindows>());
   InstallConnectDialogs();
+  // The component's own connect waits on the server as the program's do: painting, with Cancel.
+  InstallServerWaitWindow();
 }

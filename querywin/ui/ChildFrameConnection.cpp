@@ -11,6 +11,7 @@
 
 #include "common/TaskDialogModel.h"
 #include "common/ui/MessageBox.h"
+#include "common/ui/ServerWaitWindow.h"
 #include "common/ui/TaskDialog.h"
 #include "connection/ConnectSession.h"
 #include "connection/ui/ConnectDialogs.h"
@@ -311,6 +312,8 @@ struct DisabledWindows : CKVDatabase::ConnectScope {
 
 void InstallQueryWindowConnector() {
   InstallConnectDialogs();
+  // Calls that wait on a server keep the program painting, with a way out for the user.
+  InstallServerWaitWindow();
   CKVDatabase::SetConnectScopeFactory([]() -> std::unique_ptr<CKVDatabase::ConnectScope> {
     if (!wxThread::IsMain()) return nullptr;
     return std::make_unique<DisabledWindows>();
