@@ -68,6 +68,13 @@ std::vector<std::string> States(const CDBException& e) {
 
 }  // namespace
 
+bool IsTimeoutFailure(const CDBException& error) {
+  for (const std::string& s : States(error))
+    if (s.compare(0, 3, "HYT") == 0) return true;
+  return error.m_strError.find("timeout expired") != std::string::npos ||
+         error.m_strError.find("timed out") != std::string::npos;
+}
+
 bool ConnectNeedsCompletion(const std::string& connect, const CDBException& error) {
   const std::vector<std::string> states = States(error);
   auto anyState = [&](std::string_view prefix) {
@@ -80,9 +87,7 @@ bool ConnectNeedsCompletion(const std::string& connect, const CDBException& erro
   if (anyState("28")) return true;
   // A server that did not answer in time wants nothing of the user: asking would only start the
   // wait again.
-  if (anyState("HYT") || error.m_strError.find("timeout expired") != std::string::npos ||
-      error.m_strError.find("timed out") != std::string::npos)
-    return false;
+  if (IsTimeoutFailure(error)) return false;
   if (anyState("08") && error.m_strError.find("password authentication failed") != std::string::npos) return true;
   if (!anyState("08")) return false;
   // A connection that could not be established and holds no password: the server may well want

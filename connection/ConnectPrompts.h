@@ -52,6 +52,9 @@ bool OpenDatabasePrompted(CKVDatabase& db, const std::string& connect, unsigned 
 bool OpenWithDataSourceDialog(CKVDatabase& db, unsigned options = 0, ConnectTyping* typing = nullptr);
 bool OpenWithFileDataSourceDialog(CKVDatabase& db, ConnectTyping* typing = nullptr);
 
+// True when the driver says that the server did not answer in time.
+bool IsTimeoutFailure(const CDBException& error);
+
 // True when a connect with this string failed this way for want of what the user must give:
 // the server refused the login, or the connection could not be established and neither the
 // string nor the data source it names holds a password.

@@ -4,6 +4,7 @@
 
 #include "common/ConnectString.h"
 #include "connection/ConnectAttributes.h"
+#include "connection/ConnectPrompts.h"
 #include "platform/odbc/StatementWatch.h"
 
 namespace {
@@ -67,17 +68,27 @@ bool OpenExWaiting(CKVDatabase& db, const std::string& connect, unsigned options
   kv::wait::Request request;
   request.what = "Connecting to " + target + "...";
   if (db.m_dwLoginTimeout > 0) request.deadline = std::chrono::seconds(db.m_dwLoginTimeout);
-  const kv::wait::Outcome outcome = kv::wait::Run(
-      std::move(request), [attempt, opened, connect, options] { *opened = attempt->OpenEx(connect.c_str(), options); });
+  const auto timedOut = [&] {
+    return ServerCallCanceled{"The connection to " + target + " was not established: the server did not answer " +
+                                  "within the login time-out of " + std::to_string(db.m_dwLoginTimeout) +
+                                  (db.m_dwLoginTimeout == 1 ? " second." : " seconds."),
+                              false, true};
+  };
+  kv::wait::Outcome outcome;
+  try {
+    outcome = kv::wait::Run(std::move(request),
+                            [attempt, opened, connect, options] { *opened = attempt->OpenEx(connect.c_str(), options); });
+  } catch (const CDBException& e) {
+    // The driver kept the same time-out and ended first: the failure reads as the program's own.
+    if (db.m_dwLoginTimeout > 0 && IsTimeoutFailure(e)) throw timedOut();
+    throw;
+  }
   switch (outcome) {
     case kv::wait::Outcome::Returned:
       if (*opened) db.TakeConnection(*attempt);
       return *opened;
     case kv::wait::Outcome::TimedOut:
-      throw ServerCallCanceled{"The connection to " + target + " was not established: the server did not answer within " +
-                               "the login time-out of " + std::to_string(db.m_dwLoginTimeout) +
-                               (db.m_dwLoginTimeout == 1 ? " second." : " seconds."),
-                               false, true};
+      throw timedOut();
     default:
       throw ServerCallCanceled{"The connection attempt to " + target + " was canceled."};
   }

@@ -42,6 +42,7 @@
 #include "results/ui/MSHFlexGrid.h"
 #include "results/ui/ResultPanes.h"
 #include "support/MainFrameTest.h"
+#include "support/StoppedProcess.h"
 #include "support/TestEnv.h"
 #include "support/UiActions.h"
 #include "support/UserConnect.h"
@@ -58,51 +59,7 @@ constexpr const char* kSleep = "select pg_sleep(2), 7";
 constexpr const char* kUnanswered = "The server does not answer the attempt to cancel the query batch.";
 constexpr const char* kDropOffer = "Do you want to drop the connection without waiting for it?";
 
-// A server process stopped for as long as this lives: resumed by Resume or Terminate, by the
-// destructor, and, should the test process die first, by a watchdog process of its own.
-class StoppedProcess {
- public:
-  explicit StoppedProcess(pid_t pid) : m_pid(pid) {
-    if (::kill(pid, SIGSTOP) != 0) return;
-    m_stopped = true;
-    const pid_t parent = ::getpid();
-    m_watchdog = ::fork();
-    if (m_watchdog == 0) {
-      // Only calls that are safe after a fork of a threaded process.
-      while (::getppid() == parent) {
-        struct timespec pause {0, 100 * 1000 * 1000};
-        ::nanosleep(&pause, nullptr);
-      }
-      ::kill(pid, SIGCONT);
-      ::_exit(0);
-    }
-  }
-  ~StoppedProcess() { Resume(); }
-  StoppedProcess(const StoppedProcess&) = delete;
-  StoppedProcess& operator=(const StoppedProcess&) = delete;
-
-  bool Stopped() const { return m_stopped; }
-  void Resume() {
-    if (!m_stopped) return;
-    ::kill(m_pid, SIGCONT);
-    m_stopped = false;
-    if (m_watchdog > 0) {
-      ::kill(m_watchdog, SIGKILL);
-      ::waitpid(m_watchdog, nullptr, 0);
-      m_watchdog = -1;
-    }
-  }
-  // The server ends the process as soon as it runs again.
-  void Terminate() {
-    if (m_stopped) ::kill(m_pid, SIGTERM);
-    Resume();
-  }
-
- private:
-  pid_t m_pid;
-  pid_t m_watchdog = -1;
-  bool m_stopped = false;
-};
+using kvtest::StoppedProcess;
 
 class FrozenServer : public ::testing::Test {
  protected:
