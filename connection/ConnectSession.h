@@ -114,6 +114,12 @@ class ConnectSession {
   auto CallServer(const std::string& what, Fn body) {
     return CallOnConnectionFor(m_database, what, std::move(body), LeaveToCall(what));
   }
+  // The same, given up (as a canceled call) when it has not ended by the deadline: for the steps
+  // of closing, which never hold the user for longer than that.
+  template <class Fn>
+  auto CallServerWithin(const std::string& what, std::chrono::milliseconds deadline, Fn body) {
+    return CallOnConnectionFor(m_database, what, std::move(body), LeaveToCall(what), deadline);
+  }
 
   // The current database as the server reports it; empty when nothing tells.
   std::string GetCurrentDatabase(bool verify);

@@ -95,12 +95,13 @@ bool OpenExWaiting(CKVDatabase& db, const std::string& connect, unsigned options
 }
 
 void CallOnConnection(CDatabase& db, const std::string& what, std::function<void(CKVDatabase&)> body,
-                      const std::function<void(kv::wait::Call&)>& leave) {
+                      const std::function<void(kv::wait::Call&)>& leave, std::chrono::milliseconds deadline) {
   std::shared_ptr<CKVDatabase> lent = Lend(db);
   auto watch = std::make_shared<kvodbc::StatementWatch>();
   kv::wait::Request request;
   request.what = what;
   request.cancel = [watch] { watch->CancelAll(); };
+  request.deadline = deadline;
   std::shared_ptr<kv::wait::Call> call;
   kv::wait::Outcome outcome;
   // What the call changed of the connection's state (a time-out the driver refused) is kept.

@@ -1,6 +1,7 @@
 #pragma once
 // Driver calls that wait on a server, made off the user-interface thread (see
 // platform/uithread/ServerWait.h): a connect, and a call on an open connection.
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
@@ -37,21 +38,25 @@ bool OpenExWaiting(CKVDatabase& db, const std::string& connect, unsigned options
 // alive (Call::HoldUntilEnd) and take the connection away from its owner without a driver call;
 // without `leave`, the connection is taken from `db`, which is left closed, and closed (rolled
 // back) by the call once the driver lets it go. The body must hold what it uses by value.
+// With a deadline, a body that has not ended by then is left as a canceled one is.
 void CallOnConnection(CDatabase& db, const std::string& what, std::function<void(CKVDatabase&)> body,
-                      const std::function<void(kv::wait::Call&)>& leave);
+                      const std::function<void(kv::wait::Call&)>& leave,
+                      std::chrono::milliseconds deadline = std::chrono::milliseconds(0));
 
 // The same for a body with a result.
 template <class Fn>
 auto CallOnConnectionFor(CDatabase& db, const std::string& what, Fn body,
-                         const std::function<void(kv::wait::Call&)>& leave)
+                         const std::function<void(kv::wait::Call&)>& leave,
+                         std::chrono::milliseconds deadline = std::chrono::milliseconds(0))
     -> std::invoke_result_t<Fn&, CKVDatabase&> {
   using Result = std::invoke_result_t<Fn&, CKVDatabase&>;
   if constexpr (std::is_void_v<Result>) {
-    CallOnConnection(db, what, std::move(body), leave);
+    CallOnConnection(db, what, std::move(body), leave, deadline);
   } else {
     auto result = std::make_shared<Result>();
     CallOnConnection(
-        db, what, [result, body = std::move(body)](CKVDatabase& c) mutable { *result = body(c); }, leave);
+        db, what, [result, body = std::move(body)](CKVDatabase& c) mutable { *result = body(c); }, leave,
+        deadline);
     return std::move(*result);
   }
 }

@@ -160,8 +160,10 @@ void TransactionControl::ResumeTransactionAfterClose(bool destroying) {
 void TransactionControl::RollbackOpenTransaction() {
   if (!m_session.m_bTransactionOpen) return;
   try {
+    // Closing never holds the user for long: a server that does not answer is left to it.
     if (m_session.IsOpen())
-      m_session.CallServer("Rolling back the transaction...", [](CKVDatabase& db) { db.Rollback(); });
+      m_session.CallServerWithin("Rolling back the transaction...", std::chrono::seconds(5),
+                                 [](CKVDatabase& db) { db.Rollback(); });
   } catch (...) {
   }
   m_session.m_bTransactionOpen = false;

@@ -31,6 +31,7 @@
 #include "connection/ui/ConnectDialogs.h"
 #include "exec/QueryRunData.h"
 #include "exec/ui/QueryExecution.h"
+#include "platform/uithread/ServerWait.h"
 #include "querywin/CloseRules.h"
 #include "querywin/Profile.h"
 #include "querywin/ui/CFStatusBar.h"
@@ -42,6 +43,7 @@
 #include "results/ui/MSHFlexGrid.h"
 #include "results/ui/ResultPanes.h"
 #include "support/MainFrameTest.h"
+#include "support/ServerWaitActions.h"
 #include "support/StoppedProcess.h"
 #include "support/TestEnv.h"
 #include "support/UiActions.h"
@@ -67,7 +69,8 @@ class FrozenServer : public ::testing::Test {
     connect = kvtest::PgConnectString();
     KV_REQUIRE_SERVER(connect, "PostgreSQL");
     if (::geteuid() != 0) GTEST_SKIP() << "stopping the server's process takes root: it runs as its own user";
-    kv::SetAppProfile(std::make_shared<kv::MemoryProfile>());
+    profile = std::make_shared<kv::MemoryProfile>();
+    kv::SetAppProfile(profile);
     SetMessageBoxAnswerer([this](const MessageBoxRequest& r) {
       boxes.push_back(r.text.utf8_string());
       return kvtest::NextAnswer(answers, (r.style & wxYES_NO) ? wxNO : wxOK);
@@ -78,6 +81,7 @@ class FrozenServer : public ::testing::Test {
     });
     // The time a server has to answer a cancel, short for the test.
     QueryExecution::SetCancelAnswerTime(std::chrono::seconds(3));
+    kv::wait::SetCancelGraceTime(std::chrono::seconds(1));
     InstallQueryWindowConnector();
     frame = new CMainFrame();
     alive = frame;
@@ -99,6 +103,7 @@ class FrozenServer : public ::testing::Test {
     for (auto& data : runs) EXPECT_TRUE(data->WaitForThreads(std::chrono::seconds(60)));
     runs.clear();
     QueryExecution::SetCancelAnswerTime(std::chrono::seconds(10));
+    kv::wait::SetCancelGraceTime(std::chrono::seconds(5));
     SetQueryWindowConnector(nullptr);
     CKVTaskDialog::SetTestAnswerer(nullptr);
     SetMessageBoxAnswerer([](const MessageBoxRequest& r) { return (r.style & wxYES_NO) ? wxYES : wxOK; });
@@ -197,6 +202,7 @@ class FrozenServer : public ::testing::Test {
   }
 
   std::string connect;
+  std::shared_ptr<kv::MemoryProfile> profile;
   CMainFrame* frame = nullptr;
   wxWeakRef<CMainFrame> alive;
   std::vector<std::unique_ptr<StoppedProcess>> stopped;
@@ -448,4 +454,93 @@ TEST_F(FrozenServer, AnExitThatWaitsIsCarriedOutOnceTheServerAnswers) {
   server.Resume();
   EXPECT_TRUE(WaitFor([&] { return !alive || alive->IsBeingDeleted(); }, 60000)) << ::testing::PrintToString(boxes);
   EXPECT_EQ(boxes.size(), 2u) << ::testing::PrintToString(boxes);
+}
+
+// Commit (Ctrl+J) and Rollback (Ctrl+Shift+J) while the window's server process is stopped: the
+// program goes on, the wait window says what it waits for, and Esc leads out; the server that
+// does not answer the cancel either leaves the window disconnected with its SQL, saying so. Once
+// the server runs again, the call left behind ends and closes its connection.
+TEST_F(FrozenServer, CommitAndRollbackOnAStoppedServerLeadOutOfTheWait) {
+  struct Case {
+    const char* what;
+    int modifiers;
+    const char* waited;
+  };
+  const Case cases[] = {{"commit", wxMOD_CONTROL, "Committing the transaction..."},
+                        {"rollback", wxMOD_CONTROL | wxMOD_SHIFT, "Rolling back the transaction..."}};
+  profile->WriteInt("Options\\New Connections\\Transactions", "Auto Commit", 0);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    boxes.clear();
+    pid_t pid = 0;
+    CChildFrame* f = OpenWindow(pid);
+    ASSERT_NE(f, nullptr);
+    ASSERT_FALSE(f->m_bAutoCommit);
+    ASSERT_TRUE(Run(f, "select 1 as marked"));
+    f->m_pQryView->SetText("select 2 as kept");
+    StoppedProcess& server = Stop(pid);
+    ASSERT_TRUE(server.Stopped());
+    std::string waited;
+    kvtest::WhenServerWait([&](wxDialog* wait) {
+      waited = kvtest::ServerWaitText(wait);
+      kvtest::FocusForInput(wait->FindWindow(wxID_CANCEL));
+      Press(WXK_ESCAPE);
+    });
+    PressInEditor(f, 'j', c.modifiers);
+    ASSERT_TRUE(WaitFor([&] { return f->m_bDisconnected; }, 60000)) << ::testing::PrintToString(boxes);
+    EXPECT_EQ(waited, c.waited);
+    EXPECT_EQ(Status(f), "Disconnected");
+    EXPECT_EQ(f->m_pQryView->GetText().utf8_string(), "select 2 as kept");
+    EXPECT_THAT(Messages(f), HasSubstr("the connection was dropped without waiting for it"));
+    EXPECT_TRUE(boxes.empty()) << ::testing::PrintToString(boxes);
+    server.Resume();
+    EXPECT_TRUE(WaitFor([&] { return ServerHas(pid) == "0"; }, 30000));
+    stopped.clear();
+  }
+}
+
+// Closing a window (Ctrl+F4) whose server process is stopped, in manual-commit mode. With changes
+// pending, the commit question comes first; its rollback waits with the wait window, and Esc leads
+// out. With none, the close rolls back and disconnects without holding the user for more than a
+// few seconds, and asks nothing.
+TEST_F(FrozenServer, ClosingAWindowOnAStoppedServerEndsWithinSeconds) {
+  profile->WriteInt("Options\\New Connections\\Transactions", "Auto Commit", 0);
+  for (const bool pending : {true, false}) {
+    SCOPED_TRACE(pending ? "changes pending" : "nothing pending");
+    boxes.clear();
+    pid_t pid = 0;
+    CChildFrame* f = OpenWindow(pid);
+    ASSERT_NE(f, nullptr);
+    if (!pending) {
+      // Rollback (Ctrl+Shift+J) while the server answers: a transaction open, nothing in it.
+      PressInEditor(f, 'j', wxMOD_CONTROL | wxMOD_SHIFT);
+      ASSERT_FALSE(f->m_bTransactionDirty);
+    }
+    ASSERT_TRUE(f->m_bTransactionOpen);
+    f->m_pQryView->SetSavePoint();
+    wxWeakRef<CChildFrame> window(f);
+    StoppedProcess& server = Stop(pid);
+    ASSERT_TRUE(server.Stopped());
+    std::string waited;
+    if (pending) {
+      answers = {wxNO};
+      kvtest::WhenServerWait([&](wxDialog* wait) {
+        waited = kvtest::ServerWaitText(wait);
+        kvtest::FocusForInput(wait->FindWindow(wxID_CANCEL));
+        Press(WXK_ESCAPE);
+      });
+    }
+    PressInEditor(f, WXK_F4, wxMOD_CONTROL);
+    EXPECT_TRUE(WaitFor([&] { return !window || window->IsBeingDeleted(); }, 60000));
+    if (pending) {
+      ASSERT_EQ(boxes.size(), 1u) << ::testing::PrintToString(boxes);
+      EXPECT_THAT(boxes[0], HasSubstr("Do you want to commit pending transactions"));
+      EXPECT_EQ(waited, "Rolling back the transaction...");
+    } else {
+      EXPECT_TRUE(boxes.empty()) << ::testing::PrintToString(boxes);
+    }
+    EXPECT_TRUE(server.Stopped());
+    stopped.clear();
+    kvtest::PumpFor(50);
+  }
 }
