@@ -2,7 +2,6 @@
 
 #include <chrono>
 #include <new>
-#include <thread>
 #include <utility>
 #include <stdexcept>
 
@@ -15,8 +14,6 @@
 namespace {
 
 constexpr const char* kSilentConnectFailed = "-c <ODBC connection string>\nMissing or invalid parameter value.";
-// The time a disconnect may take before the program goes on without waiting for it.
-constexpr std::chrono::seconds kDisconnectTime{5};
 constexpr const char* kRestartAdvice = "\n\nIt is recommended that you save your work, if any and restart the application.";
 
 bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
@@ -142,38 +139,8 @@ void ConnectSession::CloseConnections(bool wait) {
     }
     m_pRecordset.reset();
   }
-  // The connections are closed off the UI thread: a server that does not answer keeps nobody
-  // waiting for more than a few seconds, and what is left closes once the driver lets it go.
-  auto take = [](CKVDatabase& db) -> std::shared_ptr<CKVDatabase> {
-    if (!db.IsOpen()) return nullptr;
-    std::shared_ptr<CKVDatabase> taken(new CKVDatabase, [](CKVDatabase* d) {
-      SafeCloseDatabase(*d);
-      delete d;
-    });
-    taken->TakeConnection(db);
-    return taken;
-  };
-  std::shared_ptr<CKVDatabase> first = take(m_database);
-  std::shared_ptr<CKVDatabase> second = take(m_database2);
-  if (!first && !second) return;
-  auto close = [first, second]() mutable {
-    second.reset();
-    first.reset();
-  };
-  if (!wait) {
-    try {
-      std::thread(std::move(close)).detach();
-    } catch (...) {
-    }
-    return;
-  }
-  kv::wait::Request request;
-  request.what = "Disconnecting...";
-  request.deadline = kDisconnectTime;
-  try {
-    kv::wait::Run(std::move(request), std::move(close));
-  } catch (...) {
-  }
+  // A server that does not answer keeps nobody waiting for more than a few seconds.
+  CloseConnectionsOffUiThread({&m_database2, &m_database}, wait);
 }
 
 std::shared_ptr<CKVDatabase> ConnectSession::ReleaseConnection() {

@@ -1,6 +1,8 @@
 #include "connection/ServerCall.h"
 
 #include <chrono>
+#include <thread>
+#include <vector>
 
 #include "common/ConnectString.h"
 #include "connection/ConnectAttributes.h"
@@ -8,6 +10,9 @@
 #include "platform/odbc/StatementWatch.h"
 
 namespace {
+
+// The time a disconnect may take before the program goes on without waiting for it.
+constexpr std::chrono::seconds kDisconnectTime{5};
 
 std::optional<std::string> FirstOf(const std::string& connect, const DataSourceAttributes& source,
                                    std::initializer_list<const char*> keys) {
@@ -143,4 +148,33 @@ void CallOnConnection(CDatabase& db, const std::string& what, std::function<void
     call->HoldUntilEnd(taken);
   }
   throw ServerCallCanceled{what, true};
+}
+
+void CloseConnectionsOffUiThread(std::initializer_list<CDatabase*> dbs, bool wait) {
+  std::vector<std::shared_ptr<CDatabase>> taken;
+  for (CDatabase* db : dbs) {
+    if (db == nullptr || !db->IsOpen()) continue;
+    std::shared_ptr<CDatabase> t(new CDatabase, [](CDatabase* d) {
+      SafeCloseDatabase(*d);
+      delete d;
+    });
+    t->TakeConnection(*db);
+    taken.push_back(std::move(t));
+  }
+  if (taken.empty()) return;
+  auto close = [taken]() mutable { taken.clear(); };
+  if (!wait) {
+    try {
+      std::thread(std::move(close)).detach();
+    } catch (...) {
+    }
+    return;
+  }
+  kv::wait::Request request;
+  request.what = "Disconnecting...";
+  request.deadline = kDisconnectTime;
+  try {
+    kv::wait::Run(std::move(request), std::move(close));
+  } catch (...) {
+  }
 }

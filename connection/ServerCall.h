@@ -3,6 +3,7 @@
 // platform/uithread/ServerWait.h): a connect, and a call on an open connection.
 #include <chrono>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <type_traits>
@@ -60,3 +61,8 @@ auto CallOnConnectionFor(CDatabase& db, const std::string& what, Fn body,
     return std::move(*result);
   }
 }
+
+// Closes the open connections among `dbs` (each left closed at once) off the UI thread: waited
+// for a few seconds at most, not at all without `wait`; what is left closes once the driver lets
+// it go.
+void CloseConnectionsOffUiThread(std::initializer_list<CDatabase*> dbs, bool wait = true);

@@ -52,7 +52,9 @@ class DriverInfoSource {
   virtual void ForEachType(const std::function<void(const TypeInfoRow&)>& row) = 0;
 };
 
-// The live connection as a source. The database is not owned and must outlive the source.
+// The live connection as a source. The database is not owned and must outlive the source. Each
+// question goes to the driver off the UI thread (a driver may ask its server); once the user has
+// canceled one, the source is closed and the call that was canceled throws std::runtime_error.
 class OdbcDriverInfoSource : public DriverInfoSource {
  public:
   explicit OdbcDriverInfoSource(CKVDatabase& database) : m_db(database) {}
@@ -65,5 +67,9 @@ class OdbcDriverInfoSource : public DriverInfoSource {
   void ForEachType(const std::function<void(const TypeInfoRow&)>& row) override;
 
  private:
+  template <class Fn>
+  auto Call(Fn body);
+
   CKVDatabase& m_db;
+  bool m_bCanceled = false;
 };

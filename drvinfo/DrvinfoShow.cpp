@@ -14,6 +14,7 @@
 #include "common/StringHelpers.h"
 #include "connection/ConnectPrompts.h"
 #include "connection/KVDatabase.h"
+#include "connection/ServerCall.h"
 #include "drvinfo/DrvinfoServer.h"
 #include "platform/paths/UserFolders.h"
 #include "platform/registry/RegistryStore.h"
@@ -138,8 +139,11 @@ HRESULT ShowDriverInfo(BSTR link, BSTR connect, BSTR catalog, std::int32_t loadC
     if (!windows) throw std::runtime_error("The driver information sheet cannot be shown without the program's windows.");
     wait.reset();
     windows->RunSheet(db, Utf8FromBstr(catalog), loadCursorLib != 0, linkText, look);
-    db.Close();
+    CloseConnectionsOffUiThread({&db});
     return S_OK;
+  } catch (const ServerCallCanceled& c) {
+    // The component's own connect was canceled or ran out of its login time-out.
+    return ReportFailure(c.text);
   } catch (CDBException& e) {
     return ReportFailure(DatabaseErrorText(e));
   } catch (const std::bad_alloc&) {

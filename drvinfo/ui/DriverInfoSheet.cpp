@@ -12,10 +12,12 @@
 #include <wx/stattext.h>
 #include <wx/utils.h>
 
+#include <stdexcept>
 #include <vector>
 
 #include "common/ui/MessageBox.h"
 #include "connection/KVDatabase.h"
+#include "connection/ServerCall.h"
 #include "drvinfo/DriverInfoReport.h"
 #include "drvinfo/InfoHelpers.h"
 #include "drvinfo/ui/DriverInfoSheetWindow.h"
@@ -36,10 +38,18 @@ wxWindow* SheetParent(wxWindow* parent) {
 
 void SetInitialCatalog(CKVDatabase& database, const std::string& catalog) {
   if (catalog.empty() || !database.IsOpen()) return;
+  // Some drivers ask their server for the switch: off the UI thread, with Cancel.
   try {
-    std::vector<char> buffer(catalog.begin(), catalog.end());
-    buffer.push_back('\0');
-    SQLSetConnectAttr(database.m_hdbc, SQL_ATTR_CURRENT_CATALOG, buffer.data(), SQL_NTS);
+    CallOnConnection(
+        database, "Changing the current database to " + catalog + "...",
+        [catalog](CKVDatabase& db) {
+          std::vector<char> buffer(catalog.begin(), catalog.end());
+          buffer.push_back('\0');
+          SQLSetConnectAttr(db.m_hdbc, SQL_ATTR_CURRENT_CATALOG, buffer.data(), SQL_NTS);
+        },
+        nullptr);
+  } catch (const ServerCallCanceled&) {
+    throw std::runtime_error("Changing the current database to " + catalog + " was canceled.");
   } catch (...) {
   }
 }
@@ -86,7 +96,13 @@ CMyPropertySheet::CMyPropertySheet(wxWindow* parent, CKVDatabase& database, cons
   Bind(wxEVT_MENU, [this](wxCommandEvent&) { OnSaveAs(); }, wxID_SAVEAS);
 
   if (m_pDatabase->IsOpen()) {
-    for (CInfoPage* page : m_pages) page->LoadData();
+    try {
+      for (CInfoPage* page : m_pages) page->LoadData();
+    } catch (...) {
+      // The user canceled a read that waited on the server: the sheet is not shown.
+      if (m_source.IsOpen()) throw;
+      m_strCanceled = drvinfo::CurrentExceptionText();
+    }
   }
   LayoutDialog();
   SetMinSize(GetSize());
@@ -154,6 +170,11 @@ void SetReportPathAnswerer(ReportPathAnswerer answerer) { PathAnswerer() = std::
 
 void ShowDriverInfoSheet(wxWindow* parent, CKVDatabase& database, const DriverInfoSheetOptions& options) {
   SetInitialCatalog(database, options.initialCatalog);
-  CMyPropertySheet sheet(SheetParent(parent), database, options);
-  sheet.ShowModal();
+  std::string canceled;
+  {
+    CMyPropertySheet sheet(SheetParent(parent), database, options);
+    canceled = sheet.m_strCanceled;
+    if (canceled.empty()) sheet.ShowModal();
+  }
+  if (!canceled.empty()) throw std::runtime_error(canceled);
 }

@@ -35,6 +35,8 @@ class CMyPropertySheet : public wxPropertySheetDialog {
   wxStaticText* m_wndStatus = nullptr;
   wxButton* m_btnSaveAs = nullptr;
   wxButton* m_btnClose = nullptr;
+  // Why the pages were not loaded when the user canceled a read; the sheet is then not shown.
+  std::string m_strCanceled;
 
  private:
   std::string AskReportPath(const std::string& defaultName);

@@ -159,6 +159,8 @@ void CDataTypes::LoadData() {
     data.LoadData(m_source);
   } catch (...) {
     data.m_types.clear();
+    // A read the user canceled ends the sheet's loading; the sheet says so.
+    if (!m_source.IsOpen()) throw;
     std::string text = drvinfo::CurrentExceptionText();
     // The sheet may not be on the screen yet: the box comes once it is.
     wxWeakRef<wxWindow> self(this);

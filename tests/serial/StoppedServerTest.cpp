@@ -293,3 +293,28 @@ TEST_F(StoppedServer, TheProgramEndsWhileACanceledAttemptIsStillInTheDriver) {
 }
 
 }  // namespace
+
+namespace {
+
+// Help > ODBC Driver Information opens a connection of the component's own: on a stopped server it
+// waits with the wait window as the program's connects do, and Esc leads out with the component's
+// error saying the attempt was canceled; no sheet comes.
+TEST_F(StoppedServer, TheDriverInformationOnAStoppedServerLeadsOutOnEsc) {
+  CChildFrame* f = kvtest::OpenWindowByConnectionString(frame, pg);
+  ASSERT_NE(f, nullptr);
+  StopServer(Server::PostgreSql);
+  WaitSeen seen;
+  AnswerWait(seen, WXK_ESCAPE);
+  kvtest::PressKey(f->m_pQryView, 'h', wxMOD_ALT);
+  Press('o');
+  ASSERT_TRUE(WaitFor([&] { return !boxes.empty(); }, 60000));
+  kvtest::PumpFor(300);
+  EXPECT_TRUE(seen.shown);
+  EXPECT_EQ(seen.text, "Connecting to " + TargetOf(pg) + "...");
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_THAT(boxes[0], HasSubstr("The connection attempt to " + TargetOf(pg) + " was canceled."));
+  EXPECT_EQ(kvtest::ModalDialog(), nullptr);
+  EXPECT_TRUE(f->m_bHasConnectionHandle);
+}
+
+}  // namespace
