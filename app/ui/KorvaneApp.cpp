@@ -1,5 +1,7 @@
 #include "app/ui/KorvaneApp.h"
 
+#include <wx/timer.h>
+
 #include <wx/evtloop.h>
 #include <wx/stdpaths.h>
 #include <wx/utils.h>
@@ -22,6 +24,7 @@
 #include "common/TaskDialogModel.h"
 #include "common/ui/MessageBox.h"
 #include "common/ui/MessagePump.h"
+#include "platform/uithread/ServerWait.h"
 #include "common/ui/TaskDialog.h"
 #include "platform/fs/AtomicFile.h"
 #include "platform/paths/UserFolders.h"
@@ -475,5 +478,16 @@ void CKorvaneApp::StopInstanceServer() {
 }
 
 void CKorvaneApp::OnInstanceCommand(const std::string& command) {
+  // While a call waits on a server the program takes no other command: a file handed over
+  // meanwhile opens once the wait is over.
+  if (kv::wait::IsWaiting()) {
+    auto* retry = new wxTimer;
+    retry->Bind(wxEVT_TIMER, [this, retry, command](wxTimerEvent&) {
+      CallAfter([retry] { delete retry; });
+      OnInstanceCommand(command);
+    });
+    retry->StartOnce(200);
+    return;
+  }
   if (m_pMainFrame) m_pMainFrame->OnDDEExecute(wxString::FromUTF8(command));
 }

@@ -9,6 +9,7 @@
 #include <wx/timer.h>
 #include <wx/toplevel.h>
 #include <wx/utils.h>
+#include <wx/weakref.h>
 
 #include <memory>
 
@@ -102,44 +103,54 @@ wxWindow* WaitParent() {
 class WxWaiter : public kv::wait::Waiter {
  public:
   void Wait(kv::wait::Call& call) override {
-    // Every window keeps painting but takes no input until the call is over.
-    wxWindowDisabler disabler;
-    auto busy = std::make_unique<wxBusyCursor>();
-    wxGUIEventLoop loop;
-    // The loop is this function's; a wake-up that comes after it has gone finds the flag down.
-    auto active = std::make_shared<bool>(true);
-    auto leave = [&loop] {
-      if (loop.IsRunning()) loop.ScheduleExit();
-    };
-    WaitDialog* dialog = nullptr;
-    const auto delay = kv::wait::WindowDelay();
-    Ticker ticker([&] {
-      if (call.WaitOver()) {
-        leave();
-        return;
+    // The keyboard goes back where it was once the wait is over, before anything that follows
+    // (a dialog the waiting code shows next) takes it.
+    wxWeakRef<wxWindow> focus(wxWindow::FindFocus());
+    {
+      // Every window keeps painting but takes no input until the call is over.
+      wxWindowDisabler disabler;
+      auto busy = std::make_unique<wxBusyCursor>();
+      wxGUIEventLoop loop;
+      // The loop is this function's; a wake-up that comes after it has gone finds the flag down.
+      auto active = std::make_shared<bool>(true);
+      auto leave = [&loop] {
+        if (loop.IsRunning()) loop.ScheduleExit();
+      };
+      WaitDialog* dialog = nullptr;
+      const auto delay = kv::wait::WindowDelay();
+      Ticker ticker([&] {
+        if (call.WaitOver()) {
+          leave();
+          return;
+        }
+        if (!dialog && std::chrono::steady_clock::now() - call.Started() >= delay) {
+          busy.reset();
+          dialog = new WaitDialog(WaitParent(), call);
+          dialog->CentreOnParent();
+          dialog->Show();
+          dialog->Raise();
+          if (wxWindow* button = dialog->FindWindow(wxID_CANCEL)) button->SetFocus();
+        } else if (dialog) {
+          dialog->Tick();
+        }
+      });
+      call.OnEnd([active, &leave] {
+        if (*active) leave();
+      });
+      if (!call.WaitOver()) {
+        ticker.Start(kTickMs);
+        loop.Run();
+        ticker.Stop();
       }
-      if (!dialog && std::chrono::steady_clock::now() - call.Started() >= delay) {
-        busy.reset();
-        dialog = new WaitDialog(WaitParent(), call);
-        dialog->CentreOnParent();
-        dialog->Show();
-        dialog->Raise();
-        dialog->SetFocus();
-        if (wxWindow* button = dialog->FindWindow(wxID_CANCEL)) button->SetFocus();
-      } else if (dialog) {
-        dialog->Tick();
+      *active = false;
+      // Gone at once, not at the next idle time, when it could take the keyboard from a window
+      // shown meanwhile.
+      if (dialog) {
+        dialog->Hide();
+        delete dialog;
       }
-    });
-    call.OnEnd([active, &leave] {
-      if (*active) leave();
-    });
-    if (!call.WaitOver()) {
-      ticker.Start(kTickMs);
-      loop.Run();
-      ticker.Stop();
     }
-    *active = false;
-    if (dialog) dialog->Destroy();
+    if (focus && focus->IsShownOnScreen() && focus->IsEnabled()) focus->SetFocus();
   }
 };
 
