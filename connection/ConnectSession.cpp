@@ -205,19 +205,7 @@ bool ConnectSession::Connect(const char* connect, const char* initialDatabase, b
   }
 
   bool connected = m_database.IsOpen() && !foreign;
-  if (canceled && !connected) {
-    // A canceled attempt is the user's answer: no Retry and no prompt, which would only start
-    // the wait again. Its log in a command-line run says why the run ended.
-    if (IsLogOpen()) {
-      WriteLog("[Exception(s)]\n" + TrimRight(error) + "\n\n");
-      m_host.PostMainCloseOnce();
-    } else {
-      m_host.BringWindowUp();
-      m_host.ShowConnectCanceled(error);
-    }
-    m_host.SetMainStatusText("");
-    return false;
-  }
+  if (canceled && !connected) return ConnectCanceled(error);
   if (!connected && (!error.empty() || foreign)) {
     if (IsLogOpen()) {
       WriteLog("[Exception(s)]\n" + TrimRight(error) + "\n\n");
@@ -260,18 +248,23 @@ bool ConnectSession::Connect(const char* connect, const char* initialDatabase, b
     // The connection is open but the server stopped answering while the window took it over:
     // the attempt ends as a canceled one, and a connection left to its call goes with it.
     CloseConnections();
-    const std::string text = "The connection attempt to " + ConnectTargetText(connect ? connect : "") + " was canceled.";
-    if (IsLogOpen()) {
-      WriteLog("[Exception(s)]\n" + text + "\n\n");
-      m_host.PostMainCloseOnce();
-    } else {
-      m_host.BringWindowUp();
-      m_host.ShowConnectCanceled(text);
-    }
-    m_host.SetMainStatusText("");
-    return false;
+    return ConnectCanceled("The connection attempt to " + ConnectTargetText(connect ? connect : "") + " was canceled.");
   }
   return true;
+}
+
+bool ConnectSession::ConnectCanceled(const std::string& text) {
+  // A canceled attempt is the user's answer: no Retry and no prompt, which would only start the
+  // wait again. Its log in a command-line run says why the run ended.
+  if (IsLogOpen()) {
+    WriteLog("[Exception(s)]\n" + TrimRight(text) + "\n\n");
+    m_host.PostMainCloseOnce();
+  } else {
+    m_host.BringWindowUp();
+    m_host.ShowConnectCanceled(text);
+  }
+  m_host.SetMainStatusText("");
+  return false;
 }
 
 bool ConnectSession::Attempt(const char* connect, bool reconnect, bool changeAttributes, bool retry) {

@@ -154,6 +154,8 @@ class ConnectSession {
  private:
   bool Attempt(const char* connect, bool reconnect, bool changeAttributes, bool retry);
   std::function<void(kv::wait::Call&)> LeaveToCall(const std::string& what);
+  // Says that the connect was canceled, as its failures are said; false.
+  bool ConnectCanceled(const std::string& text);
   void ConnectedSequence(const char* initialDatabase, bool reconnect, bool changeAttributes,
                          bool reconnectText);
 
