@@ -178,3 +178,12 @@ void CloseConnectionsOffUiThread(std::initializer_list<CDatabase*> dbs, bool wai
   } catch (...) {
   }
 }
+
+bool ServerCallCancelAsked() {
+  const kvodbc::StatementWatch* watch = kvodbc::StatementWatch::Current();
+  return watch != nullptr && watch->Canceled();
+}
+
+void ThrowIfServerCallCanceled() {
+  if (ServerCallCancelAsked()) throw ServerCallCanceled{};
+}

@@ -44,6 +44,14 @@ void CallOnConnection(CDatabase& db, const std::string& what, std::function<void
                       const std::function<void(kv::wait::Call&)>& leave,
                       std::chrono::milliseconds deadline = std::chrono::milliseconds(0));
 
+// Inside a body of CallOnConnection: whether the user has canceled the call. A canceled
+// statement fails as any other does, and a body that takes failures in its stride would go on
+// to its next statement; it asks here between its statements instead, and ends with
+// ThrowIfServerCallCanceled, so that a cancel the driver honoured is not taken for a failure
+// or a result. Off such a body: never.
+bool ServerCallCancelAsked();
+void ThrowIfServerCallCanceled();
+
 // The same for a body with a result.
 template <class Fn>
 auto CallOnConnectionFor(CDatabase& db, const std::string& what, Fn body,

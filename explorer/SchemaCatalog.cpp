@@ -8,6 +8,7 @@
 #include "common/StringHelpers.h"
 #include "connection/CatalogRecordsets.h"
 #include "connection/RecordsetEx.h"
+#include "connection/ServerCall.h"
 #include "explorer/Quoting.h"
 #include "explorer/RowSql.h"
 
@@ -218,6 +219,8 @@ void SchemaCatalogReader::LoadKeyColumns(const CSchemaObjectItem& object, std::v
       for (; !rs.IsEOF(); rs.MoveNext()) pk.push_back(rs.m_strColumnName);
   } catch (...) {
   }
+  // The key sets swallow their failures: a canceled call goes no further.
+  if (ServerCallCancelAsked()) return;
   try {
     CForeignKeys rs(&m_db);
     ++m_nCalls;
@@ -231,6 +234,7 @@ SchemaFillResult SchemaCatalogReader::FillColumns(const CSchemaObjectItem& objec
   return Guarded([&] {
     std::vector<std::string> pk, fk;
     LoadKeyColumns(object, pk, fk);
+    ThrowIfServerCallCanceled();
     CColumns rs(&m_db);
     rs.m_strFilterCatalog = object.m_strCatalog;
     rs.m_strFilterSchema = object.m_strSchema;
@@ -362,6 +366,13 @@ bool ExpandSchemaNode(SchemaTreeModel& model, SchemaNode* node, SchemaCatalogRea
   }
   model.Commit(node, std::move(fill));
   return true;
+}
+
+std::string FillWaitText(int kind, const std::string& label) {
+  if (IsFolderKind(kind)) return "Reading the folder " + label + "...";
+  if (kind == kKindProcedure) return "Reading the parameters of " + label + "...";
+  if (IsRowSourceKind(kind)) return "Reading the columns of " + label + "...";
+  return {};
 }
 
 std::vector<std::string> ReadColumnNames(CKVDatabase& db, const ExplorerConnectionInfo& info,

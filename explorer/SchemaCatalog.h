@@ -85,5 +85,9 @@ bool ExpandSchemaNode(SchemaTreeModel& model, SchemaNode* node, SchemaCatalogRea
 std::vector<std::string> ReadColumnNames(CKVDatabase& db, const ExplorerConnectionInfo& info,
                                          const CSchemaObjectItem& object);
 
+// What the user waits for while a node of the kind, shown with the label, is filled
+// ("Reading the columns of orders (public)..."); empty for kinds that are never filled.
+std::string FillWaitText(int kind, const std::string& label);
+
 // The text shown for a failure caught while reading the catalog (exception in flight).
 std::string CurrentCatalogErrorText();

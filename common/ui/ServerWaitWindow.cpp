@@ -12,6 +12,7 @@
 #include <wx/weakref.h>
 
 #include <memory>
+#include <vector>
 
 #include "common/ui/MessageBox.h"
 #include "platform/uithread/ServerWait.h"
@@ -20,6 +21,9 @@
 namespace {
 
 constexpr int kTickMs = 100;
+
+// The window that keeps taking input during waits (ServerWaitKeepsInput), if any.
+wxWindow* g_keepsInput = nullptr;
 
 std::string ElapsedText(std::chrono::steady_clock::duration elapsed) {
   const long seconds = long(std::chrono::duration_cast<std::chrono::seconds>(elapsed).count());
@@ -65,12 +69,18 @@ class WaitDialog : public wxDialog {
 
   void Tick() {
     m_elapsed->SetLabel(ElapsedText(std::chrono::steady_clock::now() - m_call.Started()));
+    // Canceled from elsewhere (a progress window's Stop): it says so too.
+    if (m_call.CancelAsked() && m_cancel->IsEnabled()) ShowCanceling();
   }
 
- private:
   void CancelCall() {
     if (m_call.CancelAsked()) return;
     m_call.Cancel();
+    ShowCanceling();
+  }
+
+ private:
+  void ShowCanceling() {
     m_what->SetLabel(wxString::FromUTF8(m_call.What()) + "\n\nCanceling...");
     m_what->Wrap(FromDIP(420));
     m_cancel->Disable();
@@ -100,6 +110,16 @@ wxWindow* WaitParent() {
   return top && top->IsShown() ? top : nullptr;
 }
 
+// The calls waited for now, the innermost last, with their wait windows once shown.
+struct Waiting {
+  kv::wait::Call* call;
+  WaitDialog* dialog;
+};
+std::vector<Waiting>& WaitStack() {
+  static std::vector<Waiting> stack;
+  return stack;
+}
+
 class WxWaiter : public kv::wait::Waiter {
  public:
   void Wait(kv::wait::Call& call) override {
@@ -107,8 +127,9 @@ class WxWaiter : public kv::wait::Waiter {
     // (a dialog the waiting code shows next) takes it.
     wxWeakRef<wxWindow> focus(wxWindow::FindFocus());
     {
-      // Every window keeps painting but takes no input until the call is over.
-      wxWindowDisabler disabler;
+      // Every window keeps painting but takes no input until the call is over (but a window that
+      // must keep it, whose Stop ends the work).
+      wxWindowDisabler disabler(g_keepsInput);
       auto busy = std::make_unique<wxBusyCursor>();
       wxGUIEventLoop loop;
       // The loop is this function's; a wake-up that comes after it has gone finds the flag down.
@@ -117,6 +138,11 @@ class WxWaiter : public kv::wait::Waiter {
         if (loop.IsRunning()) loop.ScheduleExit();
       };
       WaitDialog* dialog = nullptr;
+      WaitStack().push_back({&call, nullptr});
+      const std::size_t index = WaitStack().size() - 1;
+      struct Pop {
+        ~Pop() { WaitStack().pop_back(); }
+      } pop;
       const auto delay = kv::wait::WindowDelay();
       Ticker ticker([&] {
         if (call.WaitOver()) {
@@ -126,6 +152,8 @@ class WxWaiter : public kv::wait::Waiter {
         if (!dialog && std::chrono::steady_clock::now() - call.Started() >= delay) {
           busy.reset();
           dialog = new WaitDialog(WaitParent(), call);
+          WaitStack()[index].dialog = dialog;
+          dialog->Tick();
           dialog->CentreOnParent();
           dialog->Show();
           dialog->Raise();
@@ -143,6 +171,7 @@ class WxWaiter : public kv::wait::Waiter {
         ticker.Stop();
       }
       *active = false;
+      WaitStack()[index].dialog = nullptr;
       // Gone at once, not at the next idle time, when it could take the keyboard from a window
       // shown meanwhile.
       if (dialog) {
@@ -159,4 +188,17 @@ class WxWaiter : public kv::wait::Waiter {
 void InstallServerWaitWindow() {
   if (!kv::uithread::HasDispatcher()) kv::uithread::ui::InstallDispatcher();
   if (!kv::wait::HasWaiter()) kv::wait::SetWaiter(std::make_shared<WxWaiter>());
+}
+
+ServerWaitKeepsInput::ServerWaitKeepsInput(wxWindow* window) : m_previous(g_keepsInput) { g_keepsInput = window; }
+
+ServerWaitKeepsInput::~ServerWaitKeepsInput() { g_keepsInput = m_previous; }
+
+void CancelServerWait() {
+  if (WaitStack().empty()) return;
+  const Waiting& waiting = WaitStack().back();
+  if (waiting.dialog != nullptr)
+    waiting.dialog->CancelCall();
+  else
+    waiting.call->Cancel();
 }

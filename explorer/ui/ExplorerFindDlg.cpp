@@ -13,6 +13,7 @@
 
 #include "common/StringHelpers.h"
 #include "common/ui/ControlHelpers.h"
+#include "common/ui/ServerWaitWindow.h"
 #include "platform/registry/Profile.h"
 
 namespace {
@@ -137,12 +138,14 @@ CSearchProgressDlg::CSearchProgressDlg(wxWindow* parent, const wxString& title, 
   // Nothing else of the program takes input while the search runs: the keys come here, where
   // Esc can reach Stop (the windows behind are disabled and would drop them).
   m_disabler = std::make_unique<wxWindowDisabler>(this);
+  m_keepsInput = std::make_unique<ServerWaitKeepsInput>(this);
   Raise();
   m_btnStop->SetFocus();
 }
 
 CSearchProgressDlg::~CSearchProgressDlg() {
   m_timer.Stop();
+  m_keepsInput.reset();
   m_disabler.reset();
 }
 
@@ -168,10 +171,13 @@ void CSearchProgressDlg::OnStop() {
   m_btnStop->Disable();
   m_staticElapsed->SetLabel("Stopping...");
   m_timer.Stop();
+  // A fill that waits on the server now is canceled: the walk ends without waiting for it.
+  CancelServerWait();
 }
 
 void CSearchProgressDlg::CloseAndDestroy() {
   m_timer.Stop();
+  m_keepsInput.reset();
   m_disabler.reset();
   Hide();
   Destroy();

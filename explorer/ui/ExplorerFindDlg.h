@@ -18,6 +18,7 @@ class wxGauge;
 class wxComboBox;
 class wxStaticText;
 class wxWindowDisabler;
+class ServerWaitKeepsInput;
 
 // The find text and options of every explorer (read from "Options\Object Explorer\Find" once).
 ExplorerFindOptions& SharedExplorerFindOptions();
@@ -72,4 +73,6 @@ class CSearchProgressDlg : public wxDialog {
   wxTimer m_timer;
   std::chrono::steady_clock::time_point m_start;
   std::unique_ptr<wxWindowDisabler> m_disabler;
+  // The window keeps taking input while a fill of the walk waits on the server.
+  std::unique_ptr<ServerWaitKeepsInput> m_keepsInput;
 };

@@ -179,7 +179,17 @@ bool CSchemaPropertiesSheet::Fill(CSchemaView& view) {
     const ExplorerConnectionInfo& info = host->GetExplorerConnectionInfo();
 
     SchemaPageContext context;
-    context.db = host->GetExplorerDatabase();
+    if (host->GetExplorerDatabase() != nullptr)
+      context.callServer = [host](const std::string& what, std::function<void(CKVDatabase&)> body) {
+        host->CallServer(what, std::move(body));
+      };
+    // The window shows itself disconnected once the code that waited has unwound; the sheet,
+    // which shows what that window's connection read, goes too.
+    context.connectionLeft = [this] {
+      CallAfter([this] {
+        if (IsShown()) OnClose();
+      });
+    };
     context.info = info;
     context.setMainStatus = [host](const std::string& text) { host->SetMainStatusText(text); };
 

@@ -13,6 +13,8 @@
 #include "common/StringHelpers.h"
 #include "common/ui/ControlHelpers.h"
 #include "common/ui/MessageBox.h"
+#include "connection/ServerCall.h"
+#include "explorer/CatalogText.h"
 #include "explorer/SchemaCatalog.h"
 #include "platform/registry/Profile.h"
 
@@ -139,13 +141,31 @@ void CCatalogListPage::Clear() {
   m_ctx = SchemaPageContext{};
 }
 
-bool CCatalogListPage::LoadGuarded(const std::function<bool()>& load) {
+std::string CCatalogListPage::ObjectText() const {
+  return m_ctx.object ? ObjectNodeText(m_ctx.object->m_strName, m_ctx.object->m_strSchema) : std::string();
+}
+
+CCatalogListPage::LoadEnd CCatalogListPage::LoadGuarded(const std::string& what, CatalogLoad load) {
   wxBusyCursor wait;
   if (m_ctx.setMainStatus) m_ctx.setMainStatus("Please wait...");
   std::string error;
   bool ok = false;
   try {
-    ok = m_ctx.db != nullptr && m_ctx.object.has_value() && load();
+    if (m_ctx.callServer && m_ctx.object) {
+      auto loaded = std::make_shared<bool>(false);
+      m_ctx.callServer(what, [loaded, load = std::move(load), info = m_ctx.info,
+                              object = *m_ctx.object](CKVDatabase& db) {
+        *loaded = load(db, info, object);
+        ThrowIfServerCallCanceled();
+      });
+      ok = *loaded;
+    }
+  } catch (const ServerCallCanceled& canceled) {
+    // The next showing of the page reads again.
+    m_bLoaded = false;
+    if (canceled.connectionLeft && m_ctx.connectionLeft) m_ctx.connectionLeft();
+    if (m_ctx.setMainStatus) m_ctx.setMainStatus("");
+    return LoadEnd::Canceled;
   } catch (...) {
     error = CurrentCatalogErrorText();
   }
@@ -162,7 +182,7 @@ bool CCatalogListPage::LoadGuarded(const std::function<bool()>& load) {
     KvMessageBox(U(error), wxOK | wxICON_STOP, sheet);
   }
   if (m_ctx.setMainStatus) m_ctx.setMainStatus("");
-  return ok;
+  return ok ? LoadEnd::Loaded : LoadEnd::Failed;
 }
 
 void CCatalogListPage::OnColumnClick(wxListEvent& event) {
@@ -271,11 +291,16 @@ void CRelationshipsPage::Load() {
   const int a = QuarterWidth(m_list);
   m_list->SetColumnWidth(0, a + 10);
   m_list->SetColumnWidth(1, std::max(a * 3 - 14, 80));
-  const bool ok = LoadGuarded([this] {
-    return LoadRelationships(*m_ctx.db, m_ctx.info, *m_ctx.object, 1, m_relationships) &&
-           LoadRelationships(*m_ctx.db, m_ctx.info, *m_ctx.object, 0, m_relationships);
-  });
-  if (!ok) {
+  auto records = std::make_shared<std::vector<RelationshipRecord>>();
+  const LoadEnd end = LoadGuarded("Reading the relationships of " + ObjectText() + "...",
+                                  [records](CKVDatabase& db, const ExplorerConnectionInfo& info,
+                                            const CSchemaObjectItem& object) {
+                                    return LoadRelationships(db, info, object, 1, *records) &&
+                                           LoadRelationships(db, info, object, 0, *records);
+                                  });
+  if (end == LoadEnd::Canceled) return;
+  m_relationships = std::move(*records);
+  if (end == LoadEnd::Failed) {
     m_relationships.clear();
     ShowComboFailure();
   } else if (m_relationships.empty()) {
@@ -351,11 +376,21 @@ void CIndexesKeysPage::Load() {
   const int width = QuarterWidth(m_list) * 4;
   m_list->SetColumnWidth(0, width * 8 / 10);
   m_list->SetColumnWidth(1, width * 2 / 10 - 4);
-  const bool ok = LoadGuarded([this] {
-    return LoadPrimaryKeyNames(*m_ctx.db, m_ctx.info, *m_ctx.object, m_primaryKeyNames) &&
-           LoadIndexes(*m_ctx.db, m_ctx.info, *m_ctx.object, m_primaryKeyNames, m_indexes);
-  });
-  if (!ok) {
+  struct Read {
+    std::vector<std::string> primaryKeyNames;
+    std::map<std::string, IndexRecord> indexes;
+  };
+  auto read = std::make_shared<Read>();
+  const LoadEnd end = LoadGuarded("Reading the indexes of " + ObjectText() + "...",
+                                  [read](CKVDatabase& db, const ExplorerConnectionInfo& info,
+                                         const CSchemaObjectItem& object) {
+                                    return LoadPrimaryKeyNames(db, info, object, read->primaryKeyNames) &&
+                                           LoadIndexes(db, info, object, read->primaryKeyNames, read->indexes);
+                                  });
+  if (end == LoadEnd::Canceled) return;
+  m_primaryKeyNames = std::move(read->primaryKeyNames);
+  m_indexes = std::move(read->indexes);
+  if (end == LoadEnd::Failed) {
     m_indexes.clear();
     ShowComboFailure();
   } else if (m_indexes.empty()) {
@@ -437,12 +472,22 @@ void CPermissionsPage::OnAllUsers() {
   m_list->DeleteAllItems();
   const bool all = m_radioAllUsers->GetValue();
   kv::WriteProfileInt(kExplorerSection, ProfileEntry(), all ? 1 : 0);
-  std::vector<PermissionRow> rows;
-  const bool ok = LoadGuarded([&] {
-    return LoadPermissions(*m_ctx.db, m_ctx.info, *m_ctx.object, m_bColumn && m_ctx.column ? &*m_ctx.column : nullptr,
-                           all, m_ctx.info.m_strUserName, rows);
-  });
-  if (!ok) {
+  auto read = std::make_shared<std::vector<PermissionRow>>();
+  std::optional<CSchemaColumnItem> column;
+  if (m_bColumn) column = m_ctx.column;
+  const std::string of = column ? column->m_strName + " of " + ObjectText() : ObjectText();
+  const LoadEnd end = LoadGuarded("Reading the permissions of " + of + "...",
+                                  [read, column, all](CKVDatabase& db, const ExplorerConnectionInfo& info,
+                                                      const CSchemaObjectItem& object) {
+                                    return LoadPermissions(db, info, object, column ? &*column : nullptr, all,
+                                                           info.m_strUserName, *read);
+                                  });
+  if (end == LoadEnd::Canceled) {
+    m_list->Thaw();
+    return;
+  }
+  const std::vector<PermissionRow>& rows = *read;
+  if (end == LoadEnd::Failed) {
     m_list->InsertItem(0, U(std::string(kExceptionOccurredText) + " "), kPageImageNoData);
     m_radioAllUsers->Disable();
     m_radioThisUser->Disable();

@@ -36,7 +36,12 @@ wxImageList* CreateSchemaPageImageList();
 // What a page reads: the window's connection and facts, the object and (column pages) the
 // column; set by the sheet before the page is shown.
 struct SchemaPageContext {
-  CKVDatabase* db = nullptr;
+  // Runs a reading on the window's connection off the UI thread while the window waits for it
+  // (ISchemaViewHost::CallServer: the body holds what it uses by value); empty while the
+  // window has no connection.
+  std::function<void(const std::string& what, std::function<void(CKVDatabase&)> body)> callServer;
+  // The window's connection went with a reading the user canceled: the sheet closes.
+  std::function<void()> connectionLeft;
   ExplorerConnectionInfo info;
   std::optional<CSchemaObjectItem> object;
   std::optional<CSchemaColumnItem> column;
@@ -63,10 +68,18 @@ class CCatalogListPage : public wxPanel {
 
  protected:
   virtual void Load() = 0;
-  // Runs a catalog reading with a wait cursor and "Please wait..." in the main status bar; a
-  // failure shows its text (or "An unknown error has occurred.") in a stop box over the
-  // shown sheet and returns false.
-  bool LoadGuarded(const std::function<bool()>& load);
+  // Runs a catalog reading of the object (off the UI thread, the wait window saying `what`
+  // when it takes long) with a wait cursor and "Please wait..." in the main status bar. A
+  // failure shows its text (or "An unknown error has occurred.") in a stop box over the shown
+  // sheet. A reading the user canceled says nothing: the page stays empty and reads again when
+  // it is shown again, and the sheet closes when the window's connection went with the call.
+  // `load` runs on the call's thread, on copies of the context's facts and object, and keeps
+  // what it reads in what it holds by shared pointer.
+  enum class LoadEnd { Loaded, Failed, Canceled };
+  using CatalogLoad = std::function<bool(CKVDatabase&, const ExplorerConnectionInfo&, const CSchemaObjectItem&)>;
+  LoadEnd LoadGuarded(const std::string& what, CatalogLoad load);
+  // The object as the tree shows it, for the wait window.
+  std::string ObjectText() const;
   void CreateList(long extraStyle);
 
   SchemaPageContext m_ctx;

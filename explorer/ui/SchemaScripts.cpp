@@ -2,6 +2,9 @@
 
 #include <wx/utils.h>
 
+#include <optional>
+
+#include "explorer/CatalogText.h"
 #include "explorer/DefinitionSql.h"
 #include "explorer/ExplorerMenu.h"
 #include "explorer/ui/SchemaView.h"
@@ -65,14 +68,18 @@ void RunDefinitionCommand(CSchemaView& view, int command) {
   const ExplorerConnectionInfo& info = host->GetExplorerConnectionInfo();
   const std::string separator = host->GetBatchSeparator();
 
-  // Columns take their object from the parent node.
-  const CSchemaObjectItem* object = node->pObject;
-  const CSchemaColumnItem* column = nullptr;
+  // Columns take their object from the parent node. Copies: the tree may change while a
+  // reading waits on the server.
+  const CSchemaObjectItem* objectItem = node->pObject;
+  std::optional<CSchemaColumnItem> columnItem;
   if (IsColumnKind(node->kind)) {
-    object = node->parent != nullptr ? node->parent->pObject : nullptr;
-    column = node->pColumn;
+    objectItem = node->parent != nullptr ? node->parent->pObject : nullptr;
+    if (node->pColumn != nullptr) columnItem = *node->pColumn;
   }
-  if (object == nullptr) return;
+  if (objectItem == nullptr) return;
+  const CSchemaObjectItem object = *objectItem;
+  const CSchemaColumnItem* column = columnItem ? &*columnItem : nullptr;
+  const bool procedure = node->kind == kKindProcedure;
 
   wxBusyCursor wait;
   host->SetMainStatusText("Please wait...");
@@ -81,15 +88,26 @@ void RunDefinitionCommand(CSchemaView& view, int command) {
   try {
     if (command == explorercmd::kTableDefinition) {
       IndexNameSet indexes;
-      if (info.m_bOracle92OrLater) indexes = LoadIndexNames(*host->GetExplorerDatabase(), info, *object);
-      script = BuildTableDefinitionSql(info, *object, indexes, separator);
+      if (info.m_bOracle92OrLater)
+        indexes = host->CallServerFor(
+            "Reading the indexes of " + ObjectNodeText(object.m_strName, object.m_strSchema) + "...",
+            [info = ExplorerConnectionInfo(info), object](CKVDatabase& db) {
+              IndexNameSet names = LoadIndexNames(db, info, object);
+              ThrowIfServerCallCanceled();
+              return names;
+            });
+      script = BuildTableDefinitionSql(info, object, indexes, separator);
       textMode = TableDefinitionWantsText(info);
     } else if (command == explorercmd::kObjectDefinition) {
-      script = BuildObjectTextSql(info, *object, node->kind == kKindProcedure, separator);
+      script = BuildObjectTextSql(info, object, procedure, separator);
       textMode = true;  // source texts are long single values
     } else {
-      script = BuildDependenciesSql(info, column, *object, separator);
+      script = BuildDependenciesSql(info, column, object, separator);
     }
+  } catch (const ServerCallCanceled&) {
+    // Nothing runs that the user did not wait for.
+    host->SetMainStatusText("");
+    return;
   } catch (...) {
     script.sql.clear();
   }

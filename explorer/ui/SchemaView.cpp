@@ -79,6 +79,7 @@ CSchemaView::CSchemaView(wxWindow* parent, ISchemaViewHost* frame)
   });
   if (const wxFont font = SharedExplorerFont(); font.IsOk()) SetFont(font);
   Bind(wxEVT_TREE_DELETE_ITEM, [this](wxTreeEvent& event) {
+    ++m_nItemsDeleted;
     const wxTreeItemId gone = event.GetItem();
     if (gone == m_hSelectionParent) m_hSelectionParent = wxTreeItemId();
     // Children still waiting for a parent that is gone are never added.
@@ -137,7 +138,25 @@ void CSchemaView::OnInitialUpdate() {
   m_strQuotePrefix = info.m_strQuotePrefix;
   m_strQuoteSuffix = info.m_strQuoteSuffix;
   if (!info.m_bDisconnected && m_pFrame->GetExplorerDatabase() != nullptr) {
-    LoadTypeInfo(*m_pFrame->GetExplorerDatabase(), info, m_types);
+    // Read once per driver; a reading that fails or is canceled leaves the labels without
+    // type texts.
+    if (!TypeInfoCache::Instance().Find(info.TypeInfoKey(), m_types)) {
+      try {
+        const SchemaTypeInfo read = m_pFrame->CallServerFor(
+            "Reading the type information...", [info = ExplorerConnectionInfo(info)](CKVDatabase& db) {
+              SchemaTypeInfo types;
+              LoadTypeInfo(db, info, types);
+              ThrowIfServerCallCanceled();
+              return types;
+            });
+        if (read.bLoaded) m_types = read;
+      } catch (const ServerCallCanceled& canceled) {
+        ++m_nCanceledCalls;
+        // The window goes on without its connection: there is no tree to build.
+        if (canceled.connectionLeft) return;
+      } catch (...) {
+      }
+    }
     m_bTypeInfoLoaded = m_types.bLoaded;
     BuildTree();
   }
@@ -236,22 +255,58 @@ void CSchemaView::ScrollFullyLeft() {
 
 bool CSchemaView::ExpandItem(const wxTreeItemId& item, int kind, bool mark) {
   SchemaNode* node = NodeOf(item);
-  CKVDatabase* db = m_pFrame != nullptr ? m_pFrame->GetExplorerDatabase() : nullptr;
-  if (node == nullptr || db == nullptr) return false;
+  if (node == nullptr || m_pFrame == nullptr || m_pFrame->GetExplorerDatabase() == nullptr) return false;
   std::string warning;
   if (!CheckMemoryUsage(warning)) {
     EndExpandAllWait();
     KvMessageBox(wxString::FromUTF8(warning), wxOK | wxICON_STOP, this);
     return false;
   }
-  // Folders show only the objects their filters pass.
+  // The reading runs off the UI thread and may be left running after the window, its model and
+  // its tree are gone: it works on copies of what it needs. Folders show only the objects
+  // their filters pass.
   const FolderFilter filter = IsFolderKind(kind) ? FilterOfFolder(kind) : FolderFilter();
-  SchemaFolderFilter passes;
-  if (filter.Filters())
-    passes = [&filter](int, const std::string& name, const std::string& schema) { return filter.Passes(name, schema); };
-  SchemaCatalogReader reader(*db, m_pFrame->GetExplorerConnectionInfo(), m_types, passes);
-  SchemaFillResult fill = reader.Read(kind, node->pObject);
-  m_nCatalogCalls += reader.CatalogCalls();
+  std::optional<CSchemaObjectItem> object;
+  if (node->pObject != nullptr) object = *node->pObject;
+  struct Read {
+    SchemaFillResult fill;
+    int calls = 0;
+  };
+  const unsigned long deleted = m_nItemsDeleted;
+  Read read;
+  try {
+    read = m_pFrame->CallServerFor(
+        FillWaitText(kind, node->label),
+        [filter, object, kind, info = ExplorerConnectionInfo(m_pFrame->GetExplorerConnectionInfo()),
+         types = m_types](CKVDatabase& db) {
+          SchemaFolderFilter passes;
+          if (filter.Filters())
+            passes = [&filter](int, const std::string& name, const std::string& schema) {
+              return filter.Passes(name, schema);
+            };
+          SchemaCatalogReader reader(db, info, types, passes);
+          Read r;
+          r.fill = reader.Read(kind, object ? &*object : nullptr);
+          r.calls = reader.CatalogCalls();
+          ThrowIfServerCallCanceled();
+          return r;
+        });
+  } catch (const ServerCallCanceled&) {
+    // The user's answer: the node stays unfilled, nothing more is said (a connection left to
+    // the call is reported by the window itself).
+    ++m_nCanceledCalls;
+    return false;
+  } catch (...) {
+    read.fill = SchemaFillResult{};
+    read.fill.error = CurrentCatalogErrorText();
+  }
+  // Items went while the call waited: what was read may belong to nodes that are no more.
+  if (m_nItemsDeleted != deleted) {
+    ++m_nCanceledCalls;
+    return false;
+  }
+  m_nCatalogCalls += read.calls;
+  SchemaFillResult& fill = read.fill;
   if (!fill.bOk) {
     EndExpandAllWait();
     if (!fill.error.empty()) KvMessageBox(wxString::FromUTF8(fill.error), wxOK | wxICON_STOP, this);
@@ -428,12 +483,28 @@ std::string CSchemaView::BuildSelectStatement(int nRows, std::string* name) {
         wxTreeItemIdValue cookie;
         for (wxTreeItemId c = GetFirstChild(item, cookie); c.IsOk(); c = GetNextChild(item, cookie))
           if (SchemaNode* n = NodeOf(c); n != nullptr && n->pColumn != nullptr) source.objectColumns.push_back(n->pColumn->m_strName);
-      } else if (CKVDatabase* db = m_pFrame->GetExplorerDatabase()) {
+      } else if (m_pFrame->GetExplorerDatabase() != nullptr) {
+        const unsigned long deleted = m_nItemsDeleted;
         try {
-          source.objectColumns = ReadColumnNames(*db, info, *source.pObject);
+          source.objectColumns = m_pFrame->CallServerFor(
+              FillWaitText(node->kind, node->label),
+              [info = ExplorerConnectionInfo(info), object = CSchemaObjectItem(*source.pObject)](CKVDatabase& db) {
+                return ReadColumnNames(db, info, object);
+              });
           ++m_nCatalogCalls;
+        } catch (const ServerCallCanceled&) {
+          // Nothing is built: no statement runs that the user did not wait for.
+          ++m_nCanceledCalls;
+          m_pFrame->SetMainStatusText("");
+          return {};
         } catch (...) {
           source.objectColumns.clear();  // falls back to the object's own star
+        }
+        // The object's item may have gone with items deleted while the call waited.
+        if (m_nItemsDeleted != deleted) {
+          ++m_nCanceledCalls;
+          m_pFrame->SetMainStatusText("");
+          return {};
         }
       }
       m_pFrame->SetMainStatusText("");

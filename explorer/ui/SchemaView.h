@@ -35,7 +35,9 @@ class CSchemaView : public CKVTreeView {
   void OnInitialUpdate();
   // Rebuilds the tree after a connect: the root with the caption, opened to its folders.
   void BuildTree();
-  // Fills one node. False when the fill failed or was refused (the node stays unfilled).
+  // Fills one node, reading the catalog off the UI thread while the window waits for it (with
+  // the wait window when it takes long). False when the fill failed, was refused or was
+  // canceled (the node stays unfilled; a cancel shows nothing and counts in CanceledCalls).
   bool ExpandItem(const wxTreeItemId& item, int kind, bool mark);
   // Enter and double click.
   void DoDefaultAction(const wxTreeItemId& item = wxTreeItemId(), bool fromKeyboard = false);
@@ -93,7 +95,7 @@ class CSchemaView : public CKVTreeView {
   // --- Expand All, Collapse All
   // Fills and opens every node of the tree. A progress window shows how far it has come and
   // the window keeps painting; Stop or Esc in it ends the walk, leaving open what was opened so
-  // far (that is no failure). False when a fill failed.
+  // far (that is no failure). False when a fill failed or the user canceled one.
   bool ExpandAll();
   void ExpandOrCollapseAll(bool expand);
   bool m_bExpandingAll = false;
@@ -151,6 +153,11 @@ class CSchemaView : public CKVTreeView {
   bool HasPendingInserts() const { return !m_pending.empty(); }
   // Catalog functions this view has opened.
   int CatalogCalls() const { return m_nCatalogCalls; }
+  // Server calls of the view that the user canceled, or whose tree lost items while they
+  // waited (events of other windows run meanwhile). A command that fills node after node
+  // compares the count with its own start, and ends at once when it grew, touching none of the
+  // items it held: it neither goes on to the next node nor waits again.
+  int CanceledCalls() const { return m_nCanceledCalls; }
 
   SchemaTreeModel m_model;
   SchemaTypeInfo m_types;
@@ -195,7 +202,7 @@ class CSchemaView : public CKVTreeView {
   void SetNodeText(const wxTreeItemId& item, const std::string& text);
   std::string ConnectionCaption() const;
   FolderFilter FilterOfFolder(int folderKind) const;
-  enum class WalkEnd { Done, Failed, Stopped };
+  enum class WalkEnd { Done, Failed, Stopped, Canceled };
   WalkEnd ExpandAllBelow(const wxTreeItemId& item);
   // Once in a while lets the window paint and take Stop or Esc, showing how far the walk is;
   // true when the user stopped it.
@@ -225,4 +232,9 @@ class CSchemaView : public CKVTreeView {
 
   std::deque<PendingInsert> m_pending;
   int m_nCatalogCalls = 0;
+  int m_nCanceledCalls = 0;
+  // Items deleted from the tree so far: a server call that waited compares it with its start.
+  unsigned long m_nItemsDeleted = 0;
+  // The count of canceled calls when the running Expand All began.
+  int m_nExpandAllCanceled = 0;
 };

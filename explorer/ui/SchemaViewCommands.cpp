@@ -204,6 +204,9 @@ bool CSchemaView::ApplyFolderFilter() {
   if (node == nullptr || !IsFolderKind(node->kind)) return false;
   wxBusyCursor wait;
   if (m_pFrame != nullptr) m_pFrame->SetMainStatusText("Please wait...");
+  // The folder shows its filter at once, whatever becomes of the fill.
+  UpdateFolderCaption(folder, false);
+  const int canceled = m_nCanceledCalls;
   bool ok = false;
   const int kind = node->kind;
   if (node->bFilled) {
@@ -215,8 +218,7 @@ bool CSchemaView::ApplyFolderFilter() {
     m_bNoSlices = slices;
     if (ok && IsSortedFolderKind(kind)) SortFolder(folder, IsAscendingFolderKind(kind));
   }
-  if (ok && !IsExpanded(folder)) Expand(folder);
-  UpdateFolderCaption(folder, false);
+  if (ok && m_nCanceledCalls == canceled && !IsExpanded(folder)) Expand(folder);
   if (m_pFrame != nullptr) m_pFrame->SetMainStatusText("");
   return ok;
 }
@@ -288,7 +290,10 @@ bool CSchemaView::RefillKeepingExpanded(const wxTreeItemId& item) {
       open[GetItemText(c).utf8_string()] = {n->kind, IsExpanded(c)};
   DeleteChildrenOf(item);
   if (IsFolderKind(node->kind)) m_model.ClearObjectsOfFolder(node->kind);
+  // A canceled fill leaves the node unfilled and ends the refresh there.
+  const int canceled = m_nCanceledCalls;
   Expand(item);
+  if (m_nCanceledCalls != canceled) return false;
   if (!NodeOf(item)->bFilled) {
     InsertExceptionItem(item);
     return false;
@@ -300,6 +305,7 @@ bool CSchemaView::RefillKeepingExpanded(const wxTreeItemId& item) {
     const Remembered was = it->second;
     open.erase(it);
     Expand(c);
+    if (m_nCanceledCalls != canceled) return false;
     if (!NodeOf(c)->bFilled) {
       InsertExceptionItem(c);
       return false;
@@ -322,6 +328,7 @@ bool CSchemaView::RefreshSelectedItem() {
   int x = 0, y = 0;
   GetViewStart(&x, &y);
   bool ok = true;
+  const int canceled = m_nCanceledCalls;
   {
     RedrawOff redraw(this);
     if (node->kind == kKindRoot) {
@@ -332,6 +339,8 @@ bool CSchemaView::RefreshSelectedItem() {
         const bool tried = ok;
         if (ok) {
           ok = RefillKeepingExpanded(f);  // a folder that fails shows "<Exception occurred>"
+          // A cancel ends the refresh: the folders after it stay as they were.
+          if (m_nCanceledCalls != canceled) break;
           if (ok && IsSortedFolderKind(kind)) SortFolder(f, IsAscendingFolderKind(kind));
         }
         if (!tried) {
@@ -455,6 +464,7 @@ constexpr std::chrono::milliseconds kExpandAllPumpInterval(150);
 CSchemaView::WalkEnd CSchemaView::ExpandAllBelow(const wxTreeItemId& item) {
   if (!ItemHasChildren(item)) return WalkEnd::Done;
   Expand(item);
+  if (m_nCanceledCalls != m_nExpandAllCanceled) return WalkEnd::Canceled;
   if (!IsExpanded(item)) return WalkEnd::Failed;
   const int total = static_cast<int>(GetChildrenCount(item, false));
   int at = 0;
@@ -501,6 +511,7 @@ void CSchemaView::EndExpandAllWait() {
 bool CSchemaView::ExpandAll() {
   if (m_pFrame != nullptr) m_pFrame->SetMainStatusText("Please wait...");
   m_bExpandingAll = m_bNoSlices = true;
+  m_nExpandAllCanceled = m_nCanceledCalls;
   int x = 0, y = 0;
   GetViewStart(&x, &y);
   // Nothing else of the program takes input while the walk runs; the keys go to the progress
@@ -515,13 +526,16 @@ bool CSchemaView::ExpandAll() {
     end = ExpandAllBelow(GetRootItem());
   } catch (...) {
   }
+  // Stop while a fill waited cancels that fill: the walk ends as stopped.
+  if (end == WalkEnd::Canceled && m_pExpandAllProgressDlg != nullptr && m_pExpandAllProgressDlg->m_bStop)
+    end = WalkEnd::Stopped;
   EndExpandAllWait();
   Scroll(x, y);
   m_bExpandingAll = m_bNoSlices = false;
   if (m_pFrame != nullptr) m_pFrame->SetMainStatusText("");
   // The progress window took the input while it was up; the tree has it again.
   SetFocus();
-  return end != WalkEnd::Failed;
+  return end == WalkEnd::Done || end == WalkEnd::Stopped;
 }
 
 void CSchemaView::ExpandOrCollapseAll(bool expand) {

@@ -12,7 +12,9 @@
 // The tree as the search walks it.
 class SchemaFindTree : public IExplorerFindTree {
  public:
-  explicit SchemaFindTree(CSchemaView& view) : v(view) {}
+  explicit SchemaFindTree(CSchemaView& view) : v(view), m_canceled(view.m_nCanceledCalls) {}
+  // A fill of the search was canceled: the search ends there.
+  bool Canceled() const { return v.m_nCanceledCalls != m_canceled; }
 
   static wxTreeItemId Item(Node node) { return wxTreeItemId(const_cast<void*>(node)); }
 
@@ -30,6 +32,7 @@ class SchemaFindTree : public IExplorerFindTree {
   bool NeedsFill(Node node) override { return SchemaTreeModel::NeedsFill(v.NodeOf(Item(node))); }
   bool Fill(Node node) override { return v.FillForSearch(Item(node)); }
   bool Stopped() override {
+    if (Canceled()) return true;
     const auto now = std::chrono::steady_clock::now();
     if (now - v.m_lastPump > std::chrono::milliseconds(999)) {
       v.m_lastPump = now;
@@ -41,6 +44,7 @@ class SchemaFindTree : public IExplorerFindTree {
 
  private:
   CSchemaView& v;
+  int m_canceled;
 };
 
 bool CSchemaView::FillForSearch(const wxTreeItemId& item) {
@@ -110,7 +114,11 @@ void CSchemaView::FindNext() {
     IExplorerFindTree::Node failedNode = nullptr;
     const IExplorerFindTree::Node found = m_finder.Search(tree, GetCaret().GetID(), options, fillFailed, failedNode);
     const bool stopped = progress->m_bStop;
-    if (found != nullptr) {
+    if (tree.Canceled()) {
+      // The user canceled a fill on the way: the search ends where it was, and says nothing.
+      // The nodes it held may be gone with the tree's items; the next search starts afresh.
+      m_finder.Reset();
+    } else if (found != nullptr) {
       const wxTreeItemId item = SchemaFindTree::Item(found);
       SelectAlone(item);
       EnsureVisible(item);

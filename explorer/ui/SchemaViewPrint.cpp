@@ -90,7 +90,10 @@ void CSchemaView::PrintTree(int mode) {
     KvMessageBox(wxString::FromUTF8(warning), wxOK | wxICON_STOP, this);
     return;
   }
+  const int canceled = CanceledCalls();
   if (ExpandAllBeforePrint() && !ExpandAll()) {
+    // A fill the user canceled is the answer already: nothing is printed.
+    if (CanceledCalls() != canceled) return;
     if (KvMessageBox("An error has occurred. Do you wish to continue with the requested operation?",
                      wxYES_NO | wxICON_QUESTION, this) != wxYES) {
       return;

@@ -29,8 +29,15 @@ class ChildFrameExplorerHost : public ISchemaViewHost {
     return f.IsConnected() && data ? data->m_pDatabase.load() : nullptr;
   }
   void CallServer(const std::string& what, std::function<void(CKVDatabase&)> body) override {
-    if (GetExplorerDatabase() == nullptr) throw ServerCallCanceled{what, true};
-    f.Connection()->CallServer(what, std::move(body));
+    CKVDatabase* db = GetExplorerDatabase();
+    if (db == nullptr) throw ServerCallCanceled{what, true};
+    // The session's connection goes with a call left running, and the window is told; a
+    // connection the window was handed otherwise is simply taken from it.
+    ConnectSession* session = f.Connection();
+    if (session != nullptr && db == &session->m_database)
+      session->CallServer(what, std::move(body));
+    else
+      CallOnConnection(*db, what, std::move(body), nullptr);
   }
 
   const ExplorerConnectionInfo& GetExplorerConnectionInfo() const override {

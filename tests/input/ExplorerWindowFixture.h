@@ -47,6 +47,7 @@
 #include "results/ui/ResultPanes.h"
 #include "support/ConnectTestHost.h"
 #include "support/MainFrameTest.h"
+#include "support/ServerWaitActions.h"
 #include "support/TestEnv.h"
 #include "support/UiActions.h"
 
@@ -159,6 +160,8 @@ class ExplorerWindowBase {
   }
 
   void Close() {
+    // SQLite answers at once: no call of its explorer waits long enough to show the wait window.
+    if (driver == "SQLite") EXPECT_TRUE(waits.shown.empty()) << ::testing::PrintToString(waits.shown);
     SetNumberOfRowsAnswerer(nullptr);
     CloseWindow();
     SetQueryWindowConnector(nullptr);
@@ -212,6 +215,7 @@ class ExplorerWindowBase {
   std::unique_ptr<RiskyNames> risky;
   std::shared_ptr<kvtest::ScriptedPrompts> prompts;
   std::vector<std::string> boxes;
+  kvtest::WaitWindowWatch waits;
   CMainFrame* frame = nullptr;
   CChildFrame* f = nullptr;
   CSchemaView* v = nullptr;
