@@ -1,6 +1,7 @@
 #include "platform/uithread/ServerWait.h"
 
 #include <atomic>
+#include <deque>
 #include <thread>
 
 #include "platform/uithread/UiChannel.h"
@@ -35,6 +36,52 @@ bool Detached(std::function<void()> fn) {
     return false;
   }
 }
+
+// The threads that run calls. One that has ended its call waits a while for the next: a call
+// then starts on a thread that is woken, not made, and a new thread may wait for a processor
+// for a whole scheduler tick on a busy machine, which would cost every short call that much.
+class Workers {
+ public:
+  static Workers& Instance() {
+    static Workers* workers = new Workers;  // outlives calls still running at exit
+    return *workers;
+  }
+
+  // Runs fn on a waiting thread, else on a new one; false when no thread could be started.
+  bool Run(std::function<void()> fn) {
+    {
+      std::lock_guard lock(m_mutex);
+      if (m_idle > m_tasks.size()) {
+        m_tasks.push_back(std::move(fn));
+        m_changed.notify_one();
+        return true;
+      }
+    }
+    return Detached([this, fn = std::move(fn)]() mutable { Work(std::move(fn)); });
+  }
+
+ private:
+  static constexpr std::chrono::seconds kIdleTime{10};
+
+  void Work(std::function<void()> fn) {
+    for (;;) {
+      fn();
+      fn = nullptr;
+      std::unique_lock lock(m_mutex);
+      ++m_idle;
+      const bool more = m_changed.wait_for(lock, kIdleTime, [this] { return !m_tasks.empty(); });
+      --m_idle;
+      if (!more) return;
+      fn = std::move(m_tasks.front());
+      m_tasks.pop_front();
+    }
+  }
+
+  std::mutex m_mutex;
+  std::condition_variable m_changed;
+  std::deque<std::function<void()>> m_tasks;
+  std::size_t m_idle = 0;
+};
 
 }  // namespace
 
@@ -183,7 +230,7 @@ Outcome Run(Request request, std::function<void()> body, std::shared_ptr<Call>* 
   if (callOut) *callOut = call;
   if (!waiter || !uithread::IsUiThread()) {
     call->RunBody(body);
-  } else if (!Detached([call, body = std::move(body)] { call->RunBody(body); })) {
+  } else if (!Workers::Instance().Run([call, body = std::move(body)] { call->RunBody(body); })) {
     throw std::bad_alloc();
   } else {
     call->WaitEndedFor(kQuietWait);
