@@ -138,6 +138,7 @@ class WxWaiter : public kv::wait::Waiter {
         if (loop.IsRunning()) loop.ScheduleExit();
       };
       WaitDialog* dialog = nullptr;
+      int suspendedBusy = 0;
       WaitStack().push_back({&call, nullptr});
       const std::size_t index = WaitStack().size() - 1;
       struct Pop {
@@ -151,6 +152,12 @@ class WxWaiter : public kv::wait::Waiter {
         }
         if (!dialog && std::chrono::steady_clock::now() - call.Started() >= delay) {
           busy.reset();
+          // The code that waits may hold busy cursors of its own: while the wait window offers
+          // Cancel, the pointer is the ordinary one.
+          while (wxIsBusy()) {
+            wxEndBusyCursor();
+            ++suspendedBusy;
+          }
           dialog = new WaitDialog(WaitParent(), call);
           WaitStack()[index].dialog = dialog;
           dialog->Tick();
@@ -178,6 +185,7 @@ class WxWaiter : public kv::wait::Waiter {
         dialog->Hide();
         delete dialog;
       }
+      for (; suspendedBusy > 0; --suspendedBusy) wxBeginBusyCursor();
     }
     if (focus && focus->IsShownOnScreen() && focus->IsEnabled()) focus->SetFocus();
   }
