@@ -25,16 +25,17 @@ void CKVDatabase::SetConnectScopeFactory(ConnectScopeFactory factory) {
   g_scopeFactory = std::move(factory);
 }
 
-bool CKVDatabase::Connect(unsigned dwOptions) {
-  std::unique_ptr<ConnectScope> scope;
+std::unique_ptr<CKVDatabase::ConnectScope> CKVDatabase::MakeConnectScope() {
+  ConnectScopeFactory factory;
   {
-    ConnectScopeFactory factory;
-    {
-      std::lock_guard<std::mutex> lock(g_scopeLock);
-      factory = g_scopeFactory;
-    }
-    if (factory) scope = factory();
+    std::lock_guard<std::mutex> lock(g_scopeLock);
+    factory = g_scopeFactory;
   }
+  return factory ? factory() : nullptr;
+}
+
+bool CKVDatabase::Connect(unsigned dwOptions) {
+  std::unique_ptr<ConnectScope> scope = MakeConnectScope();
   // The completed string can be long (psqlODBC writes some thirty attributes): a buffer that
   // fits it, so that nothing of it, a password least of all, is cut.
   std::vector<SQLCHAR> out(16384);

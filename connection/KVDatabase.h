@@ -39,6 +39,8 @@ class CKVDatabase : public CDatabase {
   };
   using ConnectScopeFactory = std::function<std::unique_ptr<ConnectScope>()>;
   static void SetConnectScopeFactory(ConnectScopeFactory factory);
+  // The scope of the installed factory (null without one).
+  static std::unique_ptr<ConnectScope> MakeConnectScope();
 
  private:
   bool EndTrans(SQLSMALLINT completion);

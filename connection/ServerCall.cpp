@@ -80,6 +80,9 @@ bool OpenExWaiting(CKVDatabase& db, const std::string& connect, unsigned options
                               false, true};
   };
   kv::wait::Outcome outcome;
+  // The program's windows are held as they always were while the driver manager connects (the
+  // scope the application installs); the attempt's own thread holds none.
+  std::unique_ptr<CKVDatabase::ConnectScope> scope = CKVDatabase::MakeConnectScope();
   try {
     outcome = kv::wait::Run(std::move(request),
                             [attempt, opened, connect, options] { *opened = attempt->OpenEx(connect.c_str(), options); });

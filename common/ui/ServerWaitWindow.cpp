@@ -163,7 +163,9 @@ class WxWaiter : public kv::wait::Waiter {
           dialog->Tick();
           dialog->CentreOnParent();
           dialog->Show();
-          dialog->Raise();
+          // Not raised by the program: taking the keyboard from the desktop here would leave the
+          // desktop's idea of the last focus change newer than a dialog shown after the wait,
+          // which would then not get the keyboard. The desktop gives a new dialog its focus.
           if (wxWindow* button = dialog->FindWindow(wxID_CANCEL)) button->SetFocus();
         } else if (dialog) {
           dialog->Tick();
