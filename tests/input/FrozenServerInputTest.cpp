@@ -483,8 +483,7 @@ TEST_F(FrozenServer, CommitAndRollbackOnAStoppedServerLeadOutOfTheWait) {
     std::string waited;
     kvtest::WhenServerWait([&](wxDialog* wait) {
       waited = kvtest::ServerWaitText(wait);
-      kvtest::FocusForInput(wait->FindWindow(wxID_CANCEL));
-      Press(WXK_ESCAPE);
+      kvtest::PressInWaitWindow(wait, WXK_ESCAPE);
     });
     PressInEditor(f, 'j', c.modifiers);
     ASSERT_TRUE(WaitFor([&] { return f->m_bDisconnected; }, 60000)) << ::testing::PrintToString(boxes);
@@ -526,8 +525,7 @@ TEST_F(FrozenServer, ClosingAWindowOnAStoppedServerEndsWithinSeconds) {
       answers = {wxNO};
       kvtest::WhenServerWait([&](wxDialog* wait) {
         waited = kvtest::ServerWaitText(wait);
-        kvtest::FocusForInput(wait->FindWindow(wxID_CANCEL));
-        Press(WXK_ESCAPE);
+        kvtest::PressInWaitWindow(wait, WXK_ESCAPE);
       });
     }
     PressInEditor(f, WXK_F4, wxMOD_CONTROL);

@@ -165,8 +165,7 @@ class StoppedServer : public ::testing::Test {
       if (key == 0) {
         kvtest::ClickWindow(wait->FindWindow(wxID_CANCEL));
       } else {
-        kvtest::FocusForInput(wait->FindWindow(wxID_CANCEL));
-        Press(key);
+        kvtest::PressInWaitWindow(wait, key);
       }
     });
   }
@@ -278,14 +277,19 @@ TEST_F(StoppedServer, TheProgramEndsWhileACanceledAttemptIsStillInTheDriver) {
   StoppedProcess& server = StopServer(Server::PostgreSql);
   const pid_t pid = kvtest::StartProgramProcess({"-c", pg}, dir, dir + "/err");
   ASSERT_GT(pid, 0);
-  // The wait window, then the box that says the attempt was canceled.
+  // The wait window, closed by its close button (a cancel), then the box that says the attempt
+  // was canceled, closed too: each dialog the program shows is closed until it shows none.
   ASSERT_TRUE(WaitFor([&] { return windows.ShowsDialog(pid); }, 60000));
+  ASSERT_TRUE(WaitFor(
+      [&] {
+        if (!windows.ShowsDialog(pid)) return !windows.Title(pid, "Korvane").empty();
+        windows.CloseDialog(pid);
+        kvtest::PumpFor(300);
+        return false;
+      },
+      30000));
   kvtest::PumpFor(500);
-  kvtest::Press(WXK_ESCAPE);
-  ASSERT_TRUE(WaitFor([&] { return windows.ShowsDialog(pid); }, 30000));
-  kvtest::PumpFor(500);
-  kvtest::Press(WXK_RETURN);
-  ASSERT_TRUE(WaitFor([&] { return !windows.ShowsDialog(pid) && !windows.Title(pid, "Korvane").empty(); }, 30000));
+  ASSERT_FALSE(windows.ShowsDialog(pid));
   ASSERT_TRUE(windows.Close(pid, "Korvane"));
   const int status = kvtest::WaitForProgramEnd(pid, std::chrono::seconds(30));
   EXPECT_NE(status, -1) << kvtest::ReadFileBytes(dir + "/err");

@@ -181,9 +181,28 @@ std::string ProgramWindows::Title(pid_t pid, const std::string& part) {
   return title;
 }
 
+bool ProgramWindows::CloseDialog(pid_t pid) {
+  Display* d = D(display_);
+  const Atom pidAtom = X().atom(d, "_NET_WM_PID", False);
+  const Atom transientAtom = X().atom(d, "WM_TRANSIENT_FOR", False);
+  Window rootOut = 0, parent = 0, *children = nullptr;
+  unsigned count = 0;
+  if (!X().tree(d, X().root(d), &rootOut, &parent, &children, &count)) return false;
+  Window found = 0;
+  for (unsigned i = 0; i < count && !found; ++i)
+    if (Cardinal(d, children[i], pidAtom) == static_cast<unsigned long>(pid) &&
+        Cardinal(d, children[i], transientAtom) != 0)
+      found = children[i];
+  if (children) X().free(children);
+  return found != 0 && SendDelete(found);
+}
+
 bool ProgramWindows::Close(pid_t pid, const std::string& part) {
   const Window w = Find(pid, part, nullptr);
-  if (!w) return false;
+  return w != 0 && SendDelete(w);
+}
+
+bool ProgramWindows::SendDelete(unsigned long w) {
   Display* d = D(display_);
   XEvent event;
   std::memset(&event, 0, sizeof event);

@@ -38,8 +38,11 @@ class ProgramWindows {
   // Asks that window to close, as the desktop's close button does (WM_DELETE_WINDOW). False
   // when there is no such window.
   bool Close(pid_t pid, const std::string& part);
+  // Asks the process's dialog to close, as its close button does. False when it shows none.
+  bool CloseDialog(pid_t pid);
 
  private:
+  bool SendDelete(unsigned long window);
   unsigned long Find(pid_t pid, const std::string& part, std::string* title);
   void* display_ = nullptr;
 };

@@ -58,6 +58,17 @@ class WaitWindowWatch : public wxEventFilter {
   std::vector<std::string> shown;
 };
 
+// A key pressed in the wait window. There is no desktop to give the new window the keyboard
+// here: the keyboard follows the pointer, which goes over the window first.
+inline void PressInWaitWindow(wxDialog* wait, int key) {
+  wxWindow* cancel = wait->FindWindow(wxID_CANCEL);
+  FocusForInput(cancel != nullptr ? cancel : wait);
+  wxUIActionSimulator sim;
+  sim.MouseMove(wait->GetScreenRect().GetPosition() + wxPoint(4, 4));
+  Settle(3);
+  Press(key);
+}
+
 // The ways to the wait window's Cancel.
 enum class CancelBy { Esc, Return, Click };
 
@@ -72,8 +83,7 @@ inline void CancelWait(wxDialog* d, CancelBy how) {
     ClickWindow(cancel);
     return;
   }
-  FocusForInput(cancel);
-  Press(how == CancelBy::Esc ? WXK_ESCAPE : WXK_RETURN);
+  PressInWaitWindow(d, how == CancelBy::Esc ? WXK_ESCAPE : WXK_RETURN);
 }
 
 // Shows that the program keeps answering while a call waits: a timer of the test fires every
