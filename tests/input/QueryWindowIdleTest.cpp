@@ -1,15 +1,19 @@
 // A query window left alone lets the program sleep: its idle work starts nothing that wakes the
 // program again, and the editor's caret stops blinking once the user leaves it alone.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <wx/eventfilter.h>
 #include <wx/evtloop.h>
 #include <wx/textctrl.h>
 #include <wx/timer.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
-#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
 
 #include "connection/ui/ConnectionStringDlg.h"
 #include "querywin/ui/CFStatusBar.h"
@@ -44,35 +48,65 @@ int IdlePassesOver(wxWindow* window, int ms) {
   return counter.passes;
 }
 
-// The CPU time this process has used (user and system, all threads), in clock ticks.
-long CpuTicks() {
-  std::ifstream in("/proc/self/stat");
-  const std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  // The fields after the command's closing parenthesis start with the third, the state; the
-  // user and system times are the 14th and 15th.
-  std::istringstream fields(stat.substr(stat.rfind(')') + 2));
-  std::string field;
-  long utime = 0, stime = 0;
-  for (int n = 3; n <= 15 && fields >> field; ++n) {
-    if (n == 14) utime = std::stol(field);
-    if (n == 15) stime = std::stol(field);
+// Watches the program's main loop (GLib's, under the toolkit) while the program is left alone:
+// every time the loop goes to wait, the time it means to wait at most (-1, for good, unless
+// something happens; otherwise a timer of its own is due), and every window the toolkit has
+// asked to paint.
+class LoopWatch : public wxEventFilter {
+ public:
+  LoopWatch() {
+    m_context = kvtest::gtk::Call<void* (*)()>("g_main_context_default")();
+    m_setPoll = kvtest::gtk::Call<void (*)(void*, PollFunc)>("g_main_context_set_poll_func");
+    m_original = kvtest::gtk::Call<PollFunc (*)(void*)>("g_main_context_get_poll_func")(m_context);
+    s_watch = this;
+    m_setPoll(m_context, &LoopWatch::Poll);
+    wxEvtHandler::AddFilter(this);
   }
-  return utime + stime;
-}
+  ~LoopWatch() override {
+    wxEvtHandler::RemoveFilter(this);
+    m_setPoll(m_context, m_original);
+    s_watch = nullptr;
+  }
 
-// Runs a real event loop for `ms` milliseconds; the CPU ticks and the idle passes of `window`
-// meanwhile.
-struct IdleFigures {
-  long ticks = 0;
-  int passes = 0;
+  // Runs a real event loop for `ms` milliseconds with nothing of its own to end it: another
+  // thread wakes it when the time is up (a timer would be one more thing the loop waits for).
+  void LeaveAlone(int ms) {
+    waits.clear();
+    painted.clear();
+    wxGUIEventLoop loop;
+    m_watching = true;
+    std::thread waker([this, ms, &loop] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+      m_watching = false;
+      wxTheApp->CallAfter([&loop] { loop.Exit(); });
+    });
+    loop.Run();
+    waker.join();
+  }
+
+  int FilterEvent(wxEvent& event) override {
+    if (m_watching && event.GetEventType() == wxEVT_PAINT)
+      if (auto* w = wxDynamicCast(event.GetEventObject(), wxWindow))
+        painted.push_back((w->GetName() + " " + w->GetClassInfo()->GetClassName()).utf8_string());
+    return Event_Skip;
+  }
+
+  std::vector<int> waits;             // what the loop meant to wait each time it went to wait
+  std::vector<std::string> painted;  // the windows painted
+
+ private:
+  using PollFunc = int (*)(void*, unsigned, int);
+  static int Poll(void* fds, unsigned count, int timeout) {
+    LoopWatch* watch = s_watch;
+    if (watch->m_watching) watch->waits.push_back(timeout);
+    return watch->m_original(fds, count, timeout);
+  }
+  static inline LoopWatch* s_watch = nullptr;
+  void* m_context = nullptr;
+  void (*m_setPoll)(void*, PollFunc) = nullptr;
+  PollFunc m_original = nullptr;
+  std::atomic<bool> m_watching{false};
 };
-IdleFigures IdleOver(wxWindow* window, int ms) {
-  const long before = CpuTicks();
-  IdleFigures figures;
-  figures.passes = IdlePassesOver(window, ms);
-  figures.ticks = CpuTicks() - before;
-  return figures;
-}
 
 // The desktop's caret blink time-out (seconds) for as long as this lives.
 class DesktopBlinkTimeout {
@@ -119,7 +153,7 @@ TEST_P(QueryWindowIdle, AnIdleWindowSleepsAndPasteStillFollowsTheClipboard) {
   EXPECT_LT(IdlePassesOver(f, 500), 15);
 }
 
-TEST_P(QueryWindowIdle, FourWindowsLeftAloneUseNoProcessorTime) {
+TEST_P(QueryWindowIdle, FourWindowsLeftAloneWaitForNothingAndPaintNothing) {
   // Four windows, each opened as a user does: Ctrl+Alt+G, the connection string typed into the
   // dialog, OK.
   InstallQueryWindowConnector();
@@ -136,22 +170,34 @@ TEST_P(QueryWindowIdle, FourWindowsLeftAloneUseNoProcessorTime) {
     ASSERT_TRUE(kvtest::WaitFor([&] { return frame->m_childFrames.size() == n; }, 30000)) << "window " << n;
   }
   SetQueryWindowConnector(nullptr);
+  // The dialogs are gone: the test's own watches for a dialog left open go too, so that only
+  // the program's timers can run.
+  kvtest::DropLaterTimers();
   CChildFrame* f = frame->m_childFrames.back()->GetChildFrame();
   ASSERT_TRUE(f->IsConnected());
 
   // The user clicks into the editor and leaves the program alone. The caret blinks for the
   // desktop's time-out (a second here), then stays on, and nothing wakes the program any more.
   // The pointer's move over the editor shows the toolkit's overlay scroll bars, which fade out
-  // about three seconds later: a one-off animation the measure starts after.
+  // about three seconds later: a one-off animation the watch starts after.
   DesktopBlinkTimeout timeout(1);
   kvtest::ClickWindow(f->m_pQryView);
   ASSERT_TRUE(f->m_pQryView->HasFocus());
   const int period = f->m_pQryView->GetCaretPeriod();
   EXPECT_GT(period, 0);
-  IdleOver(f, 4000);
-  const IdleFigures quiet = IdleOver(f, 5000);
-  EXPECT_LE(quiet.ticks, 2) << "idle passes " << quiet.passes;
-  EXPECT_LE(quiet.passes, 3);
+  IdlePassesOver(f, 4000);
+  // Left alone, the program waits without a time-out each time it waits (no timer of its own is
+  // due; 0 is a look at what is ready, as the loop starts), it goes to wait only once or twice,
+  // and no window of it is asked to paint. (The processor time the windows take when left
+  // alone: bench_gui_idle_windows.)
+  {
+    LoopWatch watch;
+    watch.LeaveAlone(5000);
+    EXPECT_THAT(watch.waits, testing::Each(testing::Le(0))) << "a timer is due (the loop's waits in ms)";
+    EXPECT_LE(watch.waits.size(), 3u) << "the loop woke up again and again";
+    EXPECT_EQ(watch.painted, std::vector<std::string>{});
+  }
+  EXPECT_LE(IdlePassesOver(f, 2000), 3);
   EXPECT_EQ(f->m_pQryView->GetCaretPeriod(), 0);
 
   // A key brings the blinking back.

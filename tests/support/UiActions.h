@@ -65,6 +65,16 @@ inline void Later(int ms, std::function<void()> fn) {
   timer->StartOnce(ms);
 }
 
+// Stops and forgets every timer of Later that has not gone yet (the watches for dialogs left
+// open, once every dialog is known gone), so that only the program's own timers run.
+inline void DropLaterTimers() {
+  for (wxTimer* timer : LaterTimers()) {
+    timer->Stop();
+    delete timer;
+  }
+  LaterTimers().clear();
+}
+
 // The modal dialog shown now, if any.
 inline wxDialog* ModalDialog() {
   for (wxWindow* w : wxTopLevelWindows)
