@@ -134,6 +134,12 @@ class ExplorerLargeTree : public ::testing::Test {
 
   // What the screen shows of the tree's client area now.
   std::vector<unsigned long> OnScreen() { return OnScreen(v); }
+  // What the screen shows of the tree's client area once the tree has drawn all it was asked
+  // to (a big tree takes its time, the more so under a sanitizer).
+  std::vector<unsigned long> OnScreenWhenDrawn() {
+    EXPECT_TRUE(WaitFor([this] { return kvtest::DrawnOnScreen(v); }, 60000)) << "the tree never finished drawing";
+    return OnScreen();
+  }
   static std::vector<unsigned long> OnScreen(wxWindow* w) {
     return kvtest::ScreenPixels(wxRect(w->ClientToScreen(wxPoint(0, 0)), w->GetClientSize()));
   }
@@ -429,8 +435,7 @@ TEST_F(ExplorerLargeTree, ExpandAllThenAClickSelectsAndEndShowsTheLastNode) {
   EXPECT_TRUE(v->IsSelected(column));
   EXPECT_EQ(v->GetSelectedCount(), 1);
 
-  PumpFor(300);
-  const std::vector<unsigned long> top = OnScreen();
+  const std::vector<unsigned long> top = OnScreenWhenDrawn();
   ASSERT_FALSE(top.empty()) << "the screen could not be read";
   Press(WXK_END);
   wxTreeItemId last = v->GetRootItem();
@@ -438,16 +443,14 @@ TEST_F(ExplorerLargeTree, ExpandAllThenAClickSelectsAndEndShowsTheLastNode) {
   ASSERT_TRUE(WaitFor([&] { return v->GetCaret() == last; }, 5000)) << v->GetItemText(v->GetCaret()).utf8_string();
   EXPECT_TRUE(v->IsSelected(last));
   EXPECT_EQ(v->GetSelectedCount(), 1);
-  PumpFor(300);
+  // The screen changed with the scroll, and shows what a full repaint of the tree draws.
+  const std::vector<unsigned long> shown = OnScreenWhenDrawn();
   ASSERT_TRUE(v->GetBoundingRect(last, rect, true));
   EXPECT_TRUE(wxRect(v->GetClientSize()).Contains(rect)) << "the last node is at " << rect.y;
-  // The screen changed with the scroll, and shows what a full repaint of the tree draws.
-  const std::vector<unsigned long> shown = OnScreen();
   v->Refresh();
   v->Update();
-  PumpFor(300);
   EXPECT_TRUE(shown != top) << "End left the screen as it was";
-  EXPECT_TRUE(shown == OnScreen()) << "the screen did not show the tree after End";
+  EXPECT_TRUE(shown == OnScreenWhenDrawn()) << "the screen did not show the tree after End";
 }
 
 }  // namespace

@@ -287,6 +287,28 @@ inline void PutTextOnClipboard(const std::string& text) {
 // The pixels the X server shows in a rectangle of the screen, read on a connection of its own as
 // a screenshot tool would (the toolkit's own screen reading takes part in its drawing). Empty
 // when the display cannot be read.
+// Whether the screen shows all that `window` was asked to draw: idle work done (a tree lays out
+// its items there), no part of the window left for the toolkit to paint, and every drawing
+// request of the program carried out by the display server (ScreenPixels reads the screen over
+// a connection of its own). A part still to be painted is left to the toolkit as it was found.
+inline bool DrawnOnScreen(wxWindow* window) {
+  auto updateArea = gtk::Call<void* (*)(void*)>("gdk_window_get_update_area");
+  auto invalidate = gtk::Call<void (*)(void*, const void*, int)>("gdk_window_invalidate_region");
+  auto destroyRegion = gtk::Call<void (*)(void*)>("cairo_region_destroy");
+  auto displayOf = gtk::Call<void* (*)(void*)>("gdk_window_get_display");
+  auto sync = gtk::Call<void (*)(void*)>("gdk_display_sync");
+  void* drawn = window->GTKGetDrawingWindow();
+  if (!updateArea || !invalidate || !destroyRegion || !displayOf || !sync || !drawn) return false;
+  wxTheApp->ProcessIdle();
+  if (void* area = updateArea(drawn)) {
+    invalidate(drawn, area, 1);
+    destroyRegion(area);
+    return false;
+  }
+  sync(displayOf(drawn));
+  return true;
+}
+
 inline std::vector<unsigned long> ScreenPixels(const wxRect& rect) {
   auto open = gtk::Call<void* (*)(const char*)>("XOpenDisplay");
   auto root = gtk::Call<unsigned long (*)(void*)>("XDefaultRootWindow");
