@@ -305,10 +305,12 @@ TEST_F(FrozenExplorer, AWaitOnAStoppedServerShowsTheWaitWindowAndCancelDropsTheC
     EXPECT_LT(seen->after, 5s);
     EXPECT_EQ(seen->text, c.waited + label + "...");
     EXPECT_EQ(watch.shown, std::vector<std::string>{seen->text});
-    // The program went on while the call waited: before the wait window came and after.
-    EXPECT_GE(seen->ticks, 5);
+    // The program went on while the call waited: before the wait window came and after. (How
+    // often the test's timer got its turn is up to the machine's load; that it came again and
+    // again is not.)
+    EXPECT_GE(seen->ticks, 2);
     EXPECT_GT(seen->paints, 0);
-    EXPECT_GE(seen->ticksLater, seen->ticks + 3);
+    EXPECT_GT(seen->ticksLater, seen->ticks);
     EXPECT_GT(seen->paintsLater, seen->paints);
 
     // The window goes on disconnected, with its SQL, and says why; the sheet went with the

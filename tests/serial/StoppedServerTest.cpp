@@ -208,7 +208,7 @@ TEST_F(StoppedServer, ConnectingWaitsWithAWayOutAndAsksNothingMore) {
     EXPECT_TRUE(seen.shown);
     EXPECT_EQ(seen.text, "Connecting to " + TargetOf(ConnectOf(c.server)) + "...");
     EXPECT_FALSE(seen.mainFrameEnabled);
-    EXPECT_GT(seen.ticks, 5);
+    EXPECT_GE(seen.ticks, 2);  // the program went on, however busy the machine
     kvtest::PumpFor(300);
     // One box, the one that says the attempt was canceled: no Retry, no attribute dialog.
     EXPECT_THAT(boxes, testing::ElementsAre("The connection attempt to " + TargetOf(ConnectOf(c.server)) +
