@@ -84,31 +84,16 @@ class FrozenExplorer : public ::testing::Test {
     kv::SetAppProfile(std::make_shared<kv::MemoryProfile>());
     kvtest::NoteAndDeclineBoxes(boxes);
     InstallQueryWindowConnector();
-    frame = new CMainFrame();
-    alive = frame;
-    ASSERT_TRUE(frame->Create());
-    frame->SetSize(0, 0, 1400, 1000);
-    frame->Show();
-    PumpFor(50);
+    frame = screen.Show(0, 0);
+    ASSERT_NE(frame, nullptr);
   }
 
   void TearDown() override {
     // The servers run again before anything waits for them.
     stopped.clear();
-    if (alive) {
-      std::vector<std::shared_ptr<QueryRunData>> runs;
-      for (IQueryWindow* w : std::vector<IQueryWindow*>(frame->m_childFrames))
-        if (std::shared_ptr<QueryRunData> data = w->GetChildFrame()->RunData()) runs.push_back(data);
-      if (frame->m_pSchemaPropertiesSheet != nullptr && frame->m_pSchemaPropertiesSheet->IsShown())
-        frame->m_pSchemaPropertiesSheet->OnClose();
-      kvtest::DestroyQuietly(frame);
-      PumpFor(50);
-      for (auto& data : runs) EXPECT_TRUE(data->WaitForThreads(std::chrono::seconds(60)));
-    }
-    kv::wait::SetCancelGraceTime(5s);
-    SetQueryWindowConnector(nullptr);
-    CKVTaskDialog::SetTestAnswerer(nullptr);
-    SetMessageBoxAnswerer([](const MessageBoxRequest& r) { return (r.style & wxYES_NO) ? wxYES : wxOK; });
+    if (screen.Alive() && frame->m_pSchemaPropertiesSheet != nullptr && frame->m_pSchemaPropertiesSheet->IsShown())
+      frame->m_pSchemaPropertiesSheet->OnClose();
+    screen.End();
     if (db.IsOpen()) {
       try {
         kvlive::Exec(db, "drop table if exists " + table);
@@ -197,8 +182,8 @@ class FrozenExplorer : public ::testing::Test {
 
   std::string connect, table, label;
   CKVDatabase db;
+  kvtest::FrameOnStoppedServers screen;
   CMainFrame* frame = nullptr;
-  wxWeakRef<CMainFrame> alive;
   CChildFrame* f = nullptr;
   CSchemaView* v = nullptr;
   wxTreeItemId tables;

@@ -83,30 +83,16 @@ class FrozenServer : public ::testing::Test {
     QueryExecution::SetCancelAnswerTime(std::chrono::seconds(3));
     kv::wait::SetCancelGraceTime(std::chrono::seconds(1));
     InstallQueryWindowConnector();
-    frame = new CMainFrame();
-    alive = frame;
-    ASSERT_TRUE(frame->Create());
-    frame->SetSize(20, 20, 1400, 1000);
-    frame->Show();
-    kvtest::PumpFor(50);
+    frame = screen.Show(20, 20);
+    ASSERT_NE(frame, nullptr);
   }
 
   void TearDown() override {
     // The servers run again before anything waits for them.
     stopped.clear();
-    if (alive) {
-      for (IQueryWindow* w : std::vector<IQueryWindow*>(frame->m_childFrames))
-        if (std::shared_ptr<QueryRunData> data = w->GetChildFrame()->RunData()) runs.push_back(data);
-      kvtest::DestroyQuietly(frame);
-      kvtest::PumpFor(50);
-    }
-    for (auto& data : runs) EXPECT_TRUE(data->WaitForThreads(std::chrono::seconds(60)));
+    screen.End(std::move(runs));
     runs.clear();
     QueryExecution::SetCancelAnswerTime(std::chrono::seconds(10));
-    kv::wait::SetCancelGraceTime(std::chrono::seconds(5));
-    SetQueryWindowConnector(nullptr);
-    CKVTaskDialog::SetTestAnswerer(nullptr);
-    SetMessageBoxAnswerer([](const MessageBoxRequest& r) { return (r.style & wxYES_NO) ? wxYES : wxOK; });
   }
 
   // A window opened as a user opens one, and its server process.
@@ -203,8 +189,8 @@ class FrozenServer : public ::testing::Test {
 
   std::string connect;
   std::shared_ptr<kv::MemoryProfile> profile;
+  kvtest::FrameOnStoppedServers screen;
   CMainFrame* frame = nullptr;
-  wxWeakRef<CMainFrame> alive;
   std::vector<std::unique_ptr<StoppedProcess>> stopped;
   std::vector<std::shared_ptr<QueryRunData>> runs;
   std::vector<std::string> boxes;
@@ -383,13 +369,9 @@ TEST_F(FrozenServer, CloseAllAsksOnceForEveryUnansweredCancel) {
 TEST_F(FrozenServer, ExitAsksOnceThenTheSaveQuestionThenEnds) {
   for (const bool escFirst : {true, false}) {
     SCOPED_TRACE(escFirst ? "Esc first" : "Exit first");
-    if (!alive) {
-      frame = new CMainFrame();
-      alive = frame;
-      ASSERT_TRUE(frame->Create());
-      frame->SetSize(20, 20, 1400, 1000);
-      frame->Show();
-      kvtest::PumpFor(50);
+    if (!screen.Alive()) {
+      frame = screen.Show(20, 20);
+      ASSERT_NE(frame, nullptr);
     }
     boxes.clear();
     pid_t pid = 0;
@@ -411,7 +393,7 @@ TEST_F(FrozenServer, ExitAsksOnceThenTheSaveQuestionThenEnds) {
     ASSERT_TRUE(f->IsDocumentModified());
     ASSERT_TRUE(kvtest::OpenMenuByKey(frame, 'f'));
     Press('x');
-    ASSERT_TRUE(WaitFor([&] { return !alive || alive->IsBeingDeleted(); }, 60000)) << ::testing::PrintToString(boxes);
+    ASSERT_TRUE(WaitFor([&] { return screen.Going(); }, 60000)) << ::testing::PrintToString(boxes);
     // The drop offer of the Esc, or Exit's own question to cancel the run; then one question
     // about leaving without waiting, and the save question.
     ASSERT_EQ(boxes.size(), 3u) << ::testing::PrintToString(boxes);
@@ -448,11 +430,11 @@ TEST_F(FrozenServer, AnExitThatWaitsIsCarriedOutOnceTheServerAnswers) {
   ASSERT_TRUE(WaitForBox(2));
   EXPECT_EQ(boxes[1], kv::closerules::PromptText(kv::closerules::Prompt::AskLeaveWithoutWaiting));
   kvtest::PumpFor(300);
-  ASSERT_TRUE(alive);
+  ASSERT_TRUE(screen.Alive());
   EXPECT_TRUE(Listed(frame, f));
 
   server.Resume();
-  EXPECT_TRUE(WaitFor([&] { return !alive || alive->IsBeingDeleted(); }, 60000)) << ::testing::PrintToString(boxes);
+  EXPECT_TRUE(WaitFor([&] { return screen.Going(); }, 60000)) << ::testing::PrintToString(boxes);
   EXPECT_EQ(boxes.size(), 2u) << ::testing::PrintToString(boxes);
 }
 

@@ -73,29 +73,14 @@ class FrozenMariaDbServer : public ::testing::Test {
     kvtest::NoteAndDeclineBoxes(boxes);
     InstallQueryWindowConnector();
     kv::wait::SetCancelGraceTime(1s);
-    frame = new CMainFrame();
-    alive = frame;
-    ASSERT_TRUE(frame->Create());
-    frame->SetSize(0, 0, 1400, 1000);
-    frame->Show();
-    PumpFor(50);
+    frame = screen.Show(0, 0);
+    ASSERT_NE(frame, nullptr);
   }
 
   void TearDown() override {
     // The server runs again before anything waits for it.
     server.reset();
-    if (alive) {
-      std::vector<std::shared_ptr<QueryRunData>> runs;
-      for (IQueryWindow* w : std::vector<IQueryWindow*>(frame->m_childFrames))
-        if (std::shared_ptr<QueryRunData> data = w->GetChildFrame()->RunData()) runs.push_back(data);
-      kvtest::DestroyQuietly(frame);
-      PumpFor(50);
-      for (auto& data : runs) EXPECT_TRUE(data->WaitForThreads(std::chrono::seconds(60)));
-    }
-    kv::wait::SetCancelGraceTime(5s);
-    SetQueryWindowConnector(nullptr);
-    CKVTaskDialog::SetTestAnswerer(nullptr);
-    SetMessageBoxAnswerer([](const MessageBoxRequest& r) { return (r.style & wxYES_NO) ? wxYES : wxOK; });
+    screen.End();
     if (db.IsOpen()) {
       try {
         kvlive::Exec(db, "drop table if exists " + table);
@@ -121,8 +106,8 @@ class FrozenMariaDbServer : public ::testing::Test {
   std::string connect, table;
   pid_t serverPid = 0;
   CKVDatabase db;
+  kvtest::FrameOnStoppedServers screen;
   CMainFrame* frame = nullptr;
-  wxWeakRef<CMainFrame> alive;
   std::shared_ptr<kvtest::StoppedProcess> server;
   std::vector<std::string> boxes;
 };

@@ -95,26 +95,15 @@ class StoppedServer : public ::testing::Test {
     });
     kv::wait::SetCancelGraceTime(std::chrono::seconds(1));
     InstallQueryWindowConnector();
-    frame = new CMainFrame();
-    alive = frame;
-    ASSERT_TRUE(frame->Create());
-    frame->SetSize(20, 20, 1400, 1000);
-    frame->Show();
-    kvtest::PumpFor(50);
+    frame = screen.Show(20, 20);
+    ASSERT_NE(frame, nullptr);
     ticker.Bind(wxEVT_TIMER, [this](wxTimerEvent&) { ++ticks; });
   }
 
   void TearDown() override {
     ticker.Stop();
     stopped.clear();
-    if (alive) {
-      kvtest::DestroyQuietly(frame);
-      kvtest::PumpFor(50);
-    }
-    kv::wait::SetCancelGraceTime(std::chrono::seconds(5));
-    SetQueryWindowConnector(nullptr);
-    CKVTaskDialog::SetTestAnswerer(nullptr);
-    SetMessageBoxAnswerer([](const MessageBoxRequest& r) { return (r.style & wxYES_NO) ? wxYES : wxOK; });
+    screen.End();
   }
 
   const std::string& ConnectOf(Server s) const { return s == Server::PostgreSql ? pg : maria; }
@@ -174,8 +163,8 @@ class StoppedServer : public ::testing::Test {
 
   std::string pg, maria;
   std::shared_ptr<kv::MemoryProfile> profile;
+  kvtest::FrameOnStoppedServers screen;
   CMainFrame* frame = nullptr;
-  wxWeakRef<CMainFrame> alive;
   std::vector<std::unique_ptr<StoppedProcess>> stopped;
   std::vector<std::string> boxes;
   // A timer of the test: it goes on firing while the program's event loop runs.

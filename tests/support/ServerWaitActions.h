@@ -9,11 +9,18 @@
 #include <wx/timer.h>
 #include <wx/weakref.h>
 
+#include <chrono>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "app/ui/MainFrame.h"
 #include "common/ui/ServerWaitWindow.h"
+#include "exec/QueryRunData.h"
+#include "platform/uithread/ServerWait.h"
+#include "querywin/ui/QueryWindowShell.h"
+#include "support/MainFrameTest.h"
 #include "support/UiActions.h"
 
 namespace kvtest {
@@ -112,6 +119,47 @@ class Liveliness {
   }
   wxWeakRef<wxWindow> m_window;
   wxTimer m_timer;
+};
+
+// The main frame of a test that stops a server's process, shown as the program shows it. Its end
+// comes once the test's servers run again: every window goes, the runs they leave in drivers
+// (and those the test kept) are waited for, and the program's own wait for a cancel and its own
+// answers to boxes come back.
+class FrameOnStoppedServers {
+ public:
+  // Creates the frame and shows it at (x, y), 1400 by 1000; null when it cannot be created.
+  CMainFrame* Show(int x, int y) {
+    frame = new CMainFrame();
+    m_alive = frame;
+    if (!frame->Create()) return nullptr;
+    frame->SetSize(x, y, 1400, 1000);
+    frame->Show();
+    PumpFor(50);
+    return frame;
+  }
+
+  void End(std::vector<std::shared_ptr<QueryRunData>> runs = {}) {
+    if (m_alive) {
+      for (IQueryWindow* w : std::vector<IQueryWindow*>(frame->m_childFrames))
+        if (std::shared_ptr<QueryRunData> data = w->GetChildFrame()->RunData()) runs.push_back(data);
+      DestroyQuietly(frame);
+      PumpFor(50);
+    }
+    for (auto& data : runs) EXPECT_TRUE(data->WaitForThreads(std::chrono::seconds(60)));
+    kv::wait::SetCancelGraceTime(std::chrono::seconds(5));
+    SetQueryWindowConnector(nullptr);
+    CKVTaskDialog::SetTestAnswerer(nullptr);
+    SetMessageBoxAnswerer([](const MessageBoxRequest& r) { return (r.style & wxYES_NO) ? wxYES : wxOK; });
+  }
+
+  bool Alive() const { return m_alive != nullptr; }
+  // The frame is gone or on its way.
+  bool Going() const { return !m_alive || m_alive->IsBeingDeleted(); }
+
+  CMainFrame* frame = nullptr;
+
+ private:
+  wxWeakRef<CMainFrame> m_alive;
 };
 
 }  // namespace kvtest
