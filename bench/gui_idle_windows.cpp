@@ -76,21 +76,7 @@ int main(int argc, char** argv) {
   const double seconds = argc > 1 ? std::atof(argv[1]) : 10.0;
   const std::string folder = bench::MakeBenchFolder();
   if (folder.empty() || seconds <= 0) return 2;
-  setenv("HOME", folder.c_str(), 1);
-  setenv("XDG_CONFIG_HOME", (folder + "/config").c_str(), 1);
-  setenv("XDG_DATA_HOME", (folder + "/data").c_str(), 1);
-  setenv("XDG_STATE_HOME", (folder + "/state").c_str(), 1);
-  if (!wxEntryStart(argc, argv) || !wxTheApp->CallOnInit()) {
-    std::fprintf(stderr, "no display\n");
-    return 2;
-  }
-  kv::SetAppProfile(std::make_shared<kv::MemoryProfile>());
-  InstallQueryWindowConnector();
-  kv::sysinfo::ui::InstallWindowCounter();
-  SetMessageBoxAnswerer([](const MessageBoxRequest& request) {
-    std::fprintf(stderr, "message: %s\n", request.text.utf8_str().data());
-    return (request.style & wxYES_NO) ? wxNO : wxOK;
-  });
+  if (!bench::StartMainFrameBench(argc, argv, folder)) return 2;
   // The desktop stops the caret's blinking after a second.
   void* settings = Gtk<void* (*)()>("gtk_settings_get_default")();
   if (auto set = Gtk<void (*)(void*, const char*, ...)>("g_object_set"); settings && set)

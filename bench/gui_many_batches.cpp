@@ -78,24 +78,7 @@ int main(int argc, char** argv) {
 
   const std::string folder = bench::MakeBenchFolder();
   if (folder.empty()) return 2;
-  // The program's settings and state go to the bench's own folder.
-  setenv("HOME", folder.c_str(), 1);
-  setenv("XDG_CONFIG_HOME", (folder + "/config").c_str(), 1);
-  setenv("XDG_DATA_HOME", (folder + "/data").c_str(), 1);
-  setenv("XDG_STATE_HOME", (folder + "/state").c_str(), 1);
-  if (!wxEntryStart(argc, argv) || !wxTheApp->CallOnInit()) {
-    std::fprintf(stderr, "no display\n");
-    return 2;
-  }
-  kv::SetAppProfile(std::make_shared<kv::MemoryProfile>());
-  // As at the program's start: windows connect through the connection code, and the resource
-  // guards count the live windows.
-  InstallQueryWindowConnector();
-  kv::sysinfo::ui::InstallWindowCounter();
-  SetMessageBoxAnswerer([](const MessageBoxRequest& request) {
-    std::fprintf(stderr, "message: %s\n", request.text.utf8_str().data());
-    return (request.style & wxYES_NO) ? wxNO : wxOK;
-  });
+  if (!bench::StartMainFrameBench(argc, argv, folder)) return 2;
   int rc = 0;
   {
     auto* frame = new CMainFrame();
