@@ -25,6 +25,7 @@
 #include "common/ConnectString.h"
 #include "common/ui/MessageBox.h"
 #include "common/ui/TaskDialog.h"
+#include "connection/DatabaseContext.h"
 #include "connection/KVDatabase.h"
 #include "connection/RecordsetEx.h"
 #include "connection/ui/ConnectDialogs.h"
@@ -32,10 +33,12 @@
 #include "platform/uithread/ServerWait.h"
 #include "querywin/Profile.h"
 #include "querywin/ui/CFStatusBar.h"
+#include "querywin/ui/CatalogComboBox.h"
 #include "querywin/ui/ChildFrame.h"
 #include "querywin/ui/ChildFrameConnection.h"
 #include "querywin/ui/QryView.h"
 #include "support/MainFrameTest.h"
+#include "support/OtherSession.h"
 #include "support/ProgramProcess.h"
 #include "support/ServerWaitActions.h"
 #include "support/StoppedProcess.h"
@@ -255,6 +258,50 @@ TEST_F(StoppedServer, AReconnectThatIsCanceledLeavesTheWindowDisconnectedWithIts
   Press(WXK_F9);
   ASSERT_TRUE(WaitFor([&] { return f->IsConnected(); }, 30000));
   EXPECT_TRUE(boxes.empty());
+}
+
+// A database picked in the Catalog box on PostgreSQL is reached by a new connection: with the
+// server's postmaster stopped, the switch waits in the wait window, and Esc ends it with the box
+// that says the attempt was canceled; the window, which let its old connection go for the switch,
+// is disconnected with its SQL.
+TEST_F(StoppedServer, ACatalogSwitchThatIsCanceledLeavesTheWindowDisconnectedWithItsSql) {
+  const std::string database = "kvsw_" + std::to_string(::getpid());
+  kvtest::Exec(pg, "create database " + database);
+  struct Dropped {
+    std::string pg, name;
+    ~Dropped() { kvtest::Exec(pg, "drop database if exists " + name + " with (force)"); }
+  } dropped{pg, database};
+  CChildFrame* f = kvtest::OpenWindowByConnectionString(frame, pg);
+  ASSERT_NE(f, nullptr);
+  ASSERT_TRUE(f->m_bCatalogBarInUse);
+  f->m_pQryView->SetText("select 1 as kept");
+  // The question before a switch closes the connection is answered Yes.
+  SetMessageBoxAnswerer([this](const MessageBoxRequest& r) {
+    boxes.push_back(r.text.utf8_string());
+    return (r.style & wxYES_NO) ? wxYES : wxOK;
+  });
+  StoppedProcess& server = StopServer(Server::PostgreSql);
+  WaitSeen seen;
+  AnswerWait(seen, WXK_ESCAPE);
+  // The box opened with a click and closed with Enter on the database it shows; then the
+  // letter the test's database begins with picks the next database that begins with it.
+  CCatalogComboBox* combo = f->m_wndCatalogCombo;
+  const wxSize size = combo->GetClientSize();
+  kvtest::ClickPoint(combo, wxPoint(size.x / 2, size.y / 2));
+  kvtest::PumpFor(300);
+  Press(WXK_RETURN);
+  kvtest::PumpFor(300);
+  ASSERT_TRUE(boxes.empty()) << ::testing::PrintToString(boxes);
+  Press('k');
+  ASSERT_TRUE(WaitFor([&] { return boxes.size() >= 2; }, 60000)) << ::testing::PrintToString(boxes);
+  kvtest::PumpFor(300);
+  EXPECT_TRUE(seen.shown);
+  EXPECT_EQ(seen.text, "Connecting to " + TargetOf(pg) + "...");
+  EXPECT_THAT(boxes, testing::ElementsAre(kDisconnectQuestion,
+                                          "The connection attempt to " + TargetOf(pg) + " was canceled."));
+  EXPECT_FALSE(f->IsConnected());
+  EXPECT_EQ(f->m_pQryView->GetText().utf8_string(), "select 1 as kept");
+  server.Resume();
 }
 
 // The program started on a stopped server ends at once when the user closes it, though its
