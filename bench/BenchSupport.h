@@ -4,6 +4,8 @@
 #include <sql.h>
 #include <sqlext.h>
 
+#include <sys/resource.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -35,6 +37,15 @@ inline long StatusKb(std::string_view field) {
 
 // The process's peak resident memory (VmHWM) in KiB, or -1.
 inline long PeakKb() { return StatusKb("VmHWM:"); }
+
+// The processor time this process has used so far (all threads, user and system), in seconds:
+// on a busy machine it says more about the cost of the work than the time on the clock.
+inline double CpuSeconds() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+         static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
 
 // A fresh folder below $TMPDIR (or /tmp); empty when it could not be made.
 inline std::string MakeBenchFolder() {

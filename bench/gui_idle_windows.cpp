@@ -37,14 +37,6 @@
 
 namespace {
 
-// The processor time this process has used so far (all threads, user and system), in seconds.
-double CpuSeconds() {
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-         static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-}
-
 template <class F>
 F Gtk(const char* name) {
   return reinterpret_cast<F>(dlsym(RTLD_DEFAULT, name));
@@ -104,9 +96,9 @@ int main(int argc, char** argv) {
     auto setPoll = Gtk<void (*)(void*, PollFunc)>("g_main_context_set_poll_func");
     g_poll = Gtk<PollFunc (*)(void*)>("g_main_context_get_poll_func")(context);
     setPoll(context, &CountingPoll);
-    const double cpuStart = CpuSeconds();
+    const double cpuStart = bench::CpuSeconds();
     LeaveAlone(seconds);
-    const double cpu = CpuSeconds() - cpuStart;
+    const double cpu = bench::CpuSeconds() - cpuStart;
     setPoll(context, g_poll);
 
     std::printf("four query windows left alone for %.1f s, the caret in an editor\n", seconds);

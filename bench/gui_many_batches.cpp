@@ -41,15 +41,6 @@
 
 namespace {
 
-// The processor time this process has used so far (all threads, user and system), in seconds:
-// on a busy machine it says more about the cost of the work than the time on the clock.
-double CpuSeconds() {
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-         static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-}
-
 // The program's own application object (the windows ask it for settings), without its start-up.
 std::string Script(int batches) {
   std::string sql;
@@ -112,7 +103,7 @@ int main(int argc, char** argv) {
       while (running()) wxTheApp->Yield(true);
       f->m_pQryView->SetText(wxString::FromUTF8(Script(count)));
       const auto start = bench::Clock::now();
-      const double cpuStart = CpuSeconds();
+      const double cpuStart = bench::CpuSeconds();
       // The processor time of the first and of the last tenth of the batches.
       const int tenth = std::max(count / 10, 1);
       double firstTenth = -1, lastTenthFrom = -1;
@@ -120,12 +111,12 @@ int main(int argc, char** argv) {
       while (running()) {
         wxTheApp->Yield(true);
         const int grids = f->Panes()->GridCount();
-        if (firstTenth < 0 && grids >= tenth) firstTenth = CpuSeconds() - cpuStart;
-        if (lastTenthFrom < 0 && grids >= count - tenth) lastTenthFrom = CpuSeconds();
+        if (firstTenth < 0 && grids >= tenth) firstTenth = bench::CpuSeconds() - cpuStart;
+        if (lastTenthFrom < 0 && grids >= count - tenth) lastTenthFrom = bench::CpuSeconds();
         std::this_thread::sleep_for(std::chrono::microseconds(200));
       }
       const double seconds = bench::Seconds(start);
-      const double cpuEnd = CpuSeconds();
+      const double cpuEnd = bench::CpuSeconds();
       std::printf("%8d %10.2f %12.2f %12.2f %12.2f %12.2f %8d   %s\n", count, seconds, 1000.0 * seconds / count,
                   1000.0 * (cpuEnd - cpuStart) / count, 1000.0 * firstTenth / tenth,
                   1000.0 * (cpuEnd - lastTenthFrom) / tenth, f->Panes()->GridCount(),

@@ -138,20 +138,23 @@ ProgramWindows::~ProgramWindows() {
   if (display_) X().close(D(display_));
 }
 
-bool ProgramWindows::ShowsDialog(pid_t pid) {
+unsigned long ProgramWindows::FindDialog(pid_t pid) {
   Display* d = D(display_);
   const Atom pidAtom = X().atom(d, "_NET_WM_PID", False);
   const Atom transientAtom = X().atom(d, "WM_TRANSIENT_FOR", False);
   Window rootOut = 0, parent = 0, *children = nullptr;
   unsigned count = 0;
-  if (!X().tree(d, X().root(d), &rootOut, &parent, &children, &count)) return false;
-  bool found = false;
+  if (!X().tree(d, X().root(d), &rootOut, &parent, &children, &count)) return 0;
+  Window found = 0;
   for (unsigned i = 0; i < count && !found; ++i)
-    found = Cardinal(d, children[i], pidAtom) == static_cast<unsigned long>(pid) &&
-            Cardinal(d, children[i], transientAtom) != 0;
+    if (Cardinal(d, children[i], pidAtom) == static_cast<unsigned long>(pid) &&
+        Cardinal(d, children[i], transientAtom) != 0)
+      found = children[i];
   if (children) X().free(children);
   return found;
 }
+
+bool ProgramWindows::ShowsDialog(pid_t pid) { return FindDialog(pid) != 0; }
 
 unsigned long ProgramWindows::Find(pid_t pid, const std::string& part, std::string* title) {
   Display* d = D(display_);
@@ -182,19 +185,8 @@ std::string ProgramWindows::Title(pid_t pid, const std::string& part) {
 }
 
 bool ProgramWindows::CloseDialog(pid_t pid) {
-  Display* d = D(display_);
-  const Atom pidAtom = X().atom(d, "_NET_WM_PID", False);
-  const Atom transientAtom = X().atom(d, "WM_TRANSIENT_FOR", False);
-  Window rootOut = 0, parent = 0, *children = nullptr;
-  unsigned count = 0;
-  if (!X().tree(d, X().root(d), &rootOut, &parent, &children, &count)) return false;
-  Window found = 0;
-  for (unsigned i = 0; i < count && !found; ++i)
-    if (Cardinal(d, children[i], pidAtom) == static_cast<unsigned long>(pid) &&
-        Cardinal(d, children[i], transientAtom) != 0)
-      found = children[i];
-  if (children) X().free(children);
-  return found != 0 && SendDelete(found);
+  const unsigned long w = FindDialog(pid);
+  return w != 0 && SendDelete(w);
 }
 
 bool ProgramWindows::Close(pid_t pid, const std::string& part) {

@@ -43,6 +43,8 @@ class ProgramWindows {
 
  private:
   bool SendDelete(unsigned long window);
+  // The process's dialog (a window transient for another), 0 when it shows none.
+  unsigned long FindDialog(pid_t pid);
   unsigned long Find(pid_t pid, const std::string& part, std::string* title);
   void* display_ = nullptr;
 };
