@@ -186,10 +186,11 @@ std::vector<std::string> MergeRecentEntries(const std::vector<std::string>& base
 
 std::string RecentDataSourceConnectString(std::string_view entry) {
   const int fileDsn = FindNoCase(entry, "FILEDSN=");
-  // A name holding ";" or braces is quoted, so it cannot add entries of its own.
+  // A path holding ";" or braces is quoted, so it cannot add entries of its own; a data source
+  // name that could is never written unbraced (the connect refuses it).
   if (fileDsn >= 0) return "FILEDSN=" + QuoteConnectStringValue(entry.substr(0, static_cast<size_t>(fileDsn)));
   const size_t backslash = entry.rfind('\\');
-  return "DSN=" + QuoteConnectStringValue(backslash == std::string_view::npos ? entry : entry.substr(backslash + 1));
+  return DataSourceConnectString(backslash == std::string_view::npos ? entry : entry.substr(backslash + 1));
 }
 
 std::pair<std::string, std::string> SplitRecentDsnLessEntry(std::string_view entry) {

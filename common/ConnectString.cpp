@@ -1,5 +1,7 @@
 #include "common/ConnectString.h"
 
+#include <stdexcept>
+
 #include "common/StringHelpers.h"
 
 namespace {
@@ -114,7 +116,7 @@ std::string RemoveConnectStringKey(std::string_view connect, std::string_view ke
 
 std::string SetConnectStringValue(std::string_view connect, std::string_view key,
                                   std::string_view value) {
-  const std::string written = QuoteConnectStringValue(value);
+  const std::string written = ConnectStringValueFor(key, value);
   for (const auto& e : ParseConnectString(connect)) {
     if (e.hasEquals && IsConnectStringKey(e.key, key)) {
       std::string out(connect);
@@ -138,6 +140,40 @@ std::string QuoteConnectStringValue(std::string_view value) {
   const bool needs = value.find_first_of(";{}") != std::string_view::npos ||
                      (!value.empty() && (IsBlank(value.front()) || IsBlank(value.back())));
   return needs ? BraceConnectStringValue(value) : std::string(value);
+}
+
+std::string ConnectStringValueFor(std::string_view key, std::string_view value) {
+  if (IsConnectStringKey(key, "DRIVER")) return BraceConnectStringValue(value);
+  if (IsConnectStringKey(key, "DSN"))
+    return IsWritableDataSourceName(value) ? std::string(value) : BraceConnectStringValue(value);
+  return QuoteConnectStringValue(value);
+}
+
+bool IsWritableDataSourceName(std::string_view name) {
+  if (name.empty()) return true;
+  return name.find(';') == std::string_view::npos && name.front() != '{' && !IsBlank(name.front()) &&
+         !IsBlank(name.back());
+}
+
+std::string DataSourceNameRefusal(std::string_view name) {
+  return "The data source \"" + std::string(name) +
+         "\" cannot be connected to: a data source name that holds \";\", begins with \"{\" or begins or ends "
+         "with a blank cannot be passed to the ODBC driver manager and its driver as it stands. Give the data "
+         "source another name.";
+}
+
+std::string DataSourceConnectString(std::string_view name) { return "DSN=" + ConnectStringValueFor("DSN", name); }
+
+std::string UnbraceDataSourceNames(std::string_view connect) {
+  const auto entries = ParseConnectString(connect);
+  std::string out(connect);
+  // From the last entry back, so that the earlier offsets stay valid.
+  for (auto it = entries.rbegin(); it != entries.rend(); ++it) {
+    if (!it->hasEquals || !it->braced || !IsConnectStringKey(it->key, "DSN")) continue;
+    if (!IsWritableDataSourceName(it->value)) throw std::invalid_argument(DataSourceNameRefusal(it->value));
+    out.replace(it->valueBegin, it->end - it->valueBegin, it->value);
+  }
+  return out;
 }
 
 std::string DriverNameConnectString(std::string_view driverName) {

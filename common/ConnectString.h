@@ -47,6 +47,29 @@ std::string SetConnectStringValue(std::string_view connect, std::string_view key
 std::string QuoteConnectStringValue(std::string_view value);
 // Always in braces, "}" doubled.
 std::string BraceConnectStringValue(std::string_view value);
+// A value as it must be written after this key: a driver name always in braces, a data source
+// name unbraced (below), any other value as QuoteConnectStringValue writes it.
+std::string ConnectStringValueFor(std::string_view key, std::string_view value);
+
+// Data source names. The driver manager reads a braced DSN value ("}}" for "}") as the standard
+// says, but the driver reads the string again for its own attributes, and some (SQLite's,
+// psqlODBC) take the braces as part of the name: they find no such data source and connect with
+// their defaults to another database, or another server, than the one chosen. A name is
+// therefore written unbraced, which the driver manager and every driver read as it stands up to
+// the next ";" ("}", "}}", "=" and inner blanks included). A name that holds ";" or begins with
+// "{" cannot be written so, and no data source is named with a blank at either end (the driver
+// manager trims the names it lists): such a name cannot be passed on.
+bool IsWritableDataSourceName(std::string_view name);
+// The words that refuse a name IsWritableDataSourceName rejects.
+std::string DataSourceNameRefusal(std::string_view name);
+// "DSN=" and the name, unbraced; a name that cannot be written unbraced is braced, which
+// UnbraceDataSourceNames then refuses, so that it never reaches another data source.
+std::string DataSourceConnectString(std::string_view name);
+// The string as the driver manager is given it: every braced DSN value written unbraced; throws
+// std::invalid_argument with DataSourceNameRefusal when a braced one cannot be. Unbraced values
+// stay as they stand (the driver manager and the drivers read those alike).
+std::string UnbraceDataSourceNames(std::string_view connect);
+
 // "DRIVER={name}" with any "}" of the name doubled, whatever the name holds.
 std::string DriverNameConnectString(std::string_view driverName);
 // The text unchanged when it holds "DRIVER=" (any case), else DriverNameConnectString of it.

@@ -141,8 +141,8 @@ std::string ConnectStringFromAttributes(const std::vector<ConnectAttribute>& row
     if (a.stored && *a.stored == a.value) continue;
     if (!out.empty()) out += ";";
     out += a.key + "=";
-    // A driver name is always written in braces, as drivers expect it.
-    out += IsConnectStringKey(a.key, "DRIVER") ? BraceConnectStringValue(a.value) : QuoteConnectStringValue(a.value);
+    // A driver name is always written in braces, as drivers expect it; a data source name never.
+    out += ConnectStringValueFor(a.key, a.value);
   }
   return out;
 }

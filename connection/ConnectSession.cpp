@@ -123,7 +123,7 @@ void OpenDatabaseWithPrompt(CKVDatabase& db, const char* connect, const char* fi
   std::string dsnName = dsn ? dsn : "";
   if (dsnName.empty()) dsnName = GetDsnFromConnectString(true, s);
   if (!dsnName.empty()) {
-    OpenDatabasePrompted(db, "DSN=" + QuoteConnectStringValue(dsnName), CDatabase::forceOdbcDialog, typing);
+    OpenDatabasePrompted(db, DataSourceConnectString(dsnName), CDatabase::forceOdbcDialog, typing);
     return;
   }
   OpenWithDataSourceDialog(db, 0, typing);
@@ -285,7 +285,7 @@ bool ConnectSession::Attempt(const char* connect, bool reconnect, bool changeAtt
     CloseConnections();
     if (!changeAttributes && IsDb2DsnWithoutAlias(m_info.m_bDbmsDb2, m_info.m_strDsn, s)) {
       m_host.BringWindowUp();
-      return OpenDatabasePrompted(m_database, "DSN=" + QuoteConnectStringValue(m_info.m_strDsn),
+      return OpenDatabasePrompted(m_database, DataSourceConnectString(m_info.m_strDsn),
                                   CDatabase::forceOdbcDialog, &m_typing);
     }
     // The stored completed string, silently; only a connect that fails for want of a password

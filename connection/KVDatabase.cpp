@@ -35,6 +35,9 @@ std::unique_ptr<CKVDatabase::ConnectScope> CKVDatabase::MakeConnectScope() {
 }
 
 bool CKVDatabase::Connect(unsigned dwOptions) {
+  // A braced data source name would reach the driver manager's data source but the driver's
+  // defaults: written unbraced, or refused before any call.
+  m_strConnect = UnbraceDataSourceNames(m_strConnect);
   std::unique_ptr<ConnectScope> scope = MakeConnectScope();
   // The completed string can be long (psqlODBC writes some thirty attributes): a buffer that
   // fits it, so that nothing of it, a password least of all, is cut.

@@ -15,7 +15,8 @@ class CKVDatabase : public CDatabase {
  public:
   // The driver-connect step of OpenEx, held in the connect scope. The driver manager never
   // shows a dialog here. A completed string that does not fit, or lacks the DRIVER= the input
-  // had, keeps the input's.
+  // had, keeps the input's. A braced data source name is written unbraced first, and one that
+  // cannot be is refused with std::invalid_argument (UnbraceDataSourceNames) before any call.
   bool Connect(unsigned dwOptions) override;
 
   // The driver's native form of the SQL text, without trailing white space.

@@ -14,6 +14,7 @@
 
 #include "common/ConnectString.h"
 #include "common/StringHelpers.h"
+#include "common/ui/MessageBox.h"
 
 namespace {
 
@@ -166,10 +167,10 @@ std::string CDataSourceDlg::GetConnectString() const {
   switch (m_pages->GetSelection()) {
     case kUserPage:
       name = selected(m_userList);
-      return name.empty() ? name : "DSN=" + QuoteConnectStringValue(name);
+      return name.empty() ? name : DataSourceConnectString(name);
     case kSystemPage:
       name = selected(m_systemList);
-      return name.empty() ? name : "DSN=" + QuoteConnectStringValue(name);
+      return name.empty() ? name : DataSourceConnectString(name);
     case kFilePage:
       name = Utf8(m_filePath->GetValue());
       return name.empty() ? name : "FILEDSN=" + QuoteConnectStringValue(name);
@@ -201,9 +202,19 @@ void CDataSourceDlg::OnBrowse() {
 }
 
 void CDataSourceDlg::OnOk() {
-  if (GetConnectString().empty()) {
+  const std::string connect = GetConnectString();
+  if (connect.empty()) {
     wxBell();
     return;
+  }
+  // A data source whose name cannot be passed on as it stands is refused here, while another
+  // can still be chosen.
+  if (const int page = m_pages->GetSelection(); page == kUserPage || page == kSystemPage) {
+    const std::string name = GetDsnFromConnectString(true, connect);
+    if (!IsWritableDataSourceName(name)) {
+      KvMessageBox(Wx(DataSourceNameRefusal(name)), wxOK | wxICON_STOP, this);
+      return;
+    }
   }
   EndModal(wxID_OK);
 }

@@ -339,6 +339,49 @@ INSTANTIATE_TEST_SUITE_P(Servers, ConnectCompletionByServer,
                                            ServerCase{"PostgreSQL", &kvtest::PgPasswordConnectString, true, false}),
                          [](const ::testing::TestParamInfo<ServerCase>& i) { return std::string(i.param.name); });
 
+// Ctrl+T, the data-source dialog: a user data source whose name holds "}" connects to its own
+// database (not to an empty one of the driver's defaults), and one whose name holds ";", which
+// cannot be passed on, is refused with a message while the dialog stays for another choice.
+TEST_F(ConnectCompletion, ADataSourceNamedWithABraceConnectsToItsOwnDatabase) {
+  const std::string db = kvtest::MakeTempDir("brace") + "/own.db";
+  {
+    CKVDatabase setup;
+    ASSERT_TRUE(setup.OpenEx(kvtest::SqliteConnectString(db).c_str(), CDatabase::noOdbcDialog));
+    setup.ExecuteSQL("create table own_marker (i int)");
+  }
+  const std::string refused = "a;b", named = "g3 é}x";
+  WriteUserDataSource(refused, kvtest::SqliteConnectString(kvtest::MakeTempDir("other") + "/other.db"));
+  WriteUserDataSource(named, kvtest::SqliteConnectString(db));
+
+  DialogSteps steps;
+  steps.Then("the data-source dialog", Is<CDataSourceDlg>(), [&](wxDialog* d) {
+    auto* sources = static_cast<CDataSourceDlg*>(d);
+    ASSERT_EQ(sources->m_userList->GetCount(), 2u);
+    ASSERT_EQ(sources->m_userList->GetString(0).utf8_string(), refused);
+    ASSERT_EQ(sources->m_userList->GetString(1).utf8_string(), named);
+    const wxRect firstRow(0, 0, sources->m_userList->GetClientSize().x, 16);
+    kvtest::ClickAt(sources->m_userList, firstRow);
+    kvtest::ClickWindow(sources->FindWindow(wxID_OK));
+    EXPECT_EQ(boxes, std::vector<std::string>{DataSourceNameRefusal(refused)});
+    ASSERT_TRUE(d->IsModal());
+    // The next one, with the Down key.
+    kvtest::ClickAt(sources->m_userList, firstRow);
+    Press(WXK_DOWN);
+    EXPECT_EQ(sources->GetConnectString(), "DSN=" + named);
+    kvtest::ClickWindow(sources->FindWindow(wxID_OK));
+  });
+  Start();
+  kvtest::PressKey(frame, 't', wxMOD_CONTROL);
+  ASSERT_TRUE(WaitForWindows(1)) << "waiting for " << steps.Waiting();
+  EXPECT_TRUE(steps.Done()) << steps.Waiting();
+  CChildFrame* f = Window(0);
+  ASSERT_TRUE(f->IsConnected());
+  EXPECT_EQ(f->m_strDsn, named);
+  EXPECT_EQ(GetConnectStringValue(f->m_strConnect, "Database"), db) << f->m_strConnect;
+  EXPECT_EQ(boxes.size(), 1u) << ::testing::PrintToString(boxes);
+  EXPECT_EQ(KorvaneApp()->m_recentDataSources->Entry(0), "\\" + named);
+}
+
 // File > Recent "DSN-less" Logins > 1: the remembered login has no password; the dialog asks
 // for it and the login is usable again, still listed once and still without a password.
 TEST_F(ConnectCompletion, ARememberedLoginAsksForThePassword) {

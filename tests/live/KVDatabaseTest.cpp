@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <cstdlib>
+#include <fstream>
 #include <stdexcept>
 #include <string_view>
 
@@ -136,6 +138,51 @@ TEST_P(ConnectionLive, CloseWithAnOpenTransactionLeavesNothingLocked) {
   EXPECT_EQ(Column0(db, "select count(*) from " + t), std::vector<std::string>{"0"});
   Exec(db, "insert into " + t + " values (2)");
   Exec(db, "drop table " + t);
+}
+
+// A user data source whose name holds "}" and a letter beyond ASCII, named as the program writes
+// it and braced as a user may type it or a driver complete it: both reach the data source's own
+// database, never the driver's defaults. A name that holds ";" is refused before any call.
+TEST_P(ConnectionLive, ADataSourceNamedWithABraceReachesItsOwnDatabase) {
+  const DriverCase& d = GetParam();
+  std::string connect = d.connect();
+  KV_REQUIRE_SERVER(connect, d.name);
+  const bool sqlite = std::string_view(d.name) == "SQLite";
+  if (sqlite) {
+    // A database of its own, which an empty one in its place would lack.
+    connect = kvtest::SqliteConnectString(kvtest::MakeTempDir("dsnname") + "/own.db");
+    ASSERT_TRUE(db.OpenEx(connect.c_str(), CDatabase::noOdbcDialog));
+    Exec(db, "create table own_marker (i int)");
+    SafeCloseDatabase(db);
+  }
+  const std::string ini = kvtest::MakeTempDir("odbcini") + "/odbc.ini";
+  {
+    std::ofstream out(ini);
+    for (const char* name : {"kv é}x", "kv;x"}) {
+      out << "[" << name << "]\n";
+      for (const ConnectStringEntry& e : ParseConnectString(connect))
+        if (e.hasEquals) out << e.key << "=" << e.value << "\n";
+      out << "\n";
+    }
+  }
+  setenv("ODBCINI", ini.c_str(), 1);
+  for (const std::string& s : {DataSourceConnectString("kv é}x"), std::string("DSN={kv é}}x}")}) {
+    SCOPED_TRACE(s);
+    CKVDatabase named;
+    ASSERT_TRUE(named.OpenEx(s.c_str(), CDatabase::noOdbcDialog));
+    if (sqlite) EXPECT_EQ(Column0(named, "select name from sqlite_master"), std::vector<std::string>{"own_marker"});
+    else EXPECT_EQ(Column0(named, "select 6*7"), std::vector<std::string>{"42"});
+    SafeCloseDatabase(named);
+  }
+  CKVDatabase refused;
+  try {
+    refused.OpenEx(DataSourceConnectString("kv;x").c_str(), CDatabase::noOdbcDialog);
+    ADD_FAILURE() << "connected";
+  } catch (const std::invalid_argument& e) {
+    EXPECT_EQ(e.what(), DataSourceNameRefusal("kv;x"));
+  }
+  EXPECT_FALSE(refused.IsOpen());
+  unsetenv("ODBCINI");
 }
 
 INSTANTIATE_TEST_SUITE_P(Drivers, ConnectionLive, ::testing::ValuesIn(kDrivers), CaseName);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -155,7 +156,7 @@ TEST(ConnectStringTokenizer, RandomStringsRoundTripAndLoseOnlyTheirPasswords) {
       const int len = static_cast<int>(next() % 7);
       for (int k = 0; k < len; ++k) value += alphabet[next() % alphabet.size()];
       if (!s.empty()) s += ';';
-      s += key + "=" + QuoteConnectStringValue(value);
+      s += key + "=" + ConnectStringValueFor(key, value);
       entries.emplace_back(key, value);
     }
     const auto parsed = ParseConnectString(s);
@@ -180,4 +181,50 @@ TEST(ConnectStringTokenizer, RandomStringsRoundTripAndLoseOnlyTheirPasswords) {
     EXPECT_EQ(*GetConnectStringValue(set, "database"), "x;PWD={y}") << set;
     EXPECT_EQ(ParseConnectString(set).size(), entries.size() + (HasConnectStringKey(s, "DATABASE") ? 0 : 1));
   }
+}
+
+// A data source name goes to the driver manager unbraced, which it and every driver read as it
+// stands; a name that cannot be written so is refused, never braced into another data source.
+TEST(ConnectStringDataSourceNames, UnbracedWhereTheDriversReadItElseRefused) {
+  struct Case {
+    const char* name;
+    const char* written;  // null: refused
+  } cases[] = {
+      {"plain", "DSN=plain"},        {"g3 é}x", "DSN=g3 é}x"}, {"a}}b", "DSN=a}}b"}, {"x}", "DSN=x}"},
+      {"a{b", "DSN=a{b"},            {"a=b", "DSN=a=b"},       {"a b", "DSN=a b"},   {"", "DSN="},
+      {"a;b", nullptr},              {"{ab}", nullptr},        {"{y", nullptr},      {" lead", nullptr},
+      {"trail ", nullptr},           {"tab\t", nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string built = DataSourceConnectString(c.name);
+    EXPECT_EQ(IsWritableDataSourceName(c.name), c.written != nullptr);
+    // Our own tokenizer reads back the name the string was built from.
+    EXPECT_EQ(GetDsnFromConnectString(true, built), c.name);
+    if (c.written) {
+      EXPECT_EQ(built, c.written);
+      EXPECT_EQ(UnbraceDataSourceNames(built), built);
+      // A braced form, as a user types it or a driver completes it, is written unbraced.
+      EXPECT_EQ(UnbraceDataSourceNames("DSN=" + BraceConnectStringValue(c.name) + ";UID=u"),
+                std::string(c.written) + ";UID=u");
+      EXPECT_EQ(SetConnectStringValue("UID=u;DSN=old", "DSN", c.name), std::string("UID=u;") + c.written);
+    } else {
+      EXPECT_EQ(built, "DSN=" + BraceConnectStringValue(c.name));
+      try {
+        UnbraceDataSourceNames("UID=u;" + built);
+        ADD_FAILURE() << "not refused";
+      } catch (const std::invalid_argument& e) {
+        EXPECT_EQ(e.what(), DataSourceNameRefusal(c.name));
+      }
+    }
+  }
+  EXPECT_EQ(DataSourceNameRefusal("a;b"),
+            "The data source \"a;b\" cannot be connected to: a data source name that holds \";\", begins with \"{\" "
+            "or begins or ends with a blank cannot be passed to the ODBC driver manager and its driver as it "
+            "stands. Give the data source another name.");
+  // Only DSN entries are touched: a file data source, a driver and a braced value that holds a
+  // "DSN=" stay as they are.
+  for (const char* kept : {"FILEDSN={/x/a;b.dsn}", "DRIVER={SQLite3};Database=/d.db", "APP={DSN={x}};DSN=y"})
+    EXPECT_EQ(UnbraceDataSourceNames(kept), kept);
+  EXPECT_EQ(UnbraceDataSourceNames("dsn = {a b} ;X=1"), "dsn =a b;X=1");
 }
