@@ -334,12 +334,16 @@ bool IsV5InstallFolder(const std::string& folder) {
 
 std::string ConvertV5DsnLessLoginEntry(const std::string& entry) {
   std::size_t sep = entry.find(kDsnLessSeparator);
-  if (sep == std::string::npos) return entry;
   std::string display = entry.substr(0, sep);
-  std::string connect = RemovePasswordEntries(entry.substr(sep + std::strlen(kDsnLessSeparator)));
+  std::string connect = sep == std::string::npos ? std::string() : entry.substr(sep + std::strlen(kDsnLessSeparator));
+  // An old login without a connection part of its own connects with its whole text, as the old
+  // version did with it: an entry without one would open with nothing to connect to.
+  if (Trim(connect).empty()) connect = display;
+  connect = RemovePasswordEntries(connect);
   std::size_t first = display.find(" | ");
   std::size_t second = first == std::string::npos ? first : display.find(" | ", first + 3);
-  if (second == std::string::npos) return RemovePasswordEntries(display);
+  // A shown part without both " | " is kept as it is shown.
+  if (second == std::string::npos) return RemovePasswordEntries(display) + kDsnLessSeparator + connect;
   std::string a = Trim(display.substr(0, first));
   std::string b = Trim(display.substr(first + 3, second - first - 3));
   return b + " | " + a + " | " + "..." + kDsnLessSeparator + connect;

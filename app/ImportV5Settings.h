@@ -32,8 +32,9 @@ std::string DefaultV5InstallFolder();
 bool IsV5InstallFolder(const std::string& folder);
 
 // An old remembered login in this version's form: "B | A | ..." + separator + connection
-// string, from a shown part "A | B | C"; a shown part without both " | " alone. Every
-// password entry of the connection string is dropped.
+// string, from a shown part "A | B | C"; a shown part without both " | " stays as it is. An
+// entry without a connection string (no separator, or nothing after it) takes its whole
+// shown text as its connection string. Every password entry is dropped.
 std::string ConvertV5DsnLessLoginEntry(const std::string& entry);
 
 // Imports the old settings. From the menu (`atStartup` false) the current settings are

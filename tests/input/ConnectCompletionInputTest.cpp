@@ -9,6 +9,7 @@
 
 #include <wx/app.h>
 #include <wx/button.h>
+#include <wx/checkbox.h>
 #include <wx/listbox.h>
 #include <wx/listctrl.h>
 #include <wx/textctrl.h>
@@ -26,7 +27,9 @@
 #include <vector>
 
 #include "app/ConnectionBookkeeping.h"
+#include "app/ImportV5Settings.h"
 #include "app/RecentLists.h"
+#include "app/ui/ImportFromV5Dlg.h"
 #include "app/ui/KorvaneApp.h"
 #include "app/ui/MainFrame.h"
 #include "common/ConnectString.h"
@@ -35,6 +38,7 @@
 #include "connection/KVDatabase.h"
 #include "connection/ui/ConnectDialogs.h"
 #include "platform/registry/Profile.h"
+#include "platform/registry/RegistryStore.h"
 #include "querywin/FilesWithConnection.h"
 #include "querywin/ui/ChildFrame.h"
 #include "querywin/ui/ChildFrameConnection.h"
@@ -414,6 +418,59 @@ TEST_F(ConnectCompletion, ARememberedLoginAsksForThePassword) {
   EXPECT_EQ(kv::SplitRecentDsnLessEntry(logins->Entry(0)).second, Window(0)->m_strConnectNoPwd);
   for (int i = 0; i < logins->Count(); ++i) EXPECT_EQ(logins->Entry(i).find("kvpw"), std::string::npos);
   ExpectNoPasswordOnDisk({"kvpw"});
+}
+
+// Tools > Settings > Import v5.0 Settings... brings an old "DSN-less" login that is a connection
+// string alone (no shown parts); File > Recent "DSN-less" Logins > 1 then connects a new window
+// to its database, asking nothing.
+TEST_F(ConnectCompletion, AnImportedOldLoginOpensWithItsConnection) {
+  const std::string db = kvtest::MakeTempDir("oldlogin") + "/old login.db";
+  const std::string old = kvtest::SqliteConnectString(db);
+  ASSERT_TRUE(kv::ProfileStore().SetValue(kv::settings::kV5ProductKey + std::string("\\Recent DSN-less Logins"),
+                                          "DSNLessLogin1", kv::reg::Value::String(old)));
+  // The old version always had its Configure key, where the conversion of its logins is marked.
+  ASSERT_TRUE(kv::ProfileStore().SetValue(kv::settings::kV5ProductKey + std::string("\\Configure"), "Beep",
+                                          kv::reg::Value::Dword(0)));
+  const std::string install = kvtest::MakeTempDir("kvodbc50");
+  std::ofstream(install + "/KVODBC50.EXE") << "";
+  std::vector<std::string> questions;
+  CKVTaskDialog::SetTestAnswerer([&](CKVTaskDialog& d) {
+    questions.push_back(d.BuildConfig().mainInstruction);
+    d.ClickButton(TDID_CANCEL);
+  });
+
+  DialogSteps steps;
+  steps.Then("the import dialog", Is<CImportFromV5Dlg>(), [&](wxDialog* d) {
+    auto* import = static_cast<CImportFromV5Dlg*>(d);
+    kvtest::FocusForInput(import->m_folderEdit);
+    Press('a', wxMOD_CONTROL);
+    kvtest::Type(install.c_str());
+    kvtest::ClickWindow(import->m_saveCurrent);  // no backup of the settings
+    kvtest::ClickWindow(d->FindWindow(wxID_OK));
+  });
+  Start();
+  ASSERT_TRUE(kvtest::OpenMenuByKey(frame, 't'));
+  // Tools > Settings (the second "s": System Information comes first) > Import v5.0 Settings.
+  for (int key : {int('s'), int('s'), int(WXK_RIGHT), int('5')}) {
+    PumpFor(80);
+    Press(key);
+  }
+  ASSERT_TRUE(kvtest::WaitFor([&] { return !questions.empty(); }, 20000)) << "waiting for " << steps.Waiting();
+  kvtest::Settle();
+  kv::RecentList* logins = KorvaneApp()->m_recentDsnLessLogins.get();
+  ASSERT_EQ(logins->Count(), 1);
+  EXPECT_EQ(kv::SplitRecentDsnLessEntry(logins->Entry(0)).second, old);
+
+  ASSERT_TRUE(kvtest::OpenMenuByKey(frame, 'f'));
+  Press('g');
+  Press('1');
+  ASSERT_TRUE(WaitForWindows(1)) << "waiting for " << steps.Waiting();
+  EXPECT_TRUE(steps.Done()) << steps.Waiting();
+  CChildFrame* f = Window(0);
+  EXPECT_TRUE(f->IsConnected());
+  EXPECT_EQ(GetConnectStringValue(f->m_strConnect, "Database"), db) << f->m_strConnect;
+  EXPECT_TRUE(boxes.empty()) << ::testing::PrintToString(boxes);
+  CKVTaskDialog::SetTestAnswerer(nullptr);
 }
 
 // Open Files with Connection: a file remembered with a PostgreSQL connection that needs a

@@ -128,6 +128,8 @@ TEST(ImportV5Settings, FromTheMenuKeepsThisVersionsOwnValues) {
   f.New("Options\\Results\\Grid\\Find", "Find_3", Value::String("b"));
   f.New("Options\\Results\\Grid\\Find", "Find_7", Value::String("c"));
   f.New("Settings", "WindowPos", Value::String("mine"));
+  // An old login of a connection string alone, without the shown parts.
+  f.Old("Recent DSN-less Logins", "DSNLessLogin2", Value::String("DRIVER={SQLite3};Database=/x/old.db"));
   ASSERT_TRUE(kv::fs::WriteFileAtomically(f.dir + "/ooefs.txt", "old state\r\n", 0600));
   ASSERT_TRUE(kv::fs::WriteFileAtomically(f.place.stateFile, "new state\r\n", 0600));
 
@@ -146,6 +148,8 @@ TEST(ImportV5Settings, FromTheMenuKeepsThisVersionsOwnValues) {
   // The old login was converted in the old key (both phases) and carried over.
   EXPECT_EQ(f.Get("Recently Used Lists\\Recent \"DSN-less\" Logins", "DSNLessLogin1")->text,
             "SQL Server | Server1 | ..." + kSep + "Server1 | SQL Server | sa");
+  EXPECT_EQ(f.Get("Recently Used Lists\\Recent \"DSN-less\" Logins", "DSNLessLogin2")->text,
+            "DRIVER={SQLite3};Database=/x/old.db" + kSep + "DRIVER={SQLite3};Database=/x/old.db");
   EXPECT_EQ(kvtest::ReadFileBytes(f.place.stateFile), "old state\r\n");
 }
 
@@ -172,8 +176,22 @@ TEST(ImportV5Settings, LoginEntriesTakeTheNewFormWithoutPasswords) {
   EXPECT_EQ(st::ConvertV5DsnLessLoginEntry("A | B | C" + kSep + "DRIVER={d};PWD=x;UID=u"),
             "B | A | ..." + kSep + "DRIVER={d};UID=u");
   EXPECT_EQ(st::ConvertV5DsnLessLoginEntry(" A  |  B | C" + kSep + "DSN=s;Password={a;b}"), "B | A | ..." + kSep + "DSN=s");
-  EXPECT_EQ(st::ConvertV5DsnLessLoginEntry("only one | part" + kSep + "DSN=s"), "only one | part");
-  EXPECT_EQ(st::ConvertV5DsnLessLoginEntry("no separator"), "no separator");
+}
+
+// An old login whose shown part lacks the " | " parts keeps a connection string: its own, or
+// else its whole text, so that it still connects.
+TEST(ImportV5Settings, LoginEntriesWithoutPartsKeepAConnection) {
+  struct Case {
+    std::string old, converted;
+  } cases[] = {
+      {"only one | part" + kSep + "DSN=s", "only one | part" + kSep + "DSN=s"},
+      {"DRIVER={SQLite3};Database=/d.db" + kSep + "DRIVER={SQLite3};Database=/d.db",
+       "DRIVER={SQLite3};Database=/d.db" + kSep + "DRIVER={SQLite3};Database=/d.db"},
+      {"DRIVER={d};PWD=x;UID=u" + kSep + "DRIVER={d};PWD=x;UID=u", "DRIVER={d};UID=u" + kSep + "DRIVER={d};UID=u"},
+      {"shown" + kSep, "shown" + kSep + "shown"},
+      {"DSN=s;PWD=p", "DSN=s" + kSep + "DSN=s"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(st::ConvertV5DsnLessLoginEntry(c.old), c.converted) << c.old;
 }
 
 TEST(ImportV5Settings, InstallFolderIsRecognisedByTheOldProgram) {
