@@ -11,10 +11,14 @@ constexpr unsigned kKeyOptions = CRecordset::readOnly;                          
 SQLCHAR* Arg(const std::string& s) { return s.empty() ? nullptr : (SQLCHAR*)s.c_str(); }
 SQLSMALLINT Len(const std::string& s) { return s.empty() ? 0 : SQL_NTS; }
 
-// The PostgreSQL driver takes its escape as one only in front of "_" or "%": an escape before
-// any other character, another escape included, stands for itself. A backslash in a name is
-// therefore passed as it is; doubled, it would ask for two backslashes.
-bool EscapesOnlyWildcards(SQLHDBC hdbc) {
+// Whether the driver takes the name arguments of the catalog functions as identifiers, compared
+// with "=" as they stand, when SQL_ATTR_METADATA_ID is set: the PostgreSQL driver does, and needs
+// to. As a search pattern it takes its escape as one only in front of "_" or "%" (an escape before
+// another ASCII character, another escape included, stands for itself), and an escape in front
+// of a character beyond ASCII it moves behind that character, where it escapes the next one (or
+// ends the pattern, which then matches nothing): no pattern it is given matches a name such as
+// a backslash followed by "é" and nothing else.
+bool TakesNamesAsIdentifiers(SQLHDBC hdbc) {
   char name[256] = {};
   SQLSMALLINT len = 0;
   if (!SQL_SUCCEEDED(SQLGetInfo(hdbc, SQL_DRIVER_NAME, name, sizeof name, &len))) return false;
@@ -23,14 +27,13 @@ bool EscapesOnlyWildcards(SQLHDBC hdbc) {
   return lower.rfind("psqlodbc", 0) == 0;
 }
 
-// The name with the escape in front of every "_" and "%", and of every escape unless the
-// driver reads an escape only in front of those two.
-std::string EscapeSearchPattern(const std::string& name, const std::string& escape, bool onlyWildcards) {
+// The name with the escape in front of every "_" and "%", and of every escape.
+std::string EscapeSearchPattern(const std::string& name, const std::string& escape) {
   if (escape.empty()) return name;
   std::string out;
   out.reserve(name.size() + 8);
   for (size_t i = 0; i < name.size();) {
-    if (!onlyWildcards && name.compare(i, escape.size(), escape) == 0) {
+    if (name.compare(i, escape.size(), escape) == 0) {
       out += escape + escape;
       i += escape.size();
       continue;
@@ -70,7 +73,7 @@ void CCatalogRecordset::DeclareGrantFields(CGrantFields& f) {
 }
 
 bool CCatalogRecordset::OpenCatalog(SQLUSMALLINT functionId, unsigned dwOptions,
-                                    const std::function<SQLRETURN(SQLHSTMT)>& call) {
+                                    const std::function<SQLRETURN(SQLHSTMT)>& call, bool namesOfAnObject) {
   SQLUSMALLINT supported = SQL_FALSE;
   SQLRETURN rc = SQLGetFunctions(Database()->m_hdbc, functionId, &supported);
   if (!Database()->Check(rc)) ThrowDBException(rc, m_hstmt);
@@ -78,6 +81,10 @@ bool CCatalogRecordset::OpenCatalog(SQLUSMALLINT functionId, unsigned dwOptions,
   return OpenWith(forwardOnly, nullptr, dwOptions, [&] {
     SQLHSTMT h = m_hstmt;
     OnSetOptions(h);
+    if (namesOfAnObject && TakesNamesAsIdentifiers(Database()->m_hdbc)) {
+      rc = SQLSetStmtAttr(h, SQL_ATTR_METADATA_ID, reinterpret_cast<SQLPOINTER>(SQL_TRUE), 0);
+      if (!Check(rc)) ThrowDBException(rc, h);
+    }
     do {
       rc = call(h);
     } while (rc == SQL_STILL_EXECUTING);
@@ -91,10 +98,10 @@ bool CCatalogRecordset::OpenCatalog(SQLUSMALLINT functionId, unsigned dwOptions,
 std::string CCatalogRecordset::EscapePattern(const std::string& name) const {
   char esc[16] = {};
   SQLSMALLINT len = 0;
-  if (name.empty() || !SQL_SUCCEEDED(SQLGetInfo(Database()->m_hdbc, SQL_SEARCH_PATTERN_ESCAPE, esc, sizeof esc, &len)) ||
-      esc[0] == 0)
+  if (name.empty() || TakesNamesAsIdentifiers(Database()->m_hdbc) ||
+      !SQL_SUCCEEDED(SQLGetInfo(Database()->m_hdbc, SQL_SEARCH_PATTERN_ESCAPE, esc, sizeof esc, &len)) || esc[0] == 0)
     return name;
-  return EscapeSearchPattern(name, esc, EscapesOnlyWildcards(Database()->m_hdbc));
+  return EscapeSearchPattern(name, esc);
 }
 
 CColumns::CColumns(CKVDatabase* pDatabase) : CCatalogRecordset(pDatabase) {
@@ -107,10 +114,13 @@ CColumns::CColumns(CKVDatabase* pDatabase) : CCatalogRecordset(pDatabase) {
 
 bool CColumns::Open() {
   std::string schema = EscapePattern(m_strFilterSchema), table = EscapePattern(m_strFilterTable);
-  return OpenCatalog(SQL_API_SQLCOLUMNS, kListOptions, [&](SQLHSTMT h) {
-    return SQLColumns(h, Arg(m_strFilterCatalog), Len(m_strFilterCatalog), Arg(schema), Len(schema), Arg(table),
-                      Len(table), nullptr, 0);
-  });
+  return OpenCatalog(
+      SQL_API_SQLCOLUMNS, kListOptions,
+      [&](SQLHSTMT h) {
+        return SQLColumns(h, Arg(m_strFilterCatalog), Len(m_strFilterCatalog), Arg(schema), Len(schema), Arg(table),
+                          Len(table), nullptr, 0);
+      },
+      true);
 }
 
 CTableList::CTableList(CKVDatabase* pDatabase) : CCatalogRecordset(pDatabase) {
@@ -164,10 +174,13 @@ CStoredProcedureColumns::CStoredProcedureColumns(CKVDatabase* pDatabase) : CCata
 
 bool CStoredProcedureColumns::Open() {
   std::string schema = EscapePattern(m_strFilterSchema), proc = EscapePattern(m_strFilterProcedure);
-  return OpenCatalog(SQL_API_SQLPROCEDURECOLUMNS, kListOptions, [&](SQLHSTMT h) {
-    return SQLProcedureColumns(h, Arg(m_strFilterCatalog), Len(m_strFilterCatalog), Arg(schema), Len(schema),
-                               Arg(proc), Len(proc), nullptr, 0);
-  });
+  return OpenCatalog(
+      SQL_API_SQLPROCEDURECOLUMNS, kListOptions,
+      [&](SQLHSTMT h) {
+        return SQLProcedureColumns(h, Arg(m_strFilterCatalog), Len(m_strFilterCatalog), Arg(schema), Len(schema),
+                                   Arg(proc), Len(proc), nullptr, 0);
+      },
+      true);
 }
 
 CPrimaryKeys::CPrimaryKeys(CKVDatabase* pDatabase) : CCatalogRecordset(pDatabase) {
@@ -236,9 +249,10 @@ CTablePrivileges::CTablePrivileges(CKVDatabase* pDatabase) : CCatalogRecordset(p
 
 bool CTablePrivileges::Open(const std::string& catalog, const std::string& schema, const std::string& table) {
   std::string s = EscapePattern(schema), t = EscapePattern(table);
-  return OpenCatalog(SQL_API_SQLTABLEPRIVILEGES, kKeyOptions, [&](SQLHSTMT h) {
-    return SQLTablePrivileges(h, Arg(catalog), Len(catalog), Arg(s), Len(s), Arg(t), Len(t));
-  });
+  return OpenCatalog(
+      SQL_API_SQLTABLEPRIVILEGES, kKeyOptions,
+      [&](SQLHSTMT h) { return SQLTablePrivileges(h, Arg(catalog), Len(catalog), Arg(s), Len(s), Arg(t), Len(t)); },
+      true);
 }
 
 CColumnPrivileges::CColumnPrivileges(CKVDatabase* pDatabase) : CCatalogRecordset(pDatabase) {
@@ -250,10 +264,13 @@ CColumnPrivileges::CColumnPrivileges(CKVDatabase* pDatabase) : CCatalogRecordset
 bool CColumnPrivileges::Open(const std::string& catalog, const std::string& schema, const std::string& table,
                              const std::string& column) {
   std::string c = EscapePattern(column);
-  return OpenCatalog(SQL_API_SQLCOLUMNPRIVILEGES, kKeyOptions, [&](SQLHSTMT h) {
-    return SQLColumnPrivileges(h, Arg(catalog), Len(catalog), Arg(schema), Len(schema), Arg(table), Len(table),
-                               Arg(c), Len(c));
-  });
+  return OpenCatalog(
+      SQL_API_SQLCOLUMNPRIVILEGES, kKeyOptions,
+      [&](SQLHSTMT h) {
+        return SQLColumnPrivileges(h, Arg(catalog), Len(catalog), Arg(schema), Len(schema), Arg(table), Len(table),
+                                   Arg(c), Len(c));
+      },
+      true);
 }
 
 CGetTypeInfo::CGetTypeInfo(CKVDatabase* pDatabase) : CCatalogRecordset(pDatabase) {

@@ -9,9 +9,10 @@
 // (type const char*, not a CDBException) when the driver lacks the catalog function.
 //
 // Name arguments that the catalog function takes as search patterns get their "_" and "%"
-// escaped with the driver's search-pattern escape, and the escape itself in the form the driver
-// reads as one, so a name matches only itself. An empty argument is passed as a null pointer
-// (no restriction).
+// escaped with the driver's search-pattern escape, and the escape itself doubled, so a name
+// matches only itself; the PostgreSQL driver, whose reading of its escape no pattern can satisfy
+// for every name, gets them as identifiers (SQL_ATTR_METADATA_ID), which it compares as they
+// stand. An empty argument is passed as a null pointer (no restriction).
 #include <sql.h>
 #include <sqlext.h>
 
@@ -63,9 +64,11 @@ class CCatalogRecordset : public CRecordset {
   void DeclareTableNameFields(CTableNameFields& f);
   void DeclareGrantFields(CGrantFields& f);
   // The steps every catalog recordset opens with; call runs the catalog function on the
-  // statement.
-  bool OpenCatalog(SQLUSMALLINT functionId, unsigned dwOptions, const std::function<SQLRETURN(SQLHSTMT)>& call);
-  // The name as a search pattern that matches only itself on this driver.
+  // statement. namesOfAnObject: the call names one object by the names EscapePattern gave.
+  bool OpenCatalog(SQLUSMALLINT functionId, unsigned dwOptions, const std::function<SQLRETURN(SQLHSTMT)>& call,
+                   bool namesOfAnObject = false);
+  // The name as the catalog call must get it to match only itself on this driver: a search
+  // pattern, or the name as it stands where OpenCatalog passes names as identifiers.
   std::string EscapePattern(const std::string& name) const;
 };
 

@@ -1,8 +1,9 @@
 // Objects whose names hold the characters of catalog search patterns ("_", "%" and the backslash
 // that the live drivers take as their escape), each beside the objects those characters would
-// match as well, in the real explorer on the three live drivers: a table, a table of a schema
-// and a procedure or function opened with the keys lists exactly its own columns or parameters,
-// and Find reaches the column of the table with the backslash.
+// match as well, and a backslash before a letter beyond ASCII, in the real explorer on the three
+// live drivers: a table, a table of a schema and a procedure or function opened with the keys
+// lists exactly its own columns or parameters, and Find reaches the columns of the tables with a
+// backslash.
 #include "input/ExplorerWindowFixture.h"
 
 #include "explorer/ui/ExplorerFindDlg.h"
@@ -24,10 +25,12 @@ class ExplorerPatternNames : public ExplorerWindowBase, public ::testing::TestWi
     pg = f->m_bDbmsPostgreSql;
     maria = f->m_bDbmsMySql;
     const std::string p = prefix;
-    // One backslash, none, and two: a driver that reads the escape wrongly finds another.
+    // One backslash, none, and two: a driver that reads the escape wrongly finds another. A
+    // backslash before a letter beyond ASCII, at the end and inside, beside the names without it.
     tableObjects = {{"", p + "a_b", p + "_ab"},       {"", p + "axb", p + "_xb"},        {"", p + "p%q", p + "_pq"},
               {"", p + "pzq", p + "_zq"},       {"", p + "bk\\sl", p + "_bkcol"}, {"", p + "bksl", p + "_ks"},
-              {"", p + "bk\\\\sl", p + "_bk2"}};
+              {"", p + "bk\\\\sl", p + "_bk2"}, {"", p + "u\\é", p + "_ubs"},    {"", p + "ué", p + "_uno"},
+              {"", p + "v\\éw", p + "_vbs"},  {"", p + "véw", p + "_vno"}};
     if (pg) {
       schemas = {p + "s_1", p + "sx1"};
       for (const std::string& s : schemas) Exec(db, "create schema " + risky->Q(s));
@@ -38,7 +41,8 @@ class ExplorerPatternNames : public ExplorerWindowBase, public ::testing::TestWi
       Exec(db, "create table " + Full(t) + " (" + risky->Q(t.child) + " int)" + GetParam().tableOptions);
     if (pg || maria) {
       procedures = {{"", p + "f_1", p + "_f1"}, {"", p + "fx1", p + "_fx"}, {"", p + "g\\h", p + "_gh"},
-                    {"", p + "gh", p + "_g0"},  {"", p + "r%s", p + "_rs"}, {"", p + "rzs", p + "_zs"}};
+                    {"", p + "gh", p + "_g0"},  {"", p + "r%s", p + "_rs"}, {"", p + "rzs", p + "_zs"},
+                    {"", p + "h\\é", p + "_hbs"}, {"", p + "hé", p + "_hno"}};
       if (pg) {
         procedures.push_back({p + "s_1", "f", p + "_s1p"});
         procedures.push_back({p + "sx1", "f", p + "_sxp"});
@@ -129,26 +133,29 @@ TEST_P(ExplorerPatternNames, EachObjectListsExactlyItsOwnChildrenAndFindSeesTheC
     }
   }
 
-  // Find with columns, from the root, reaches the column of the table with the backslash.
-  const PatternObject& backslash = tableObjects[4];
-  ClickPoint(v, TreeItemPoint(v, v->GetRootItem()));
-  kvtest::WhenModal([&](wxDialog* d) {
-    auto* dialog = dynamic_cast<CEditDatabaseObjFindDlg*>(d);
-    ASSERT_NE(dialog, nullptr);
-    dialog->m_comboFind->SetValue(wxString());
-    kvtest::Type(backslash.child.c_str());
-    if (!dialog->m_chkColumns->GetValue()) kvtest::ClickWindow(dialog->m_chkColumns);
-    kvtest::ClickWindow(dialog->m_btnFindNext);
-  });
-  boxes.clear();
-  Press('F', wxMOD_CONTROL);
-  ASSERT_TRUE(WaitFor(
-      [&] { return !v->m_bSearchRunning && (v->GetCaret() != v->GetRootItem() || !boxes.empty()); }, 120000));
-  const wxTreeItemId found = v->GetCaret();
-  EXPECT_EQ(v->GetItemText(found).utf8_string().rfind(backslash.child + " [", 0), 0u)
-      << v->GetItemText(found).utf8_string();
-  EXPECT_EQ(v->GetItemText(v->GetItemParent(found)).utf8_string(), Label(backslash));
-  EXPECT_TRUE(boxes.empty()) << ::testing::PrintToString(boxes);
+  // Find with columns, from the root, reaches the column of each table with a backslash.
+  for (const size_t i : {size_t(4), size_t(7)}) {
+    const PatternObject& backslash = tableObjects[i];
+    SCOPED_TRACE(Label(backslash));
+    ClickPoint(v, TreeItemPoint(v, v->GetRootItem()));
+    kvtest::WhenModal([&](wxDialog* d) {
+      auto* dialog = dynamic_cast<CEditDatabaseObjFindDlg*>(d);
+      ASSERT_NE(dialog, nullptr);
+      dialog->m_comboFind->SetValue(wxString());
+      kvtest::Type(backslash.child.c_str());
+      if (!dialog->m_chkColumns->GetValue()) kvtest::ClickWindow(dialog->m_chkColumns);
+      kvtest::ClickWindow(dialog->m_btnFindNext);
+    });
+    boxes.clear();
+    Press('F', wxMOD_CONTROL);
+    ASSERT_TRUE(WaitFor(
+        [&] { return !v->m_bSearchRunning && (v->GetCaret() != v->GetRootItem() || !boxes.empty()); }, 120000));
+    const wxTreeItemId found = v->GetCaret();
+    EXPECT_EQ(v->GetItemText(found).utf8_string().rfind(backslash.child + " [", 0), 0u)
+        << v->GetItemText(found).utf8_string();
+    EXPECT_EQ(v->GetItemText(v->GetItemParent(found)).utf8_string(), Label(backslash));
+    EXPECT_TRUE(boxes.empty()) << ::testing::PrintToString(boxes);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Drivers, ExplorerPatternNames, ::testing::ValuesIn(kDrivers), CaseName);
