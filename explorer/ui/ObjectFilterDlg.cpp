@@ -70,8 +70,11 @@ CObjectFilterSettingsDlg::CObjectFilterSettingsDlg(wxWindow* parent, const std::
   auto* reset = new wxButton(this, 3, "&Reset All");
   buttons->Add(reset, 0, wxRIGHT, 8);
   buttons->AddStretchSpacer();
-  buttons->Add(new wxButton(this, wxID_OK, "OK"), 0, wxRIGHT, 8);
+  auto* ok = new wxButton(this, wxID_OK, "OK");
+  buttons->Add(ok, 0, wxRIGHT, 8);
   buttons->Add(new wxButton(this, wxID_CANCEL, "Cancel"));
+  // Enter in a text field presses OK.
+  ok->SetDefault();
   top->Add(buttons, 0, wxEXPAND | wxALL, 8);
   SetSizerAndFit(top);
   SetAffirmativeId(wxID_NONE);

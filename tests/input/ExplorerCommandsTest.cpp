@@ -112,6 +112,42 @@ TEST_P(ExplorerCommands, FolderFilterIsStoredAndBackAfterARestart) {
   EXPECT_EQ(app->m_stateValues[nameKey], std::string("1_0_0") + kFilterValueMarker);
 }
 
+// Filter > Settings...: a filter string typed into the name field is applied with Enter, as with
+// OK; Enter in the schema field closes the dialog with OK too (here applying the emptied name).
+TEST_P(ExplorerCommands, EnterInAFilterFieldAppliesTheFilter) {
+  const std::string strings = prefix + "_dot.ted";
+  ClickPoint(v, TreeItemPoint(v, tables));
+  WhenModal([&](wxDialog* d) {
+    auto* dialog = dynamic_cast<CObjectFilterSettingsDlg*>(d);
+    ASSERT_NE(dialog, nullptr);
+    kvtest::ClickWindow(dialog->m_cboNameStrings);
+    Press('a', wxMOD_CONTROL);
+    kvtest::Type(strings.c_str());
+    Press(WXK_RETURN);
+    EXPECT_TRUE(WaitFor([&] { return !d->IsModal(); }, 5000)) << "Enter left the dialog open";
+  });
+  ASSERT_TRUE(ChooseFromContextMenu(v, TreeItemPoint(v, tables), "ii"));
+  ASSERT_TRUE(WaitFor([&] { return v->GetItemText(tables) == "Tables (filtered)"; }));
+  EXPECT_EQ(kvtest::ModalDialog(), nullptr);
+  EXPECT_EQ(Children(tables), std::vector<std::string>{risky->Label(Named("_dot.ted"))});
+
+  WhenModal([&](wxDialog* d) {
+    auto* dialog = dynamic_cast<CObjectFilterSettingsDlg*>(d);
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->m_cboNameStrings->GetValue().utf8_string(), strings);
+    kvtest::ClickWindow(dialog->m_cboNameStrings);
+    Press('a', wxMOD_CONTROL);
+    Press(WXK_DELETE);
+    kvtest::ClickWindow(dialog->m_cboSchemaStrings);
+    Press(WXK_RETURN);
+    EXPECT_TRUE(WaitFor([&] { return !d->IsModal(); }, 5000)) << "Enter left the dialog open";
+  });
+  ASSERT_TRUE(ChooseFromContextMenu(v, TreeItemPoint(v, tables), "ii"));
+  ASSERT_TRUE(WaitFor([&] { return v->GetItemText(tables) == "Tables"; }));
+  EXPECT_EQ(kvtest::ModalDialog(), nullptr);
+  EXPECT_EQ(OwnChildren(tables).size(), risky->tables.size());
+}
+
 TEST_P(ExplorerCommands, CopyGivesTheQuotedNames) {
   const RiskyTable& t = Named("_MixedCase");
   const wxTreeItemId item = TableItem(t);
