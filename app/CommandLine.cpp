@@ -114,8 +114,8 @@ bool CheckFileNameEncoding(std::string& message, const std::string& path) {
   message.clear();
   if (kv::IsValidUtf8(path)) return true;
   message = "'" + ReadableFileName(path) + "'\n" +
-            "The name is not valid UTF-8 (its bytes that are not are shown as Windows-1252 characters). Files are "
-            "opened and created only under names in UTF-8: give the name in UTF-8, or rename the file.";
+            "The name is not valid UTF-8 (its bytes that are not UTF-8 are shown as Windows-1252 characters). "
+            "Files are opened and created only under names in UTF-8: give the name in UTF-8, or rename the file.";
   return false;
 }
 

@@ -307,8 +307,8 @@ TEST(CommandLineProgram, AFileNameThatIsNotUtf8IsRefusedAndNoOtherFileTakesItsPl
   std::ofstream(dir + "/in.sql") << "select 'in' as a\n";
   const std::string db = kvtest::SqliteConnectString(dir + "/t.db");
   const std::string why =
-      "'\nThe name is not valid UTF-8 (its bytes that are not are shown as Windows-1252 characters). Files are opened "
-      "and created only under names in UTF-8: give the name in UTF-8, or rename the file.\n[end]\n";
+      "'\nThe name is not valid UTF-8 (its bytes that are not UTF-8 are shown as Windows-1252 characters). Files are "
+      "opened and created only under names in UTF-8: give the name in UTF-8, or rename the file.\n[end]\n";
   struct Case {
     std::vector<std::string> args;
     std::string message;  // the box, up to the readable name
@@ -370,9 +370,9 @@ TEST(CommandLineProgram, AFileToOpenNamedInOtherBytesIsRefusedNotTakenForAnother
   while (kvtest::ReadFileBytes(transcript).empty() && std::chrono::steady_clock::now() < end)
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   EXPECT_EQ("[message box, stop]\n'" + dir +
-                "/caf\xc3\xa9.sql'\nThe name is not valid UTF-8 (its bytes that are not are shown as Windows-1252 "
-                "characters). Files are opened and created only under names in UTF-8: give the name in UTF-8, or "
-                "rename the file.\n[end]\n",
+                "/caf\xc3\xa9.sql'\nThe name is not valid UTF-8 (its bytes that are not UTF-8 are shown as "
+                "Windows-1252 characters). Files are opened and created only under names in UTF-8: give the name in "
+                "UTF-8, or rename the file.\n[end]\n",
             kvtest::ReadFileBytes(transcript));
   // The program goes on without either file, and ends as the user closes it.
   EXPECT_EQ("", windows.Title(pid, "caf"));
