@@ -77,7 +77,25 @@ std::string SanitizeName(const char* text, char replacement) {
   return text ? SanitizeName(std::string_view(text), replacement) : std::string();
 }
 
-std::string SanitizeFileName(std::string_view text) { return SanitizeName(text, '_'); }
+std::string SanitizeFileName(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size();) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    if (IsAsciiAlnum(c)) {
+      out += static_cast<char>(c);
+      ++i;
+      continue;
+    }
+    out += '_';
+    // A character of several bytes is one character: one "_" for all of them. A byte that
+    // begins no valid sequence stands for itself.
+    char32_t cp = 0;
+    const std::size_t n = c >= 0x80 ? kv::DecodeUtf8(text, i, cp) : 1;
+    i += n == 0 ? 1 : n;
+  }
+  return out;
+}
 
 std::string MakeFileNameFromText(std::string_view text, std::string_view quotePrefix,
                                  std::string_view quoteSuffix) {

@@ -24,6 +24,8 @@ bool IsWholeWordAt(int matchLength, int position, std::string_view text);
 // becomes `replacement` (bytes from 128 up are always replaced).
 std::string SanitizeName(std::string_view text, char replacement);
 std::string SanitizeName(const char* text, char replacement);
+// A name fit for a file: every character (a whole UTF-8 sequence, or a byte that begins none)
+// that is not an ASCII letter or digit becomes one "_".
 std::string SanitizeFileName(std::string_view text);
 
 // A file-name stem from the first 15 bytes of a statement or object name: line breaks become

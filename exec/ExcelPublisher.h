@@ -11,7 +11,7 @@
 std::string WorkbookPathFor(const std::string& textFile);
 
 // The sheet name for a workbook path: its file name without the last extension, cut to 30
-// bytes when longer than 31, without "[" and "]", every byte other than a letter or digit
+// bytes when longer than 31, without "[" and "]", every character other than a letter or digit
 // made "_".
 std::string WorkbookSheetName(const std::string& workbookPath);
 

@@ -34,7 +34,9 @@ constexpr const char* kInitialDir = "File Open Initial Dir";
 }  // namespace
 
 std::string FolderMemory::KeyFromCaption(const std::string& caption) {
-  return SanitizeFileName(caption);
+  // Byte by byte, as the keys already in users' state files were made: a key is never shown,
+  // and changing its form would lose the folders remembered under it.
+  return SanitizeName(caption, '_');
 }
 
 std::string FolderMemory::FolderOfPath(const std::string& path) {

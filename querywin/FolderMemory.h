@@ -1,7 +1,7 @@
 #pragma once
 // The folder last used per connection, from which the file dialogs start. Entries are
 // "key" + separator + folder, newest first; the key is the connection's full caption with
-// every character other than a letter or digit replaced by "_".
+// every byte other than an ASCII letter or digit replaced by "_".
 #include <list>
 #include <string>
 

@@ -122,6 +122,27 @@ TEST_P(ExplorerWindow, DoubleClickReturnTopAndSaveAsFromTheContextMenu) {
   EXPECT_TRUE(boxes.empty()) << ::testing::PrintToString(boxes);
 }
 
+// Save As (Ctrl+S) of a table whose name holds characters of two and three bytes: the dialog's
+// title and the file name it offers carry one "_" for each character.
+TEST_P(ExplorerWindow, SaveAsOffersOneUnderscorePerCharacterOfTheName) {
+  const DriverCase& d = GetParam();
+  RiskyTable named{"", prefix + "_K\xc3\xb6ln \xe2\x82\xac", "v", 1};
+  Exec(db, "create table " + risky->Full(named) + " (id int, v varchar(20))" + d.tableOptions);
+  risky->tables.push_back(named);  // dropped with the others
+  const wxTreeItemId item = TableItem(named);
+  ASSERT_TRUE(item.IsOk());
+  const std::string file = kvtest::MakeTempDir("ewu") + "/rows.csv";
+  AnswerExportDialog answer(file);
+  ClickPoint(v, TreeItemPoint(v, item));
+  Press('S', wxMOD_CONTROL);
+  ASSERT_TRUE(WaitFor([&] { return !answer.title.empty(); })) << "Ctrl+S opened no export dialog";
+  ASSERT_TRUE(WaitForRun());
+  const std::string stem = std::string(f->m_bDbmsPostgreSql ? "public_" : "") + prefix + "_K_ln__";
+  EXPECT_EQ(answer.title, "Save " + stem + " As");
+  EXPECT_EQ(answer.proposed.substr(answer.proposed.rfind('/') + 1), stem);
+  EXPECT_TRUE(WaitFor([&] { return std::filesystem::exists(file); }));
+}
+
 // A binary value as the grid shows it is a literal of the DBMS: put into a WHERE clause it
 // finds its row again.
 TEST_P(ExplorerWindow, BinaryValueFromTheGridFindsItsRowAgain) {

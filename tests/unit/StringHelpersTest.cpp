@@ -6,6 +6,7 @@
 #include <fstream>
 #include <new>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "common/StringHelpers.h"
@@ -38,7 +39,19 @@ TEST(WholeWord, SeparatorsAndEdges) {
 }
 
 TEST(FileNames, SanitisingAndStems) {
-  EXPECT_EQ(SanitizeFileName("\xc3\x84rger.txt"), "__rger_txt");
+  // One "_" per character, whatever number of bytes it takes; a byte that begins no character
+  // of UTF-8 counts as one.
+  const std::pair<std::string, std::string> cases[] = {
+      {"\xc3\x84rger.txt", "_rger_txt"},        // 2 bytes
+      {"K\xc3\xb6ln", "K_ln"},                  // ö
+      {"\xe2\x82\xac" "100", "_100"},           // €, 3 bytes
+      {"a\xf0\x9f\x98\x80" "b", "a_b"},         // an emoji, 4 bytes
+      {"caf\xe9 2", "caf__2"},                  // a Windows-1252 byte, then a blank
+      {"\xe2\x82", "__"},                       // a character cut short
+      {"\xc3\xb6\xc3\xb6-x_y", "___x_y"},
+      {"", ""},
+  };
+  for (const auto& [name, file] : cases) EXPECT_EQ(SanitizeFileName(name), file) << name;
   EXPECT_EQ(SanitizeName("a-b_c", '-'), "a-b-c");
   EXPECT_EQ(SanitizeName(static_cast<const char*>(nullptr), '_'), "");
   EXPECT_EQ(MakeFileNameFromText("SELECT *\r\nFROM t", "", ""), "SELECT____FROM_");
