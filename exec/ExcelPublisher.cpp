@@ -117,6 +117,9 @@ bool WriteWorkbook(const std::string& textFile, bool columnNames, const std::str
     std::string error;
     if (writer.Create(file.WritePath(), WorkbookSheetName(workbook), error)) {
       DelimitedTextReader reader(in.get(), qualifier, delimiter);
+      // The placeholders stand in the file for empty fields and names; in the workbook those
+      // are empty cells, whatever the delimiter was.
+      const bool placeholders = UsesPublishPlaceholders(delimiter);
       std::vector<std::string> fields;
       long row = 0;
       ok = true;
@@ -124,7 +127,7 @@ bool WriteWorkbook(const std::string& textFile, bool columnNames, const std::str
         const bool header = columnNames && row == 0;
         for (int c = 0; ok && c < static_cast<int>(fields.size()); ++c) {
           const std::string& v = fields[c];
-          if (v.empty()) continue;
+          if (v.empty() || (placeholders && v == (header ? kNoNamePlaceholder : kNullPlaceholder))) continue;
           double number = 0;
           if (!header && numericColumns.count(c) && IsRoundTripNumber(v, number))
             ok = writer.WriteNumber(row, c, number, error);

@@ -130,7 +130,7 @@ bool WriteDelimitedText(IExportSource& source, const DelimitedTextSettings& sett
   counts.numericColumns.clear();
   const std::string& q = settings.qualifier;
   const std::string& d = settings.delimiter;
-  const bool placeholders = settings.publishExcel && d.size() >= 2;
+  const bool placeholders = settings.publishExcel && UsesPublishPlaceholders(d);
 
   std::string name, line;
   int sqlType = 0;

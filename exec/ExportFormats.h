@@ -98,6 +98,10 @@ struct ExportCounts {
 inline constexpr const char* kNullPlaceholder = "<NULL>";
 inline constexpr const char* kNoNamePlaceholder = "<No name>";
 
+// True when a delimited file written for publishing with this delimiter holds the placeholders
+// above in its empty fields and names (a delimiter of two or more bytes).
+inline bool UsesPublishPlaceholders(std::string_view delimiter) { return delimiter.size() >= 2; }
+
 // True for the SQL types written as numbers when a file is published as a workbook.
 bool IsNumericSqlType(int sqlType);
 

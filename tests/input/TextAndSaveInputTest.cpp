@@ -339,6 +339,54 @@ TEST_P(TextAndSaveInWindow, TimestampedNamesAndWorkbookPublishing) {
             ReadAll(out));
 }
 
+// Ctrl+F5 publishing a workbook with the delimiter "," and with "||": the delimited file
+// written for "||" holds "<NULL>" in its NULL fields, and both workbooks hold the same cells, a
+// NULL an empty cell.
+TEST_P(TextAndSaveInWindow, AWorkbookHoldsANullAsAnEmptyCellWhateverTheDelimiter) {
+  const std::string dir = kvtest::MakeTempDir("nulls");
+  auto workbooks = std::make_shared<std::vector<std::string>>();
+  kv::spreadsheet::SetWorkbookOpener([workbooks](const std::string& p, std::string&) {
+    workbooks->push_back(p);
+    return true;
+  });
+  const std::string sql = "select id, name, amount from " + table + " where id <> 2 order by id";
+  std::vector<std::string> cells;
+  for (const std::string delimiter : {",", "||"}) {
+    SCOPED_TRACE(delimiter);
+    ExportDialogSettings settings;
+    settings.qualifier = 0;
+    settings.delimiter = delimiter;
+    settings.delimiterList = "<,/><||/>";
+    settings.exportToExcel = true;
+    WriteExportDialogSettings(settings);
+    const std::string file = dir + "/r" + std::to_string(cells.size()) + ".csv";
+    {
+      kvtest::AnswerSaveAs answer(file);
+      Start(f, sql, WXK_F5, wxMOD_CONTROL);
+      ASSERT_TRUE(WaitForRun(f));
+    }
+    ASSERT_EQ(workbooks->size(), cells.size() + 1) << Shown();
+    EXPECT_EQ(workbooks->back(), file + ".xlsx");
+    const std::string amount = IsPg() ? "2.50" : "2.5";
+    const std::string null = delimiter == "," ? "" : "<NULL>";
+    const std::string d = delimiter;
+    EXPECT_EQ("\"id\"" + d + "\"name\"" + d + "\"amount\"\r\n\"1\"" + d + "\"alpha\"" + d + "\"" + amount +
+                  "\"\r\n\"3\"" + d + "\"" + null + "\"" + d + "\"" + null + "\"\r\n",
+              ReadAll(file));
+    const std::string out = dir + "/cells.txt";
+    const std::string cmd =
+        "/usr/bin/python3 -c \"import openpyxl,sys\nws=openpyxl.load_workbook(sys.argv[1]).active\n"
+        "open(sys.argv[2],'w').write(repr([(c.value,c.data_type) for r in ws.iter_rows() for c in r]))\" " +
+        file + ".xlsx " + out;
+    ASSERT_EQ(0, std::system(cmd.c_str()));
+    cells.push_back(ReadAll(out));
+  }
+  ASSERT_EQ(cells.size(), 2u);
+  EXPECT_THAT(cells[0], StartsWith("[('id', 's'), ('name', 's'), ('amount', 's'), (1, 'n'), ('alpha', 's'), "));
+  EXPECT_THAT(cells[0], EndsWith(", (3, 'n'), (None, 'n'), (None, 'n')]"));
+  EXPECT_EQ(cells[0], cells[1]);
+}
+
 TEST_P(TextAndSaveInWindow, EscDuringASaveLeavesNoFileAndNoSavedLine) {
   const std::string dir = kvtest::MakeTempDir("cancel");
   const std::string path = dir + "/big.csv";

@@ -5,6 +5,7 @@
 
 #include <fstream>
 #include <sstream>
+#include <vector>
 
 #include "exec/ExcelPublisher.h"
 #include "exec/ExportFormats.h"
@@ -75,15 +76,32 @@ TEST(ExcelPublisher, WorkbookHoldsValuesNumbersAndFrozenHeader) {
   EXPECT_EQ(2, files);
 }
 
-TEST(ExcelPublisher, LongDelimiterSingleQuoteAndNoNames) {
+// With a delimiter of two or more characters the file holds "<NULL>" for an empty value and
+// "<No name>" for an empty name; the workbook holds empty cells there, as it does for the same
+// result written with ","; where the placeholders are not written, such a text is a value.
+TEST(ExcelPublisher, LongDelimiterSingleQuoteAndPlaceholders) {
   const std::string dir = kvtest::MakeTempDir("xl");
+  struct Case {
+    std::string delimiter, file, cells;
+  };
+  const std::vector<Case> cases = {
+      {"||", "'<No name>'||'b'||'c'\r\n'3'||'<NULL>'||'it''s'\r\n'<NULL>'||'<No name>'||'<NULL>'\r\n",
+       "A2\nB1='b':s\nC1='c':s\nA2=3:n\nC2=\"it's\":s\nB3='<No name>':s"},
+      {",", "'','b','c'\r\n'3','','it''s'\r\n'','<No name>',''\r\n",
+       "A2\nB1='b':s\nC1='c':s\nA2=3:n\nC2=\"it's\":s\nB3='<No name>':s"},
+      {",", "'<No name>','b','c'\r\n'3','<NULL>','x'\r\n",
+       "A2\nA1='<No name>':s\nB1='b':s\nC1='c':s\nA2=3:n\nB2='<NULL>':s\nC2='x':s"},
+  };
   const std::string csv = dir + "/a-very-long-file-name-for-a-sheet-of-data.txt";
-  std::ofstream(csv, std::ios::binary) << "'3'||'<NULL>'||'it''s'\r\n";
   OpenerRecorder opener;
-  std::string error;
-  ASSERT_TRUE(ExportToExcel(csv, false, "'", "||", {0}, 3, error)) << error;
-  EXPECT_EQ("a_very_long_file_name_for_a_sh\nNone\nA1=3:n\nB1='<NULL>':s\nC1=\"it's\":s",
-            Dump(csv + ".xlsx", dir));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    std::ofstream(csv, std::ios::binary) << c.file;
+    std::string error;
+    ASSERT_TRUE(ExportToExcel(csv, true, "'", c.delimiter, {0}, 3, error)) << error;
+    EXPECT_EQ("a_very_long_file_name_for_a_sh\n" + c.cells, Dump(csv + ".xlsx", dir));
+    EXPECT_EQ(c.file, kvtest::ReadFileBytes(csv));
+  }
 }
 
 TEST(ExcelPublisher, FailuresLeaveTheWorkbookThatWasThere) {
