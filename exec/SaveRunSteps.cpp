@@ -1,5 +1,6 @@
 #include "exec/SaveRunSteps.h"
 
+#include "exec/ExcelPublisher.h"
 #include "exec/QueryRunData.h"
 
 bool SetExportOptions(QueryRunData& data, const ExportOptions& choices) {
@@ -36,6 +37,11 @@ bool ShouldPublishSavedFiles(const QueryRunData& data, bool hadError, bool conti
   const ExportOptions& o = data.m_exportOptions;
   return (o.nFormat == 1 && o.bPublishExcel && !o.strLastTextFile.empty()) ||
          (o.nFormat == 2 && o.bPublishHtml && !o.strLastHtmlFile.empty());
+}
+
+std::string PublishingStatusText(const ExportOptions& o) {
+  const std::string file = o.nFormat == 1 ? WorkbookPathFor(o.strLastTextFile) : o.strLastHtmlFile;
+  return "Executing query batch and publishing '" + file + "' ...";
 }
 
 std::string FormatRunSummary(const std::string& documentPath, const std::string& statusText,

@@ -20,6 +20,10 @@ bool SetExportOptions(QueryRunData& data, const ExportOptions& choices);
 bool ShouldPublishSavedFiles(const QueryRunData& data, bool hadError, bool continues,
                              bool memoryStopShown);
 
+// The status text of a run that publishes, naming the file the user will open: the workbook
+// of the run's last delimited file, or its last HTML file.
+std::string PublishingStatusText(const ExportOptions& options);
+
 // The three log entries of an unattended run's end: "[" + document + "]\n" + status + "\n\n" +
 // output + "\n\n"; status + " | " + autocommit pane + "* | " + execution time + " | " +
 // caption + "\n\n"; "*" + connection summary + "\n\n". Every "\r" of the output becomes "\n".

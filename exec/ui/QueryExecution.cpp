@@ -398,6 +398,9 @@ void QueryExecution::OnGridBatchDone(int error, long) {
   // publisher's completion comes back here.
   if (!continues && !m_bRunCompleted &&
       ShouldPublishSavedFiles(*m_data, m_bRunHadError, continues, m_panes.MemoryStopShown())) {
+    // The run's first words named the file its name was given for; what is published is the
+    // run's last file, whose name the run made (a second result set's, a time-stamped one).
+    SetStatus(PublishingStatusText(m_data->m_exportOptions));
     if (StartPublishWorker(*m_data)) {
       m_bPublishing = true;
       continues = true;

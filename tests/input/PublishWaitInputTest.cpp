@@ -170,6 +170,30 @@ TEST_F(PublishWait, ClosingWhilePublishingAWorkbookEndsTheWaitOnYes) {
   EXPECT_EQ(boxes.size(), 1u) << ::testing::PrintToString(boxes);
 }
 
+// A run of two result sets publishes its last file, which the run named: while the window waits
+// for the opener, the status bar names that workbook, not the one of the name given.
+TEST_F(PublishWait, TheStatusNamesTheWorkbookActuallyPublished) {
+  ExportDialogSettings settings;
+  settings.exportToExcel = true;
+  WriteExportDialogSettings(settings);
+  CChildFrame* f = kvtest::OpenWindowByConnectionString(frame, connect);
+  ASSERT_NE(f, nullptr);
+  const std::string file = dir + "/pgm.csv";
+  ASSERT_TRUE(StartPublishing(f, "select 1 as a\nGO\nselect 2 as b", file, false));
+  const std::string last = f->RunData()->m_exportOptions.strLastTextFile;
+  EXPECT_THAT(last, testing::MatchesRegex(dir + "/pgm_1_[0-9a-f]{32}\\.csv"));
+  EXPECT_EQ(Status(f), "Executing query batch and publishing '" + last + ".xlsx' ...");
+  struct stat st {};
+  EXPECT_EQ(::stat((last + ".xlsx").c_str(), &st), 0);
+  EXPECT_NE(::stat((file + ".xlsx").c_str(), &st), 0);
+
+  kvtest::FocusForInput(f->m_pQryView);
+  Press(WXK_ESCAPE);
+  ASSERT_TRUE(WaitFor([&] { return !f->RunData()->m_bExecuting.load() && f->Execution()->RunCompleted(); }, 60000));
+  EXPECT_THAT(Shown(f), HasSubstr("Saved '" + last + "' successfully."));
+  EXPECT_TRUE(boxes.empty()) << ::testing::PrintToString(boxes);
+}
+
 // A page for the browser: Esc while the window waits for the opener ends the wait.
 TEST_F(PublishWait, EscWhilePublishingAPageEndsTheWait) {
   ExportDialogSettings settings;
