@@ -501,8 +501,7 @@ bool CheckCommandLine(const CKVCommandLineInfo& info, const CommandLineEnvironme
     err = log.Open(logPath);
   }
   if (err != 0) {
-    refusal = Box("'" + logPath + "'\n" +
-                  (log.OpenFailure().empty() ? GetFileExceptionMessage(FileErrorCauseFromErrno(err)) : log.OpenFailure()));
+    refusal = Box("'" + logPath + "'\n" + FileWriteFailureText(err, log.OpenFailure()));
     return false;
   }
   plan.logPath = logPath;

@@ -222,6 +222,10 @@ void FileExceptionText(std::string& text, int cause) { text = FileExceptionText(
 std::string GetFileExceptionMessage(int cause) { return FileExceptionText(cause); }
 void GetFileExceptionMessage(std::string& text, int cause) { text = FileExceptionText(cause); }
 
+std::string FileWriteFailureText(int err, const std::string& detail) {
+  return detail.empty() ? FileExceptionText(FileErrorCauseFromErrno(err)) : detail;
+}
+
 void TidyDBErrorText(std::string& errorText, std::string& stateText) noexcept {
   try {
     std::string state = Trim(stateText);

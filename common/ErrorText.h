@@ -94,6 +94,11 @@ void FileExceptionText(std::string& text, int cause);
 std::string GetFileExceptionMessage(int cause);
 void GetFileExceptionMessage(std::string& text, int cause);
 
+// Why a file could not be written: `detail` where the writer said more than its errno does
+// (the folder that takes no new file and why, a name too long, a folder given; see
+// kv::fs::ReplacementFile::OpenFailure), else the fixed sentence of the errno's cause.
+std::string FileWriteFailureText(int err, const std::string& detail = {});
+
 // Normalises a database error's two texts for a message box: the state text is trimmed and
 // its records read "State: X; Native: n; Origin: o"; the error text is trimmed on the right.
 void TidyDBErrorText(std::string& errorText, std::string& stateText) noexcept;

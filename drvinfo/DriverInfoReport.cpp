@@ -64,9 +64,10 @@ std::string DefaultReportName(DriverInfoSource& source) {
 
 bool SaveReport(const std::string& path, const std::string& bytes, std::string& error) {
   // A replaced report keeps its mode; a file the user may not write is refused.
-  const int err = kv::fs::ReplaceUserFile(path, bytes);
+  std::string why;
+  const int err = kv::fs::ReplaceUserFile(path, bytes, &why);
   if (err == 0) return true;
-  error = "'" + path + "'\n" + FileExceptionText(FileErrorCauseFromErrno(err));
+  error = "'" + path + "'\n" + FileWriteFailureText(err, why);
   return false;
 }
 

@@ -107,7 +107,7 @@ bool WriteWorkbook(const std::string& textFile, bool columnNames, const std::str
   // when whole: a workbook that does not fit leaves the one that was there, and nothing else.
   kv::fs::ReplacementFile file;
   if (const int err = file.Open(workbook); err != 0) {
-    errorText = file.OpenFailure().empty() ? SystemFailureText(workbook, err) : "'" + workbook + "'\n" + file.OpenFailure();
+    errorText = "'" + workbook + "'\n" + FileWriteFailureText(err, file.OpenFailure());
     return false;
   }
 

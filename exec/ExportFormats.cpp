@@ -15,7 +15,7 @@ constexpr std::size_t kBufferBytes = 1 << 20;
 // --- the file
 
 ExportFileError::ExportFileError(const std::string& path, int err, const std::string& detail)
-    : std::runtime_error("'" + path + "'\n" + (detail.empty() ? FileExceptionText(FileErrorCauseFromErrno(err)) : detail)),
+    : std::runtime_error("'" + path + "'\n" + FileWriteFailureText(err, detail)),
       m_errno(err) {}
 
 ExportFile::~ExportFile() { Discard(); }

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <climits>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -45,11 +46,46 @@ void SyncFolder(const std::string& folder) {
 
 }  // namespace
 
-std::string TempFilePrefix(const std::string& path) { return NameOf(path) + ".tmp."; }
-
 namespace {
 
 constexpr std::size_t kTempSuffixLength = 6;  // the six X of mkostemp's template
+constexpr const char* kTempMark = ".tmp.";
+
+}  // namespace
+
+std::string TempFilePrefix(const std::string& path) {
+  std::string name = NameOf(path);
+  // A name the file system takes must not fail for want of room for the temporary file's own
+  // longer name: the name is cut (at the start of a character) so that the whole fits.
+  const std::size_t room = NAME_MAX - kTempSuffixLength - std::strlen(kTempMark);
+  if (name.size() > room) {
+    std::size_t cut = room;
+    while (cut > 0 && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80) --cut;
+    name.resize(cut);
+  }
+  return name + kTempMark;
+}
+
+std::string NameLengthFailure(const std::string& path) {
+  if (path.size() >= PATH_MAX)
+    return "The path is too long: the system takes paths of at most " + std::to_string(PATH_MAX - 1) + " bytes.";
+  for (std::size_t start = 0; start < path.size();) {
+    std::size_t end = path.find('/', start);
+    if (end == std::string::npos) end = path.size();
+    if (end - start > NAME_MAX) {
+      // The file's name ends the path the message shows above this text; a folder's is named.
+      const std::string what = end == path.size()
+                                   ? std::string("The name of the file")
+                                   : "The name of the folder \"" + path.substr(start, end - start) + "\"";
+      return what + " is too long: " + std::to_string(end - start) + " bytes, where the file system takes at most " +
+             std::to_string(NAME_MAX) + ".";
+    }
+    start = end + 1;
+  }
+  return {};
+}
+
+namespace {
 
 bool IsTempName(const std::string& name, const std::string& prefix) {
   if (name.size() != prefix.size() + kTempSuffixLength || name.compare(0, prefix.size(), prefix) != 0) return false;
@@ -139,6 +175,10 @@ bool WriteFileAtomically(const std::string& path, std::string_view data, mode_t 
     SetError(error, std::move(text));
     if (errorNumber) *errorNumber = err;
   };
+  if (std::string tooLong = NameLengthFailure(path); !tooLong.empty()) {
+    setError(std::move(tooLong), ENAMETOOLONG);
+    return false;
+  }
   const std::string folder = FolderOf(path);
   RemoveStaleTempFiles(folder, TempFilePrefix(path));
   std::string temp;
@@ -206,24 +246,78 @@ std::string TempFileFailureText(const std::string& folder, int err) {
   return SysText("Cannot create a temporary file in", folder, err);
 }
 
+namespace {
+
+// The file `path` names: for a symbolic link, the file at the end of its chain, which need not
+// exist yet (a link that points nowhere names the file it would point to). 0, or ELOOP.
+int FollowLinks(const std::string& path, std::string& target) {
+  target = path;
+  struct stat st {};
+  if (lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return 0;
+  if (char* real = realpath(path.c_str(), nullptr)) {
+    target = real;
+    std::free(real);
+    return 0;
+  }
+  std::string current = path;
+  for (int hops = 0; hops < 40; ++hops) {
+    if (lstat(current.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) {
+      target = current;
+      return 0;
+    }
+    std::vector<char> buffer(static_cast<std::size_t>(st.st_size > 0 ? st.st_size : PATH_MAX) + 1);
+    const ssize_t n = readlink(current.c_str(), buffer.data(), buffer.size());
+    if (n <= 0 || static_cast<std::size_t>(n) >= buffer.size()) return errno != 0 ? errno : EIO;
+    const std::string link(buffer.data(), static_cast<std::size_t>(n));
+    current = link[0] == '/' ? link : FolderOf(current) + "/" + link;
+  }
+  return ELOOP;
+}
+
+constexpr const char* kFolderNotFile = "This is a folder, not a file: give the name of a file.";
+
+}  // namespace
+
 int ReplacementFile::Open(const std::string& path, std::optional<mode_t> forcedMode) {
   Abandon();
   m_openFailure.clear();
   m_target = path;
-  struct stat st {};
-  if (lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
-    if (char* real = realpath(path.c_str(), nullptr)) {
-      m_target = real;
-      std::free(real);
+  // A name the file system cannot hold is said as such, not as a folder that took no file.
+  if (std::string tooLong = NameLengthFailure(path); !tooLong.empty()) {
+    m_openFailure = std::move(tooLong);
+    return ENAMETOOLONG;
+  }
+  // A link stays: the file it names gets the content, also when that file does not exist yet.
+  if (const int err = FollowLinks(path, m_target); err != 0) {
+    m_openFailure = std::string("The link cannot be followed: ") + std::strerror(err);
+    return err;
+  }
+  if (!m_target.empty() && m_target.back() == '/') {
+    m_openFailure = kFolderNotFile;
+    return EISDIR;
+  }
+  if (m_target != path) {
+    if (std::string tooLong = NameLengthFailure(m_target); !tooLong.empty()) {
+      m_openFailure = std::move(tooLong);
+      return ENAMETOOLONG;
     }
   }
+  struct stat st {};
   mode_t mode = 0666 & ~CurrentUmask();
   bool exists = false;
   if (stat(m_target.c_str(), &st) == 0) {
-    if (S_ISDIR(st.st_mode)) return EISDIR;
+    if (S_ISDIR(st.st_mode)) {
+      m_openFailure = kFolderNotFile;
+      return EISDIR;
+    }
     // Renaming over a file needs only the folder: a file the user may not write is refused
-    // as writing it in place would be.
-    if (faccessat(AT_FDCWD, m_target.c_str(), W_OK, AT_EACCESS) != 0) return errno != 0 ? errno : EACCES;
+    // as writing it in place would be. On a file system that takes no change the folder is
+    // what refuses, and is named.
+    if (faccessat(AT_FDCWD, m_target.c_str(), W_OK, AT_EACCESS) != 0) {
+      const int err = errno != 0 ? errno : EACCES;
+      if (err == EROFS) m_openFailure = TempFileFailureText(FolderOf(m_target), err);
+      return err;
+    }
     if (!S_ISREG(st.st_mode)) {
       const int fd = open(m_target.c_str(), O_WRONLY | O_TRUNC | O_NOCTTY | O_CLOEXEC);
       if (fd < 0) return errno != 0 ? errno : EIO;
@@ -313,9 +407,10 @@ void ReplacementFile::Abandon() noexcept {
   m_direct = false;
 }
 
-int ReplaceUserFile(const std::string& path, std::string_view data) {
+int ReplaceUserFile(const std::string& path, std::string_view data, std::string* openFailure) {
   ReplacementFile file;
   int err = file.Open(path);
+  if (err != 0 && openFailure != nullptr) *openFailure = file.OpenFailure();
   if (err == 0) err = file.Write(data);
   if (err == 0) err = file.Commit();
   return err;

@@ -18,8 +18,15 @@ bool WriteFileAtomically(const std::string& path, std::string_view data, mode_t 
                          std::string* error = nullptr, int* errorNumber = nullptr);
 
 // The prefix of the temporary files WriteFileAtomically makes for `path` (its file name +
-// ".tmp."); the name goes on with six characters (mkostemp's).
+// ".tmp."); the name goes on with six characters (mkostemp's). A file name too long to leave
+// room for that is cut, so that every name the file system takes can be written.
 std::string TempFilePrefix(const std::string& path);
+
+// Why `path` cannot name a file because a name in it, or the whole, is longer than the system
+// takes: "The name of the file is too long: <n> bytes, where the file system takes at most
+// 255." (a folder's is named, as the path ends with the file's). Empty when the lengths are
+// fine.
+std::string NameLengthFailure(const std::string& path);
 
 // Makes a new temporary file in `folder` named `prefix` and six characters, and locks it
 // (flock) for as long as the returned descriptor is open: a live writer's file is never taken
@@ -57,7 +64,8 @@ class FileLock {
 // target keeps its old bytes, and a failed or abandoned file leaves nothing behind: a full disk
 // or a failing writer never costs the user the file that was there.
 //
-// A link is followed, so the file it points to is replaced, not the link. A replaced file keeps
+// A link is followed, so the file it points to is replaced (or made, for a link that points to
+// no file yet), not the link. A replaced file keeps
 // its mode (and, where the process may, its owner); a new one gets the mode a newly created
 // file gets under the process's umask. A file that exists but is not a regular file (a pipe, a
 // device) cannot be replaced and is written directly.
@@ -69,13 +77,16 @@ class ReplacementFile {
   ReplacementFile& operator=(const ReplacementFile&) = delete;
 
   // Starts replacing `path` (abandoning any file this object had open). 0, or the errno of the
-  // failure: EISDIR for a folder, EACCES for a file the user may not write, and whatever
-  // making the temporary file gave. `mode`, when given, is the mode of the content whatever the
-  // file had (a file of settings stays private).
+  // failure: EISDIR for a folder, EACCES for a file the user may not write, ENAMETOOLONG for a
+  // name longer than the system takes, and whatever making the temporary file gave. `mode`,
+  // when given, is the mode of the content whatever the file had (a file of settings stays
+  // private).
   int Open(const std::string& path, std::optional<mode_t> mode = std::nullopt);
-  // Why the last Open failed where its errno alone would not say: the folder that took no new
-  // file, "Cannot create a temporary file in \"<folder>\": <cause>", as WriteFileAtomically says
-  // it. Empty otherwise.
+  // Why the last Open failed where its errno alone would not say it plainly: the folder that
+  // takes no new file, "Cannot create a temporary file in \"<folder>\": <cause>", as
+  // WriteFileAtomically says it (a file that exists on a file system that takes no change too);
+  // a name that is too long, named (see NameLengthFailure); a folder given for a file. Empty
+  // otherwise (a file the user may not write: its errno says it).
   const std::string& OpenFailure() const { return m_openFailure; }
   bool IsOpen() const { return m_fd >= 0; }
   // The file the content finally goes to.
@@ -100,8 +111,9 @@ class ReplacementFile {
 };
 
 // Replaces the user's file `path` with `data` through a ReplacementFile. 0, or the errno of the
-// failing step (the file as it was then).
-int ReplaceUserFile(const std::string& path, std::string_view data);
+// failing step (the file as it was then); `openFailure`, when given, receives the
+// ReplacementFile's OpenFailure of a failed start.
+int ReplaceUserFile(const std::string& path, std::string_view data, std::string* openFailure = nullptr);
 
 // The text of a folder that took no new temporary file: "Cannot create a temporary file in
 // \"<folder>\": <the system's text of err>".

@@ -428,7 +428,7 @@ void CResultView::SaveText() {
   // The text replaces the file only once it is stored whole: a full disk leaves the old file.
   kv::fs::ReplacementFile file;
   if (const int err = file.Open(path); err != 0) {
-    ShowError("'" + path + "'\n" + FileExceptionText(FileErrorCauseFromErrno(err)));
+    ShowError("'" + path + "'\n" + FileWriteFailureText(err, file.OpenFailure()));
     return;
   }
   m_host.SetMainStatusText(kPleaseWait);

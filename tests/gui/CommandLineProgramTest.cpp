@@ -623,6 +623,57 @@ TEST(CommandLineProgram, ASaveIntoAFolderThatTakesNoNewFileSaysWhichFolderAndWhy
   }());
 }
 
+// An output file (-o) or a log (-g) that cannot be written, each said by its cause: a folder on
+// a file system that takes no change, for a file that is there as for a new name, names the
+// folder and why; a name longer than the file system takes is named; a folder given for the
+// file is said to be one. A file that was there stays as it was, and the run ends with status
+// 1 (a failed save, written to the log) or 2 (a refused log, in a box).
+TEST(CommandLineProgram, AnOutputOrLogThatCannotBeWrittenSaysWhy) {
+  kvtest::SmallDisk disk(256 * 1024, "clpro");
+  KV_REQUIRE_SMALL_DISK(disk);
+  const std::string dir = kvtest::MakeTempDir("clpw");
+  std::ofstream(dir + "/in.sql") << "select 1 as n\n";
+  const std::string ro = disk.path();
+  std::ofstream(ro + "/out.csv", std::ios::binary) << "old\r\n";
+  std::ofstream(ro + "/run.log", std::ios::binary) << "old log\r\n";
+  ASSERT_TRUE(disk.SetReadOnly(true));
+  std::filesystem::create_directory(dir + "/folder.csv");
+  std::filesystem::create_directory(dir + "/folder.log");
+  const std::string readOnly = "Cannot create a temporary file in \"" + ro + "\": " + std::strerror(EROFS);
+  const std::string folder = "This is a folder, not a file: give the name of a file.";
+  const std::string longName(252, 'x');
+  struct Case {
+    std::string name, out, log, why;
+  };
+  const std::vector<Case> cases = {
+      {"a file in a folder that takes no change", ro + "/out.csv", ro + "/run.log", readOnly},
+      {"a new name there", ro + "/new.csv", ro + "/new.log", readOnly},
+      {"a name too long", dir + "/" + longName + ".csv", dir + "/" + longName + ".log",
+       "The name of the file is too long: 256 bytes, where the file system takes at most 255."},
+      {"a folder", dir + "/folder.csv", dir + "/folder.log", folder},
+  };
+  const std::string db = kvtest::SqliteConnectString(dir + "/t.db");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    // The output file: the save fails, the log says why.
+    std::remove((dir + "/good.log").c_str());
+    ProgramRun r = RunProgram({"-c", db, "-i", "in.sql", "-o", c.out, "-g", "good.log"}, dir);
+    EXPECT_EQ(1, r.exitCode);
+    EXPECT_EQ("", r.transcript);
+    const std::string log = kvtest::ReadFileBytes(dir + "/good.log");
+    EXPECT_NE(std::string::npos, log.find("'" + c.out + "'\r\n" + c.why)) << log;
+    // The log: refused before anything runs.
+    r = RunProgram({"-c", db, "-i", "in.sql", "-o", "good.csv", "-g", c.log}, dir);
+    EXPECT_EQ(2, r.exitCode);
+    EXPECT_EQ("[message box, stop]\n'" + c.log + "'\n" + c.why + "\n[end]\n", r.transcript);
+  }
+  EXPECT_EQ("old\r\n", kvtest::ReadFileBytes(ro + "/out.csv"));
+  EXPECT_EQ("old log\r\n", kvtest::ReadFileBytes(ro + "/run.log"));
+  EXPECT_EQ((std::vector<std::string>{"out.csv", "run.log"}), disk.Names());
+  EXPECT_TRUE(std::filesystem::is_directory(dir + "/folder.csv"));
+  EXPECT_FALSE(std::filesystem::exists(dir + "/good.csv"));
+}
+
 // A log that cannot be written fails the run, which says why on stderr; the log file that was
 // there stays as it was.
 TEST(CommandLineProgram, ALogThatCannotBeWrittenFailsTheRunAndSaysWhy) {

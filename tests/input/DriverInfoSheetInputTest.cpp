@@ -20,8 +20,12 @@
 #include <dlfcn.h>
 #include <sys/stat.h>
 
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 
 #include "common/ErrorText.h"
@@ -34,6 +38,7 @@
 #include "drvinfo/ui/InfoPage.h"
 #include "platform/fs/AtomicFile.h"
 #include "support/FileAccess.h"
+#include "support/SmallDisk.h"
 #include "support/TestEnv.h"
 #include "support/UiActions.h"
 
@@ -171,36 +176,63 @@ TEST_F(DriverInfoSheetGui, SaveAsClickedWritesTheHeadlessReportAndCloseEndsTheSh
   EXPECT_NE(saved.find("\r\nCursor Library is Loaded\r\n"), std::string::npos);
 }
 
-TEST_F(DriverInfoSheetGui, AltAIntoAReadOnlyFolderShowsTheCauseAndKeepsTheOldFile) {
+// Alt+A where the report cannot be written: each cause in the box, the sheet still open and a
+// report that was there as it was. A folder the user may not add to and a disk that takes no
+// change name the folder and why (for a report that is there as for a new name); a name
+// longer than the file system takes is named; a folder chosen for the report is said to be one.
+TEST_F(DriverInfoSheetGui, AltAWhereTheReportCannotBeWrittenShowsTheCauseAndKeepsTheOldFile) {
   Connection c(SqliteConnect());
-  std::string folder = kvtest::MakeTempDir("sheetro");
-  std::string path = folder + "/report.txt";
+  kvtest::SmallDisk disk(256 * 1024, "sheetdisk");
+  KV_REQUIRE_SMALL_DISK(disk);
+  const std::string folder = kvtest::MakeTempDir("sheetro");
+  const std::string locked = folder + "/report.txt";
   std::string error;
-  ASSERT_TRUE(drvinfo::SaveReport(path, "old\r\n", error));
-  int asked = 0;
-  SetReportPathAnswerer([&](const std::string&) {
-    ++asked;
-    return path;
-  });
+  ASSERT_TRUE(drvinfo::SaveReport(locked, "old\r\n", error));
+  ASSERT_TRUE(drvinfo::SaveReport(disk.path() + "/report.txt", "old\r\n", error));
+  ASSERT_TRUE(disk.SetReadOnly(true));
+  const std::string dir = kvtest::MakeTempDir("sheetcause");
+  std::filesystem::create_directory(dir + "/folder.txt");
+  const std::string longName = std::string(252, 'r') + ".txt";
+  auto tempText = [](const std::string& in, int err) {
+    return "Cannot create a temporary file in \"" + in + "\": " + std::strerror(err);
+  };
+  struct Case {
+    std::string path, why;
+    bool enforced = false;  // the folder's mode binds the test's root too
+  };
+  const std::vector<Case> cases = {
+      {locked, tempText(folder, EACCES), true},
+      {disk.path() + "/report.txt", tempText(disk.path(), EROFS)},
+      {disk.path() + "/new.txt", tempText(disk.path(), EROFS)},
+      {dir + "/" + longName,
+       "The name of the file is too long: 256 bytes, where the file system takes at most 255."},
+      {dir + "/folder.txt", "This is a folder, not a file: give the name of a file."},
+  };
+  std::size_t next = 0;
+  SetReportPathAnswerer([&](const std::string&) { return cases[next].path; });
   ASSERT_EQ(chmod(folder.c_str(), 0555), 0);
-  bool stayedOpen = false;
-  {
-    kvtest::ScopedFilePermissionsEnforced enforced;
-    SheetDriver driver([&](CMyPropertySheet& sheet) {
+  std::vector<bool> stayedOpen;
+  SheetDriver driver([&](CMyPropertySheet& sheet) {
+    for (next = 0; next < cases.size(); ++next) {
+      std::optional<kvtest::ScopedFilePermissionsEnforced> enforced;
+      if (cases[next].enforced) enforced.emplace();
       kvtest::PressKey(&sheet, 'a', wxMOD_ALT);
-      stayedOpen = sheet.IsShown();
-      sheet.EndModal(wxID_CANCEL);
-    });
-    ShowDriverInfoSheet(nullptr, c.db, DriverInfoSheetOptions{});
-  }
+      stayedOpen.push_back(sheet.IsShown());
+    }
+    sheet.EndModal(wxID_CANCEL);
+  });
+  ShowDriverInfoSheet(nullptr, c.db, DriverInfoSheetOptions{});
   chmod(folder.c_str(), 0755);
-  EXPECT_EQ(asked, 1);
-  EXPECT_TRUE(stayedOpen);
-  ASSERT_EQ(boxes.size(), 1u);
-  EXPECT_EQ(boxes[0], "'" + path + "'\n" + FileExceptionText(kFileAccessDenied));
-  std::string kept;
-  ASSERT_TRUE(kv::fs::ReadWholeFile(path, kept));
-  EXPECT_EQ(kept, "old\r\n");
+  EXPECT_EQ(stayedOpen, std::vector<bool>(cases.size(), true));
+  std::vector<std::string> expected;
+  for (const Case& k : cases) expected.push_back("'" + k.path + "'\n" + k.why);
+  EXPECT_EQ(boxes, expected);
+  for (const std::string& kept : {locked, disk.path() + "/report.txt"}) {
+    std::string text;
+    ASSERT_TRUE(kv::fs::ReadWholeFile(kept, text));
+    EXPECT_EQ(text, "old\r\n");
+  }
+  EXPECT_EQ(disk.Names(), std::vector<std::string>{"report.txt"});
 }
 
 TEST_F(DriverInfoSheetGui, FunctionsSortByTheClickedHeaderAndTheLinkOpens) {

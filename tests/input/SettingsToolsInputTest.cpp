@@ -260,6 +260,43 @@ TEST_F(SettingsToolsInput, ExportOntoALinkWritesTheFileItPointsTo) {
   EXPECT_EQ(names(elsewhere), std::vector<std::string>{"real.kvodbc61s"});
 }
 
+// Tools > Settings > Export onto a symbolic link that points to no file yet (written with a
+// relative path, into another folder): no question, the link is still a link, and the file it
+// points to is made with the export, private to the user; nothing is left beside either.
+TEST_F(SettingsToolsInput, ExportOntoALinkThatPointsNowhereMakesTheFileItPointsTo) {
+  const std::string dir = kvtest::MakeTempDir("dangling");
+  const std::string elsewhere = kvtest::MakeTempDir("dangling-target");
+  const std::string link = dir + "/mine.kvodbc61s";
+  const std::string relative = "../" + elsewhere.substr(elsewhere.rfind('/') + 1) + "/new.kvodbc61s";
+  ASSERT_EQ(0, ::symlink(relative.c_str(), link.c_str()));
+  kv::WriteProfileInt("Options\\Editor", "Tab Size", 7);
+
+  kvtest::WhenModal([&](wxDialog* d) {
+    auto* dlg = dynamic_cast<CExportImportSettingsDlg*>(d);
+    if (!dlg) return d->EndModal(wxID_CANCEL);
+    TypeInto(dlg->m_fileEdit, link);
+    ClickOk(d);
+  });
+  ChooseSettingsItem('e');
+  ASSERT_TRUE(kvtest::WaitFor([&] { return kvtest::ModalDialog() == nullptr; }, 20000));
+  EXPECT_TRUE(boxes.empty()) << ::testing::PrintToString(BoxTexts());
+  struct stat st {};
+  ASSERT_EQ(0, ::lstat(link.c_str(), &st));
+  EXPECT_TRUE(S_ISLNK(st.st_mode));
+  const std::string target = elsewhere + "/new.kvodbc61s";
+  EXPECT_EQ(kv::settings::GetSettingsFileKind(target, "Korvane (using ODBC) 6.1"), kv::settings::SettingsFileKind::Text);
+  ASSERT_EQ(0, ::lstat(target.c_str(), &st));
+  EXPECT_TRUE(S_ISREG(st.st_mode));
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+  auto names = [](const std::string& folder) {
+    std::vector<std::string> list;
+    for (const auto& e : std::filesystem::directory_iterator(folder)) list.push_back(e.path().filename().string());
+    return list;
+  };
+  EXPECT_EQ(names(dir), std::vector<std::string>{"mine.kvodbc61s"});
+  EXPECT_EQ(names(elsewhere), std::vector<std::string>{"new.kvodbc61s"});
+}
+
 // A file that is not a settings file is refused inside the dialog, which stays open with the
 // settings untouched.
 TEST_F(SettingsToolsInput, ImportOfAnotherFileIsRefusedAndTheDialogStays) {

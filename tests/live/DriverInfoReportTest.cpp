@@ -6,6 +6,7 @@
 #include <dirent.h>
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <cstring>
 #include <regex>
 #include <set>
@@ -207,7 +208,7 @@ TEST(DriverInfoReportFile, SavedBytesAndAReadOnlyFolderLeavesTheOldReport) {
   }
   chmod(folder.c_str(), 0755);
   EXPECT_FALSE(saved);
-  EXPECT_EQ(error, "'" + path + "'\n" + FileExceptionText(kFileAccessDenied));
+  EXPECT_EQ(error, "'" + path + "'\nCannot create a temporary file in \"" + folder + "\": " + std::strerror(EACCES));
   ASSERT_TRUE(kv::fs::ReadWholeFile(path, back));
   EXPECT_EQ(back, "old report\r\n");
   // Nothing else was left in the folder.

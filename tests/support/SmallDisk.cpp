@@ -52,6 +52,12 @@ bool SmallDisk::FillLeaving(std::size_t leave) {
   return ok;
 }
 
+bool SmallDisk::SetReadOnly(bool readOnly) {
+  if (!m_mounted) return false;
+  const unsigned long flags = MS_REMOUNT | MS_NOSUID | MS_NODEV | (readOnly ? MS_RDONLY : 0);
+  return ::mount(nullptr, m_path.c_str(), nullptr, flags, nullptr) == 0;
+}
+
 std::vector<std::string> SmallDisk::Names() const {
   std::vector<std::string> names;
   if (DIR* dir = ::opendir(m_path.c_str())) {

@@ -37,6 +37,9 @@ class SmallDisk {
   bool FillLeaving(std::size_t leave);
   // The names in the disk's folder, sorted, without the filler.
   std::vector<std::string> Names() const;
+  // Makes the disk take no change (a read-only file system, which binds root too) or takes
+  // changes again; false when the system refused.
+  bool SetReadOnly(bool readOnly);
 
  private:
   std::string m_path;

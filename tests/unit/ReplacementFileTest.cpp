@@ -9,6 +9,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -153,4 +155,98 @@ TEST(ReplacementFile, KeepsModeAndLinkAndRefusesWhatItMayNotReplace) {
   EXPECT_EQ((std::vector<std::string>{"folder.csv", "fresh.csv", "kept.csv", "link.csv", "linked.csv", "locked.csv",
                                       "pipe.csv"}),
             Names(dir));
+}
+
+// A link that points to no file yet: the file it points to is made with the content and the
+// link stays a link, for a link written with an absolute or a relative path and for a chain of
+// links; nothing is left beside the link or the new file.
+TEST(ReplacementFile, ALinkThatPointsNowhereGetsItsFileAndStaysALink) {
+  const std::string dir = kvtest::MakeTempDir("dangle");
+  const std::string there = kvtest::MakeTempDir("dangle-target");
+  struct Case {
+    std::string name;
+    std::vector<std::pair<std::string, std::string>> links;  // link, what it points to
+    std::string made;                                        // the file that gets the content
+  };
+  const std::vector<Case> cases = {
+      {"absolute", {{dir + "/abs.csv", there + "/abs-real.csv"}}, there + "/abs-real.csv"},
+      {"relative", {{dir + "/rel.csv", "sub/../rel-real.csv"}}, dir + "/rel-real.csv"},
+      {"chain", {{dir + "/first.csv", "second.csv"}, {dir + "/second.csv", there + "/chain-real.csv"}},
+       there + "/chain-real.csv"},
+  };
+  std::filesystem::create_directory(dir + "/sub");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const auto& [link, to] : c.links) ASSERT_EQ(0, ::symlink(to.c_str(), link.c_str()));
+    std::string why = "unchanged";
+    EXPECT_EQ(0, kv::fs::ReplaceUserFile(c.links.front().first, "through the link", &why));
+    EXPECT_EQ("unchanged", why);
+    for (const auto& [link, to] : c.links) EXPECT_TRUE(std::filesystem::is_symlink(link)) << link;
+    EXPECT_EQ("through the link", kvtest::ReadFileBytes(c.made));
+    EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::symlink_status(c.made)));
+  }
+  EXPECT_EQ((std::vector<std::string>{"abs.csv", "first.csv", "rel-real.csv", "rel.csv", "second.csv", "sub"}),
+            Names(dir));
+  EXPECT_EQ((std::vector<std::string>{"abs-real.csv", "chain-real.csv"}), Names(there));
+
+  // A link into a folder that does not exist: the folder is named, and the link stays.
+  const std::string nowhere = dir + "/nowhere.csv";
+  ASSERT_EQ(0, ::symlink((there + "/missing/x.csv").c_str(), nowhere.c_str()));
+  std::string why;
+  EXPECT_EQ(ENOENT, kv::fs::ReplaceUserFile(nowhere, "x", &why));
+  EXPECT_EQ("Cannot create a temporary file in \"" + there + "/missing\": " + std::strerror(ENOENT), why);
+  EXPECT_TRUE(std::filesystem::is_symlink(nowhere));
+}
+
+// Every start of a replacement that cannot be made says why in words the user can act on: the
+// folder that takes no new file and the system's cause (for a file that is there as for a new
+// name), the name that is longer than the file system takes, a folder given for a file. A
+// name that the file system takes is written even when the temporary file's name would not be.
+TEST(ReplacementFile, ARefusedStartNamesItsCause) {
+  kvtest::SmallDisk disk(256 * 1024, "ro");
+  KV_REQUIRE_SMALL_DISK(disk);
+  const std::string dir = kvtest::MakeTempDir("cause");
+  WriteBytes(disk.path() + "/there.csv", kOld);
+  ASSERT_TRUE(disk.SetReadOnly(true));
+  const std::string readOnly = "Cannot create a temporary file in \"" + disk.path() + "\": " + std::strerror(EROFS);
+  const std::string longName(256, 'n');
+  std::filesystem::create_directory(dir + "/folder.csv");
+  struct Case {
+    std::string name, path;
+    int err;
+    std::string why;
+  };
+  const std::vector<Case> cases = {
+      {"a file in a folder that takes no change", disk.path() + "/there.csv", EROFS, readOnly},
+      {"a new name there", disk.path() + "/new.csv", EROFS, readOnly},
+      {"a name too long", dir + "/" + longName, ENAMETOOLONG,
+       "The name of the file is too long: 256 bytes, where the file system takes at most 255."},
+      {"a folder name too long", dir + "/" + longName + "/x.csv", ENAMETOOLONG,
+       "The name of the folder \"" + longName +
+           "\" is too long: 256 bytes, where the file system takes at most 255."},
+      {"a folder", dir + "/folder.csv", EISDIR, "This is a folder, not a file: give the name of a file."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    kv::fs::ReplacementFile file;
+    EXPECT_EQ(c.err, file.Open(c.path));
+    EXPECT_EQ(c.why, file.OpenFailure());
+    std::string why;
+    EXPECT_EQ(c.err, kv::fs::ReplaceUserFile(c.path, "new", &why));
+    EXPECT_EQ(c.why, why);
+    // The text a writer of an export shows.
+    EXPECT_EQ("'" + c.path + "'\n" + c.why, std::string(ExportFileError(c.path, c.err, why).what()));
+  }
+  EXPECT_EQ(kOld, kvtest::ReadFileBytes(disk.path() + "/there.csv"));
+  EXPECT_EQ(std::vector<std::string>{"there.csv"}, disk.Names());
+  ASSERT_TRUE(disk.SetReadOnly(false));
+
+  // The longest names the file system takes are written, in place of a file or anew.
+  for (const std::size_t length : {245u, 250u, 255u}) {
+    const std::string path = dir + "/" + std::string(length - 4, 'k') + ".csv";
+    EXPECT_EQ(0, kv::fs::ReplaceUserFile(path, "first")) << length;
+    EXPECT_EQ(0, kv::fs::ReplaceUserFile(path, "second")) << length;
+    EXPECT_EQ("second", kvtest::ReadFileBytes(path));
+  }
+  EXPECT_EQ(4u, Names(dir).size());
 }
