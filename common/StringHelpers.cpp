@@ -99,7 +99,8 @@ std::string SanitizeFileName(std::string_view text) {
 
 std::string MakeFileNameFromText(std::string_view text, std::string_view quotePrefix,
                                  std::string_view quoteSuffix) {
-  std::string stem(text.substr(0, 15));
+  // At most 15 bytes, never half a character.
+  std::string stem(kv::Utf8Prefix(text, 15));
   for (char& c : stem) {
     if (c == '\n' || c == '\r') c = '_';
   }

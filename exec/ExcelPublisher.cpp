@@ -13,13 +13,14 @@
 #include "exec/ExportFormats.h"
 #include "platform/fs/AtomicFile.h"
 #include "platform/spreadsheet/XlsxWorkbook.h"
+#include "platform/text/Utf8.h"
 
 std::string WorkbookPathFor(const std::string& textFile) { return textFile + ".xlsx"; }
 
 std::string WorkbookSheetName(const std::string& workbookPath) {
   std::string folder, title, extension;
   SplitPath(workbookPath, folder, title, extension);
-  if (title.size() > 31) title.resize(30);
+  if (title.size() > 31) title = std::string(kv::Utf8Prefix(title, 30));
   std::string kept;
   for (char c : title)
     if (c != '[' && c != ']') kept += c;

@@ -101,4 +101,17 @@ std::size_t CountUtf8CodePoints(std::string_view s) {
   return n;
 }
 
+std::string_view Utf8Prefix(std::string_view s, std::size_t maxBytes) {
+  if (s.size() <= maxBytes) return s;
+  std::size_t i = 0;
+  while (i < maxBytes) {
+    char32_t cp = 0;
+    const std::size_t n = static_cast<unsigned char>(s[i]) < 0x80 ? 1 : DecodeUtf8(s, i, cp);
+    const std::size_t step = n == 0 ? 1 : n;  // a stray byte stands for itself
+    if (i + step > maxBytes) break;
+    i += step;
+  }
+  return s.substr(0, i);
+}
+
 }  // namespace kv

@@ -25,6 +25,10 @@ bool IsValidUtf8(std::string_view s);
 // undecodable byte marks its place and costs nothing around it. Valid text comes back as it is.
 std::string ToValidUtf8(std::string_view s);
 
+// The longest start of the text of at most maxBytes bytes that cuts no valid sequence in two: a
+// cut that would fall inside a character ends before it.
+std::string_view Utf8Prefix(std::string_view s, std::size_t maxBytes);
+
 // Number of code points of UTF-8 text (the bytes that begin one), in one pass without decoding.
 std::size_t CountUtf8CodePoints(std::string_view s);
 

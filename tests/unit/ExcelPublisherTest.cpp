@@ -142,6 +142,17 @@ TEST(ExcelPublisher, FailuresLeaveTheWorkbookThatWasThere) {
   EXPECT_TRUE(opener.opened.empty());
 }
 
+TEST(ExcelPublisher, SheetNamesCutAtThirtyBytesNeverHalfACharacter) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"/d/res.csv.xlsx", "res_csv"},
+      {"/d/" + std::string(40, 'a') + ".xlsx", std::string(30, 'a')},
+      // 29 bytes, then a character of two: the cut falls inside it, so it goes whole.
+      {"/d/" + std::string(29, 'a') + "\xc3\xb6xyz.csv.xlsx", std::string(29, 'a')},
+      {"/d/[x]" + std::string(30, 'b') + ".xlsx", "x" + std::string(27, 'b')},
+  };
+  for (const auto& [path, sheet] : cases) EXPECT_EQ(WorkbookSheetName(path), sheet) << path;
+}
+
 TEST(ExcelPublisher, RoundTripNumbers) {
   struct Case {
     const char* text;

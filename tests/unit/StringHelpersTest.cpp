@@ -57,6 +57,10 @@ TEST(FileNames, SanitisingAndStems) {
   EXPECT_EQ(MakeFileNameFromText("SELECT *\r\nFROM t", "", ""), "SELECT____FROM_");
   EXPECT_EQ(MakeFileNameFromText("[dbo].[Orders]", "[", "]"), "dbo_Orders");
   EXPECT_EQ(MakeFileNameFromText("\"a b\"", "\"", "\""), "a_b");
+  // The 15-byte cut never leaves half a character behind as an extra "_".
+  EXPECT_EQ(MakeFileNameFromText("SELECT * FROM \xc3\xb6l", "", ""), "SELECT___FROM_");
+  EXPECT_EQ(MakeFileNameFromText("SELECT * FROM\xc3\xb6l", "", ""), "SELECT___FROM_");
+  EXPECT_EQ(MakeFileNameFromText("SELECT *\xe2\x82\xac\xe2\x82\xac\xe2\x82\xac", "", ""), "SELECT____");
 }
 
 TEST(Validators, SeparatorAndDelimiterRules) {
