@@ -255,7 +255,9 @@ bool ConnectSession::Connect(const char* connect, const char* initialDatabase, b
 
 bool ConnectSession::ConnectCanceled(const std::string& text) {
   // A canceled attempt is the user's answer: no Retry and no prompt, which would only start the
-  // wait again. Its log in a command-line run says why the run ended.
+  // wait again. Its log in a command-line run says why the run ended. A Retry that led here did
+  // not fail either: what opened the connect (a recent list's entry) asks nothing about it.
+  m_host.SetConnectRetryFailed(false);
   if (IsLogOpen()) {
     WriteLog("[Exception(s)]\n" + TrimRight(text) + "\n\n");
     m_host.PostMainCloseOnce();
