@@ -48,6 +48,9 @@ class IDrvinfoWindows {
   // Runs the modal sheet over the open connection and returns when the user has closed it.
   virtual void RunSheet(CKVDatabase& db, const std::string& initialCatalog, bool cursorLib,
                         const std::string& scalarFunctionsLink, const DrvinfoExplorerLook& look) = 0;
+  // Says that the user canceled the call's connect (`text`), as the host says it of its own
+  // connects, and returns when the user has read it.
+  virtual void ShowConnectCanceled(const std::string& text) = 0;
 };
 void SetDrvinfoWindows(std::shared_ptr<IDrvinfoWindows> windows);
 
@@ -67,7 +70,8 @@ DrvinfoExplorerLook DrvinfoExplorerLookFor(const std::string& hostFileName);
 DrvinfoExplorerLook DrvinfoHostExplorerLook();
 
 // Opens the connection (asking for a data source when connect is null), shows the sheet,
-// closes the connection. S_OK also when the user cancelled a dialog; on failure
+// closes the connection. S_OK also when the user cancelled a dialog or the connect's wait (which
+// is said, and nothing is shown); on failure
 // DISP_E_EXCEPTION with the thread's error information (source: the class's ProgID), or
 // E_OUTOFMEMORY.
 kv::com::HRESULT ShowDriverInfo(kv::com::BSTR link, kv::com::BSTR connect, kv::com::BSTR catalog,

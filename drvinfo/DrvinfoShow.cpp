@@ -142,8 +142,15 @@ HRESULT ShowDriverInfo(BSTR link, BSTR connect, BSTR catalog, std::int32_t loadC
     CloseConnectionsOffUiThread({&db});
     return S_OK;
   } catch (const ServerCallCanceled& c) {
-    // The component's own connect was canceled or ran out of its login time-out.
-    return ReportFailure(c.text);
+    // The component's own connect ran out of its login time-out: a failure like any other.
+    if (c.timedOut) return ReportFailure(c.text);
+    // The user canceled it: no failure, but the user's answer, as a cancelled connection
+    // dialog is. The call ends as it does then, once the user has read what happened.
+    try {
+      if (std::shared_ptr<IDrvinfoWindows> windows = Windows()) windows->ShowConnectCanceled(c.text);
+    } catch (...) {
+    }
+    return S_OK;
   } catch (CDBException& e) {
     return ReportFailure(DatabaseErrorText(e));
   } catch (const std::bad_alloc&) {

@@ -4,10 +4,13 @@
 #include "drvinfo/ui/DrvinfoServerUi.h"
 
 #include <wx/app.h>
+#include <wx/msgdlg.h>
+#include <wx/generic/msgdlgg.h>
 #include <wx/thread.h>
 #include <wx/utils.h>
 
 #include "connection/KVDatabase.h"
+#include "common/ui/MessageBox.h"
 #include "common/ui/ServerWaitWindow.h"
 #include "connection/ui/ConnectDialogs.h"
 #include "drvinfo/DrvinfoServer.h"
@@ -31,6 +34,14 @@ class CDrvinfoWindows : public IDrvinfoWindows {
     options.vistaOrLater = look.vistaOrLater;
     options.explorerTheme = look.theme;
     ShowDriverInfoSheet(nullptr, db, options);
+  }
+  void ShowConnectCanceled(const std::string& text) override {
+    // The program's own words and look for a canceled connect, in a box the toolkit draws: a
+    // window of the program's like the sheet, which the program's window list holds.
+    wxWindow* parent = wxTheApp->GetTopWindow();
+    wxGenericMessageDialog box(parent != nullptr && parent->IsShown() ? parent : nullptr, wxString::FromUTF8(text),
+                               kProgramCaption, wxOK | wxICON_INFORMATION | wxCENTRE);
+    box.ShowModal();
   }
 };
 

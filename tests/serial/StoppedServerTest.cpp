@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include <wx/app.h>
+#include <wx/msgdlg.h>
 #include <wx/timer.h>
 #include <wx/weakref.h>
 
@@ -21,6 +22,9 @@
 #include <string>
 #include <vector>
 
+#include "app/ConnectionBookkeeping.h"
+#include "app/RecentLists.h"
+#include "app/ui/KorvaneApp.h"
 #include "app/ui/MainFrame.h"
 #include "common/ConnectString.h"
 #include "common/ui/MessageBox.h"
@@ -233,6 +237,50 @@ TEST_F(StoppedServer, TheLoginTimeOutEndsAnAttemptTheServerNeverAnswers) {
   EXPECT_EQ(frame->m_childFrames.size(), windows);
 }
 
+// File > Recent "DSN-less" Logins > 1 on a stopped server: the login time-out's box offers Retry,
+// and the user cancels the new attempt's wait. That is the user's answer, not a failed retry: the
+// box that says the attempt was canceled is the last, nothing offers to take the entry out of the
+// list, and it stays there.
+TEST_F(StoppedServer, ARetriedRecentLoginThatIsCanceledAsksNothingMore) {
+  profile->WriteInt("Options\\New Connections", "Login Time-Out", 4);
+  CKorvaneApp* app = KorvaneApp();
+  ASSERT_NE(app, nullptr);
+  app->CreateRecentLists();
+  ASSERT_TRUE(app->m_recentDsnLessLogins->Add(std::string("kvtest | PostgreSQL Unicode | ...") +
+                                              kv::kDsnLessSeparator + pg));
+  frame->RefreshRecentMenus();
+  const std::size_t windows = frame->m_childFrames.size();
+  WaitSeen seen;
+  int retries = 0;
+  CKVTaskDialog::SetTestAnswerer([&](CKVTaskDialog& d) {
+    boxes.push_back("task: " + d.BuildConfig().content);
+    if (retries++ > 0) {
+      d.ClickButton(TDID_CANCEL);
+      return;
+    }
+    // Retry, and the new attempt's wait is left with Esc.
+    AnswerWait(seen, WXK_ESCAPE);
+    d.ClickButton(TDID_RETRY);
+  });
+  StopServer(Server::PostgreSql);
+  kvtest::PressKey(frame, 'f', wxMOD_ALT);
+  kvtest::PumpFor(150);
+  for (int key : {'g', '1'}) {
+    Press(key);
+    kvtest::PumpFor(120);
+  }
+  ASSERT_TRUE(WaitFor([&] { return boxes.size() >= 2; }, 60000)) << ::testing::PrintToString(boxes);
+  kvtest::PumpFor(500);
+  EXPECT_TRUE(seen.shown);
+  EXPECT_EQ(seen.text, "Connecting to " + TargetOf(pg) + "...");
+  EXPECT_THAT(boxes, testing::ElementsAre("task: The connection to " + TargetOf(pg) +
+                                              " was not established: the server did not answer within the login "
+                                              "time-out of 4 seconds.",
+                                          "The connection attempt to " + TargetOf(pg) + " was canceled."));
+  EXPECT_EQ(app->m_recentDsnLessLogins->Count(), 1);
+  EXPECT_EQ(frame->m_childFrames.size(), windows);
+}
+
 // F9 in a window whose server has stopped: the reconnect waits, Esc leads out, and the window stays,
 // disconnected, with its SQL. F9 connects it again once the server runs.
 TEST_F(StoppedServer, AReconnectThatIsCanceledLeavesTheWindowDisconnectedWithItsSql) {
@@ -337,24 +385,59 @@ TEST_F(StoppedServer, TheProgramEndsWhileACanceledAttemptIsStillInTheDriver) {
 namespace {
 
 // Help > ODBC Driver Information opens a connection of the component's own: on a stopped server it
-// waits with the wait window as the program's connects do, and Esc leads out with the component's
-// error saying the attempt was canceled; no sheet comes.
-TEST_F(StoppedServer, TheDriverInformationOnAStoppedServerLeadsOutOnEsc) {
+// waits with the wait window as the program's connects do. Esc or a click on Cancel is the user's
+// answer, no error: the component says that the attempt was canceled in the program's own words
+// (an OK box with the program's caption and nothing else), its call ends as a cancelled connect
+// dialog's does, so the program reports no failure of it, and no sheet comes.
+TEST_F(StoppedServer, TheDriverInformationOnAStoppedServerLeadsOutOnEscOrCancel) {
   CChildFrame* f = kvtest::OpenWindowByConnectionString(frame, pg);
   ASSERT_NE(f, nullptr);
-  StopServer(Server::PostgreSql);
-  WaitSeen seen;
-  AnswerWait(seen, WXK_ESCAPE);
-  kvtest::PressKey(f->m_pQryView, 'h', wxMOD_ALT);
-  Press('o');
-  ASSERT_TRUE(WaitFor([&] { return !boxes.empty(); }, 60000));
-  kvtest::PumpFor(300);
-  EXPECT_TRUE(seen.shown);
-  EXPECT_EQ(seen.text, "Connecting to " + TargetOf(pg) + "...");
-  ASSERT_EQ(boxes.size(), 1u);
-  EXPECT_THAT(boxes[0], HasSubstr("The connection attempt to " + TargetOf(pg) + " was canceled."));
-  EXPECT_EQ(kvtest::ModalDialog(), nullptr);
-  EXPECT_TRUE(f->m_bHasConnectionHandle);
+  struct Case {
+    const char* what;
+    int key;  // 0: a click on Cancel
+  };
+  for (const Case& c : {Case{"Esc", WXK_ESCAPE}, Case{"Cancel clicked", 0}}) {
+    SCOPED_TRACE(c.what);
+    boxes.clear();
+    StoppedProcess& server = StopServer(Server::PostgreSql);
+    WaitSeen seen;
+    AnswerWait(seen, c.key);
+    // The component's box, answered with Return as a user answers it.
+    struct Said {
+      std::string title, text;
+      long style = 0;
+      bool closed = false;
+    } said;
+    kvtest::WhenModal(
+        [&said](wxDialog* d) {
+          said.title = d->GetTitle().utf8_string();
+          if (auto* box = dynamic_cast<wxMessageDialogBase*>(d)) {
+            said.text = box->GetMessage().utf8_string();
+            said.style = box->GetMessageDialogStyle();
+          }
+          kvtest::PressKey(d, WXK_RETURN);
+          kvtest::PumpFor(200);
+          said.closed = !d->IsModal();
+        },
+        60000);
+    kvtest::PressKey(f->m_pQryView, 'h', wxMOD_ALT);
+    Press('o');
+    ASSERT_TRUE(WaitFor([&] { return said.closed || !boxes.empty(); }, 60000)) << ::testing::PrintToString(boxes);
+    kvtest::PumpFor(300);
+    EXPECT_TRUE(seen.shown);
+    EXPECT_EQ(seen.text, "Connecting to " + TargetOf(pg) + "...");
+    EXPECT_EQ(said.text, "The connection attempt to " + TargetOf(pg) + " was canceled.");
+    EXPECT_EQ(said.title, kProgramCaption);
+    EXPECT_TRUE(said.style & wxICON_INFORMATION);
+    EXPECT_EQ(said.style & (wxCANCEL | wxYES_NO), 0);
+    EXPECT_TRUE(said.closed);
+    // The call ended without a failure: the program has nothing to report.
+    EXPECT_TRUE(boxes.empty()) << ::testing::PrintToString(boxes);
+    EXPECT_EQ(kvtest::ModalDialog(), nullptr);
+    EXPECT_TRUE(f->m_bHasConnectionHandle);
+    server.Resume();
+    stopped.clear();
+  }
 }
 
 }  // namespace
