@@ -3,6 +3,7 @@
 #include <wx/app.h>
 #include <wx/button.h>
 #include <wx/dialog.h>
+#include <wx/display.h>
 #include <wx/evtloop.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
@@ -31,6 +32,34 @@ std::string ElapsedText(std::chrono::steady_clock::duration elapsed) {
   const long minutes = seconds / 60, rest = seconds % 60;
   return "Time elapsed: " + std::to_string(minutes) + (minutes == 1 ? " minute " : " minutes ") +
          std::to_string(rest) + (rest == 1 ? " second" : " seconds");
+}
+
+// Over the window it stands for, but clear of the window that keeps taking input during the wait
+// (a progress window, which stands there too): its Stop must stay in sight and in reach. Below
+// that window, else above, right or left of it, wherever the whole wait window fits on the screen.
+void PlaceWaitWindow(wxDialog* dialog) {
+  dialog->CentreOnParent();
+  wxWindow* kept = g_keepsInput;
+  if (kept == nullptr || !kept->IsShownOnScreen()) return;
+  const wxRect keep = kept->GetScreenRect();
+  const wxRect own = dialog->GetScreenRect();
+  if (!own.Intersects(keep)) return;
+  const int gap = dialog->FromDIP(8);
+  const int display = wxDisplay::GetFromWindow(kept);
+  const wxRect area = wxDisplay(display == wxNOT_FOUND ? 0u : unsigned(display)).GetClientArea();
+  const int x = keep.x + (keep.width - own.width) / 2;
+  const int y = keep.y + (keep.height - own.height) / 2;
+  const wxPoint places[] = {{x, keep.GetBottom() + 1 + gap},
+                            {x, keep.y - gap - own.height},
+                            {keep.GetRight() + 1 + gap, y},
+                            {keep.x - gap - own.width, y}};
+  for (const wxPoint& at : places) {
+    if (area.Contains(wxRect(at, own.GetSize()))) {
+      dialog->Move(at);
+      return;
+    }
+  }
+  dialog->Move(places[0]);
 }
 
 class WaitDialog : public wxDialog {
@@ -85,6 +114,10 @@ class WaitDialog : public wxDialog {
     m_what->Wrap(FromDIP(420));
     m_cancel->Disable();
     Fit();
+    // Grown by the line: still clear of the window beside it.
+    if (g_keepsInput != nullptr && g_keepsInput->IsShownOnScreen() &&
+        GetScreenRect().Intersects(g_keepsInput->GetScreenRect()))
+      PlaceWaitWindow(this);
   }
 
   kv::wait::Call& m_call;
@@ -161,7 +194,7 @@ class WxWaiter : public kv::wait::Waiter {
           dialog = new WaitDialog(WaitParent(), call);
           WaitStack()[index].dialog = dialog;
           dialog->Tick();
-          dialog->CentreOnParent();
+          PlaceWaitWindow(dialog);
           dialog->Show();
           // Not raised by the program: taking the keyboard from the desktop here would leave the
           // desktop's idea of the last focus change newer than a dialog shown after the wait,

@@ -453,3 +453,75 @@ TEST_F(FrozenExplorer, ACancelAnsweredInTimeEndsFindExpandAllRefreshAndTheProper
   }
   EXPECT_TRUE(frame->IsEnabled());
 }
+
+// Find and Expand All on a stopped server: the wait window that comes while the search waits for
+// a folder stands beside the search's progress window, not over it, so its Stop stays in sight
+// and takes a click, which cancels the wait as the wait window's Cancel does; the search ends
+// once the server answers.
+TEST_F(FrozenExplorer, TheProgressWindowsStopStaysInSightAndReachBesideTheWaitWindow) {
+  kv::wait::SetCancelGraceTime(20s);
+  pid_t pid = 0;
+  ASSERT_TRUE(OpenWindow(pid)) << ::testing::PrintToString(boxes);
+  const wxTreeItemId root = v->GetRootItem();
+  struct Case {
+    const char* what;
+    std::function<void()> act;
+    std::function<bool()> running;
+  };
+  const Case cases[] = {
+      {"Find",
+       [&] {
+         Select(root);
+         kvtest::WhenModal([&](wxDialog* d) {
+           auto* dialog = dynamic_cast<CEditDatabaseObjFindDlg*>(d);
+           ASSERT_NE(dialog, nullptr);
+           dialog->m_comboFind->SetValue(wxString::FromUTF8(table));
+           kvtest::ClickWindow(dialog->m_btnFindNext);
+         });
+         Press('F', wxMOD_CONTROL);
+       },
+       [&] { return v->m_bSearchRunning; }},
+      {"Expand All", [&] { ASSERT_TRUE(kvtest::ChooseFromContextMenu(v, TreeItemPoint(v, root), "e")); },
+       [&] { return v->m_bExpandingAll; }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    boxes.clear();
+    std::shared_ptr<StoppedProcess> server = Stop(pid);
+    ASSERT_TRUE(server->Stopped());
+    struct Seen {
+      bool up = false, progressShown = false, apart = false, stopped = false;
+      std::string waitText;
+    };
+    auto seen = std::make_shared<Seen>();
+    kvtest::WhenServerWait([seen, server](wxDialog* d) {
+      seen->up = true;
+      CSearchProgressDlg* progress = ProgressWindow();
+      if (progress != nullptr) {
+        seen->progressShown = progress->IsShownOnScreen() && progress->m_btnStop->IsShownOnScreen();
+        seen->apart = !progress->GetScreenRect().Intersects(d->GetScreenRect());
+        // The user clicks Stop where it shows.
+        kvtest::ClickWindow(progress->m_btnStop);
+        seen->stopped = progress->m_bStop;
+        if (wxDialog* shown = kvtest::ServerWaitWindow()) seen->waitText = kvtest::ServerWaitText(shown);
+      }
+      // The server answers the cancel.
+      server->Resume();
+    });
+    {
+      kvtest::Watchdog watchdog(std::string(c.what) + " on a stopped server", 90s);
+      c.act();
+      EXPECT_TRUE(WaitFor([&] { return seen->up && !c.running(); }, 60000));
+    }
+    server->Resume();
+    ASSERT_TRUE(seen->up) << "no wait window";
+    EXPECT_TRUE(seen->progressShown);
+    EXPECT_TRUE(seen->apart) << "the wait window stands over the progress window";
+    EXPECT_TRUE(seen->stopped) << "the click did not reach Stop";
+    EXPECT_THAT(seen->waitText, HasSubstr("Canceling..."));
+    EXPECT_FALSE(kvtest::ServerWaitWindow());
+    EXPECT_EQ(ProgressWindow(), nullptr);
+    EXPECT_TRUE(f->IsConnected());
+    EXPECT_TRUE(boxes.empty()) << ::testing::PrintToString(boxes);
+  }
+}
