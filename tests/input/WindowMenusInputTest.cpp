@@ -9,6 +9,7 @@
 #include <wx/listctrl.h>
 #include <wx/menu.h>
 
+#include <chrono>
 #include <memory>
 #include <string>
 #include <vector>
@@ -335,4 +336,39 @@ TEST_F(WindowMenusInput, CloseAllAsksAboutRunningBatchesThenTransactions) {
   ASSERT_EQ(boxes.size(), 1u) << ::testing::PrintToString(boxes);
   EXPECT_EQ(boxes[0].rfind(askRunning, 0), 0u);
   Exec(connect, "drop table " + table);
+}
+
+// Close All (Ctrl+Shift+F4) while a MariaDB window runs a statement that would take ten minutes,
+// answered Yes: the cancel reaches the server, which ends the statement (it leaves the server's
+// process list), the window's worker returns from the driver, and the window goes.
+TEST_F(WindowMenusInput, CloseAllEndsAStatementRunningOnMariaDb) {
+  const std::string connect = kvtest::MariaDbConnectString();
+  KV_REQUIRE_SERVER(connect, "MariaDB");
+  const std::string sleep = "select sleep(600) as kv_close_all_" + std::to_string(getpid());
+  const std::string running = "select count(*) from information_schema.processlist where info = '" + sleep + "'";
+  // However the test ends, the statement does not outlive it on the server.
+  struct Killed {
+    std::string connect, sleep;
+    ~Killed() {
+      const std::string id =
+          OtherValue(connect, "select min(id) from information_schema.processlist where info = '" + sleep + "'");
+      if (!id.empty()) Exec(connect, "kill query " + id);
+    }
+  } killed{connect, sleep};
+
+  CChildFrame* busy = Connected(connect, true);
+  ASSERT_NE(busy, nullptr);
+  std::shared_ptr<QueryRunData> data = busy->RunData();
+  Run(busy, sleep);
+  ASSERT_TRUE(kvtest::WaitFor([&] { return OtherValue(connect, running) == "1"; }, 30000));
+  ASSERT_TRUE(busy->m_bExecuting.load());
+
+  answers = {wxYES};
+  kvtest::PressKey(busy->m_pQryView, WXK_F4, wxMOD_CONTROL | wxMOD_SHIFT);
+  ASSERT_TRUE(kvtest::WaitFor([&] { return frame->m_childFrames.empty(); }, 60000)) << ::testing::PrintToString(boxes);
+  ASSERT_EQ(boxes.size(), 1u) << ::testing::PrintToString(boxes);
+  EXPECT_EQ(boxes[0].rfind("The requested operation cannot be completed while a query batch is running", 0), 0u);
+  // The server ended the statement (left alone it would run for minutes), and the worker is back.
+  EXPECT_TRUE(kvtest::WaitFor([&] { return OtherValue(connect, running) == "0"; }, 60000));
+  EXPECT_TRUE(data->WaitForThreads(std::chrono::seconds(60)));
 }
