@@ -178,6 +178,7 @@ void COrganizeResourcesDlg::OnColumnClick(wxListEvent& event) {
   m_sortColumn = column;
   CListCtrlSorter sorter(m_pList, column);
   sorter.Sort(m_sortAscending);
+  EnableRowButtons();
 }
 
 void COrganizeResourcesDlg::OnContextMenu(wxContextMenuEvent& event) {

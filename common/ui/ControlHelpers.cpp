@@ -10,6 +10,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
+#include <vector>
 
 #include "common/StringHelpers.h"
 #include "platform/registry/Profile.h"
@@ -138,7 +140,20 @@ CListCtrlSorter::~CListCtrlSorter() {
 }
 
 void CListCtrlSorter::Sort(bool ascending) {
-  if (m_list != nullptr) m_list->SortItems(CompareRows, ascending ? 1 : 0);
+  if (m_list == nullptr) return;
+  // The toolkit's sort drops the selection and the focus; they stay with their rows, as a user
+  // of a sorted list expects. Each row is known by the key pointer it carries meanwhile.
+  const long states = wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED;
+  std::vector<std::pair<wxUIntPtr, long>> marked;
+  const int count = m_list->GetItemCount();
+  for (int i = 0; i < count; ++i)
+    if (const long state = m_list->GetItemState(i, states); state != 0) marked.push_back({m_list->GetItemData(i), state});
+  m_list->SortItems(CompareRows, ascending ? 1 : 0);
+  for (int i = 0; i < count && !marked.empty(); ++i) {
+    const wxUIntPtr data = m_list->GetItemData(i);
+    for (const auto& [row, state] : marked)
+      if (row == data) m_list->SetItemState(i, state, states);
+  }
 }
 
 // ---- tree controls

@@ -5,9 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <wx/app.h>
+#include <wx/listctrl.h>
 #include <wx/menu.h>
 #include <wx/textctrl.h>
+#include <wx/uiaction.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -279,6 +283,85 @@ TEST_F(ConnectionMenus, OrganizeAddsALinkThatHelpListsAtOnceAndRefusesANameTaken
   // The menu lists the links sorted, whatever order the organizer kept.
   EXPECT_EQ(LabelsOfMenuWith(frame->GetMenuBar(), kvid::kHelpOrganizeResources),
             (std::vector<std::string>{"&Organize...", "&Archives", "Alpha", "Beta"}));
+}
+
+// A click on a column header of Organize Resources sorts the rows, and the selected row stays
+// selected wherever it goes, so that Remove and Properties stay at hand: Remove takes that row.
+TEST_F(ConnectionMenus, SortingTheOrganizedLinksKeepsTheSelectedRow) {
+  ASSERT_TRUE(kv::StoreResourceLinksText("Beta|https://b.example\nAlpha|https://a.example\nGamma|https://g.example\n"));
+  MakeFrame();
+  struct Seen {
+    std::vector<std::string> rows;
+    std::string selected;
+    bool remove = false, properties = false;
+  };
+  std::vector<Seen> seen;
+  bool organized = false;
+  kvtest::WhenModal([&](wxDialog* d) {
+    auto* organizer = dynamic_cast<COrganizeResourcesDlg*>(d);
+    wxListCtrl* list = organizer ? organizer->List() : nullptr;
+    if (list) {
+      auto look = [&] {
+        Seen s;
+        for (long i = 0; i < list->GetItemCount(); ++i) s.rows.push_back(list->GetItemText(i).utf8_string());
+        const long row = list->GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED);
+        if (row >= 0) s.selected = list->GetItemText(row).utf8_string();
+        s.remove = organizer->FindWindow(1035)->IsEnabled();
+        s.properties = organizer->FindWindow(1036)->IsEnabled();
+        seen.push_back(s);
+      };
+      // The "Name" header: the list's child at its top, above its rows.
+      wxWindow* header = nullptr;
+      for (wxWindow* child : list->GetChildren())
+        if (child->IsShown() && child->GetPosition().y == 0 && child->GetSize().y < list->GetClientSize().y / 2)
+          header = child;
+      EXPECT_NE(header, nullptr);
+      // The second row, chosen with the Down key, then the header clicked twice, the button
+      // held as a hand holds it.
+      kvtest::PressKey(list, WXK_DOWN);
+      PumpFor(100);
+      look();
+      for (int click = 0; click < 2 && header; ++click) {
+        kvtest::WaitOutDoubleClick();
+        wxUIActionSimulator sim;
+        sim.MouseMove(header->ClientToScreen(wxPoint(list->GetColumnWidth(0) / 2, header->GetClientSize().y / 2)));
+        PumpFor(30);
+        sim.MouseDown();
+        PumpFor(150);
+        sim.MouseUp();
+        kvtest::LastClick() = std::chrono::steady_clock::now();
+        PumpFor(150);
+        look();
+      }
+      kvtest::ClickWindow(organizer->FindWindow(1035));  // "&Remove"
+      PumpFor(100);
+      look();
+      kvtest::ClickWindow(organizer->FindWindow(wxID_OK));
+      PumpFor(100);
+    }
+    if (d->IsModal()) d->EndModal(wxID_CANCEL);
+    organized = true;
+  });
+  // Help > Resources > Organize...
+  MenuKeys('h', {'u', 'o'});
+  ASSERT_TRUE(kvtest::WaitFor([&] { return organized; }, 30000));
+  Settle();
+  ASSERT_EQ(seen.size(), 4u);
+  const std::vector<std::string> sorted = {"Alpha", "Beta", "Gamma"};
+  EXPECT_EQ(seen[0].rows, sorted);
+  EXPECT_EQ(seen[1].rows, (std::vector<std::string>{"Gamma", "Beta", "Alpha"})) << "descending at the first click";
+  EXPECT_EQ(seen[2].rows, sorted);
+  for (int i = 0; i < 3; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(seen[i].selected, "Beta");
+    EXPECT_TRUE(seen[i].remove);
+    EXPECT_TRUE(seen[i].properties);
+  }
+  EXPECT_EQ(seen[3].rows, (std::vector<std::string>{"Alpha", "Gamma"}));
+  std::vector<unsigned char> stored;
+  ASSERT_TRUE(kv::GetProfileBinary("General", "SQLURLs", stored));
+  EXPECT_EQ(std::string(stored.begin(), stored.end()), "Alpha|https://a.example\nGamma|https://g.example\n");
+  EXPECT_TRUE(boxes.empty()) << ::testing::PrintToString(boxes);
 }
 
 TEST_F(ConnectionMenus, ADataSourceConnectionIsListedAndOpensAgainFromRecentDataSources) {
