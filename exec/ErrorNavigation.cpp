@@ -1,5 +1,7 @@
 #include "exec/ErrorNavigation.h"
 
+#include <iterator>
+
 int NavigationCycle::Next(int count) {
   if (count <= 0) return -1;
   current = (current < 0 || current + 1 >= count) ? 0 : current + 1;
@@ -31,6 +33,23 @@ int FindErrorBatchByText(const std::list<std::pair<std::string, int>>& errorBatc
   }
   cycle.current = -1;
   return -1;
+}
+
+void SelectTag(const std::list<std::string>& tags, const std::string& tag, bool picked, NavigationCycle& cycle) {
+  const int count = static_cast<int>(tags.size());
+  const bool currentIsIt = cycle.current >= 0 && cycle.current < count && *std::next(tags.begin(), cycle.current) == tag;
+  if (!currentIsIt) {
+    cycle.current = -1;
+    int index = 0;
+    for (const std::string& t : tags) {
+      if (t == tag) {
+        cycle.current = index;
+        break;
+      }
+      ++index;
+    }
+  }
+  if (picked) cycle.start = cycle.current;
 }
 
 std::string FormatTagPrefix(const std::string& text, int line, bool prefixMode) {

@@ -31,5 +31,10 @@ struct NavigationCycle {
 int FindErrorBatchByText(const std::list<std::pair<std::string, int>>& errorBatches,
                          const std::string& text, NavigationCycle& cycle);
 
+// The tag equal to `tag` becomes the current one: the current entry when it is that tag already
+// (a search over overlapping folders lists a line twice), else the first entry equal to it;
+// none when no entry is. A tag the user picked also becomes the place where the walk began.
+void SelectTag(const std::list<std::string>& tags, const std::string& tag, bool picked, NavigationCycle& cycle);
+
 // "%s (%d): " of a found line's file and line number, or the text alone in prefix mode.
 std::string FormatTagPrefix(const std::string& text, int line, bool prefixMode);

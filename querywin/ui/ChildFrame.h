@@ -213,10 +213,19 @@ class CChildFrame : public wxAuiMDIChildFrame,
   // F4 and Shift+F4: the next / previous error of the run (else found line), with wrap-around.
   void OnNextErrorBatchOrTag();
   void OnPrevErrorBatchOrTag();
-  // F4 (forward) and Shift+F4: the next or previous error batch of the run, wrapping around.
+  // F4 (forward) and Shift+F4: the next or previous error batch of the run, else the next or
+  // previous line found by Find in Files, wrapping around.
   void StepErrorBatch(bool forward);
   bool CanNavigateErrorBatchOrTag() const;
   void ResetErrorBatchNavigation();
+  // The lines found by the last Find in Files, their walk and the search's options and counts
+  // are forgotten (a run or a search begins, the results are cleared).
+  void ResetTagNavigation();
+  // The found line of a tag opened at its line (its file read into this window).
+  void OpenTaggedFile(const std::string& tag);
+  // A found line opened from the messages becomes the current tag (`picked`: and the place
+  // where stepping began).
+  void SetCurrentTag(const std::string& tag, bool picked);
   // The end of a run: the unattended run's summary and the window closing itself.
   void OnRunFinished();
   NavigationCycle m_errorBatchCycle;

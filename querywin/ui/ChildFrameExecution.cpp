@@ -356,6 +356,7 @@ void CChildFrame::ExecuteQueryBatch(bool parseOnly, bool nativeSql) {
   m_run->exec->m_bConnected = IsConnected() && data.m_pDatabase != nullptr;
   if (!m_run->exec->CanExecute()) return;
   ResetErrorBatchNavigation();
+  ResetTagNavigation();
   // The messages of this run name no files.
   m_bFindInFilesOutput = false;
   // In manual-commit mode the transaction may hold changes from now on.

@@ -1,11 +1,14 @@
 // The query window's members for saving results (Execute and Save As), for walking the errors
-// of a run with F4 and Shift+F4, and for the end of an unattended command-line run.
+// of a run (or the lines found by Find in Files) with F4 and Shift+F4, and for the end of an
+// unattended command-line run.
 #include <sql.h>
 #include <sqlext.h>
 
 #include <wx/stc/stc.h>
+#include <wx/filefn.h>
 #include <wx/utils.h>
 
+#include <iterator>
 #include <utility>
 
 #include "common/AppLog.h"
@@ -27,6 +30,7 @@
 #include "results/ui/GridViewContentsDlg.h"
 #include "results/ui/MSHFlexGrid.h"
 #include "results/ui/ResultPanes.h"
+#include "results/ui/ResultView.h"
 
 namespace {
 
@@ -139,6 +143,7 @@ void CChildFrame::ResultViewClearAll(bool ask) {
       data->m_nErrorTagCount = 0;
     }
     ResetErrorBatchNavigation();
+    ResetTagNavigation();
     wxStyledTextCtrl* text = panes->Text();
     text->SetReadOnly(false);
     text->ClearAll();
@@ -278,11 +283,40 @@ void CChildFrame::StepErrorBatch(bool forward) {
     if (count > 0) {
       ShowTaggedMessage(entry.first, entry.second);
       CheckWrap(m_errorBatchCycle, kErrorBatchWrapText);
+      return;
     }
+    // Without errors, the lines that Find in Files found.
+    const int tags = static_cast<int>(m_tags.size());
+    if (tags == 0) return;
+    const int at = forward ? m_tagCycle.Next(tags) : m_tagCycle.Previous(tags);
+    const std::string tag = *std::next(m_tags.begin(), at);
+    OpenTaggedFile(tag);
+    CheckWrap(m_tagCycle, kTagWrapText);
   } catch (...) {
     RefreshPanes();
   }
 }
+
+void CChildFrame::ResetTagNavigation() {
+  m_tags.clear();
+  m_tagCycle.Reset();
+  m_strTagPrefix.clear();
+  m_nTagPrefixState1 = m_nTagPrefixState2 = 0;
+  m_nFindOccurrences = m_nFindMatchingFiles = m_nFindFilesSearched = 0;
+  m_bTagPrefixMode = false;
+}
+
+void CChildFrame::OpenTaggedFile(const std::string& tag) {
+  if (!m_bOutputVisible) OnOutput();
+  std::string path;
+  int line = -1;
+  ParseFoundLine(tag, m_bTagPrefixMode, path, line,
+                 [](const std::string& p) { return wxFileExists(wxString::FromUTF8(p)); });
+  // A file gone since the search is passed over; the walk goes on from its place.
+  if (m_resultView && !path.empty() && line > 0) m_resultView->OpenFileAtLine(path, line, false);
+}
+
+void CChildFrame::SetCurrentTag(const std::string& tag, bool picked) { SelectTag(m_tags, tag, picked, m_tagCycle); }
 
 void CChildFrame::ShowTaggedMessage(const std::string& taggedText, int batchPosition) {
   if (!m_bOutputVisible) OnOutput();

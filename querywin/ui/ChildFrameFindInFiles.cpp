@@ -60,9 +60,7 @@ class CChildFrame::FindInFilesSide {
     f.SetStatusText("Find in files in progress...");
     // The window's error and tag navigation start over, with this search's options.
     f.ResetErrorBatchNavigation();
-    f.m_tags.clear();
-    f.m_tagCycle.Reset();
-    f.m_nFindOccurrences = f.m_nFindMatchingFiles = f.m_nFindFilesSearched = 0;
+    f.ResetTagNavigation();
     f.m_strTagPrefix = options.findWhat;
     f.m_nTagPrefixState1 = options.matchCase ? 1 : 0;
     f.m_nTagPrefixState2 = options.wholeWord ? 1 : 0;

@@ -188,9 +188,8 @@ class CChildFrame::ResultViewSide : public IResultViewHost {
     if (opened) ShowFoundLine(f, line);
     return opened;
   }
-  void AddTag(const std::string& path, int line) override {
-    f.m_tags.push_back(FormatTagPrefix(path, line, f.m_bTagPrefixMode));
-    f.m_tagCycle.current = static_cast<int>(f.m_tags.size()) - 1;
+  void AddTag(const std::string& path, int line, bool picked) override {
+    f.SetCurrentTag(FormatTagPrefix(path, line, f.m_bTagPrefixMode), picked);
   }
   void OpenFoundFileInNewWindow(int how, const std::string& path, int line) override {
     IQueryWindowShell* shell = f.m_pMainFrame;

@@ -1055,7 +1055,7 @@ bool CResultView::OnMessagesDoubleClick() {
   }
 }
 
-bool CResultView::OpenFileAtLine(const std::string& path, int line) {
+bool CResultView::OpenFileAtLine(const std::string& path, int line, bool picked) {
   if (path.empty() || line <= 0) return false;
   wxBusyCursor wait;
   if (!m_host.OpenDocumentAtLine(path, line)) return false;
@@ -1067,7 +1067,7 @@ bool CResultView::OpenFileAtLine(const std::string& path, int line) {
       const int l = text->LineFromPosition(at);
       text->SetSelection(text->PositionFromLine(l), text->GetLineEndPosition(l));
       m_strSelectedMessage = text->GetSelectedText().utf8_string();
-      m_host.AddTag(path, line);
+      m_host.AddTag(path, line, picked);
     }
   }
   return true;

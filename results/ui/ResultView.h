@@ -91,8 +91,9 @@ class IResultViewHost {
   virtual void SelectBatchInEditor(int batchStart) = 0;
   // Opens a file in this window and shows the line (from 1) with the last Find in Files text.
   virtual bool OpenDocumentAtLine(const std::string& path, int line) = 0;
-  // A found line's prefix becomes the window's current tag.
-  virtual void AddTag(const std::string& path, int line) = 0;
+  // A found line's prefix becomes the window's current tag; one the user picked also becomes
+  // the place where stepping through the tags began.
+  virtual void AddTag(const std::string& path, int line, bool picked) = 0;
   // A new window opens the found file at its line: 0 on this window's connection, 1 on it with
   // its attributes changed, 2 disconnected.
   virtual void OpenFoundFileInNewWindow(int how, const std::string& path, int line) = 0;
@@ -186,7 +187,9 @@ class CResultView : public wxEvtHandler {
   void SelectMessageLine(int position);
   void OnGoToErrorBatchOrTag();
   bool CanGoToErrorBatchOrTag() const;
-  bool OpenFileAtLine(const std::string& path, int line);
+  // Opens a found file at its line and selects the line among the messages. `picked`: the user
+  // chose the line (a double-click, Go to), so that stepping with F4 starts from it.
+  bool OpenFileAtLine(const std::string& path, int line, bool picked = true);
   bool CanOpenFoundFile() const;
   void OnOpenFileLocation();
   // F8 while a run goes on: the messages shown again, their selection kept.

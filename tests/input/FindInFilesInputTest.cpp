@@ -1,8 +1,9 @@
 // Find in Files in a real query window: Ctrl+Shift+F opens the dialog, Enter searches a small
-// tree, the hits fill the messages and the tag list and a double-click opens one at its line;
-// the toolbar's button starts a search over a large file that Esc stops; while one window
-// searches, no other window offers a search; the dialog refuses what cannot be searched; files
-// in every encoding are searched in their text, and those whose bytes break their mark reported.
+// tree, the hits fill the messages and the tag list, a double-click opens one at its line and
+// F4 and Shift+F4 step through them; the toolbar's button starts a search over a large file
+// that Esc stops; while one window searches, no other window offers a search; the dialog
+// refuses what cannot be searched; files in every encoding are searched in their text, and
+// those whose bytes break their mark reported.
 #include <gtest/gtest.h>
 
 #include <wx/checkbox.h>
@@ -353,4 +354,66 @@ TEST_P(FindInFilesInput, EscStopsALargeSearchWhoseOutputArrivesInSlices) {
   EXPECT_EQ(static_cast<std::size_t>(occurrences), hits);
   EXPECT_EQ(static_cast<std::size_t>(occurrences), f->m_tags.size());
   EXPECT_EQ(f->m_nFindOccurrences, occurrences);
+}
+
+// F4 after a search opens the found files at their lines one after the other, Shift+F4 goes
+// back, and arriving at the first line again says so; a line picked with a double-click is
+// where the next walk begins and comes round to. A run afterwards leaves nothing to step through.
+TEST_P(FindInFilesInput, F4AndShiftF4StepThroughTheFoundLines) {
+  const std::string one = dir + "/one.sql", two = dir + "/two.sql";
+  Write(one, "-- first\nselect needle from t;\n");
+  Write(two, "needle\n-- 2\n-- 3\nselect 1; -- needle again\n");
+  f->m_pQryView->SetText("");
+  f->m_pQryView->SetSavePoint();
+  FillDialog("*.sql", dir);
+  kvtest::PressKey(f->m_pQryView, 'F', wxMOD_CONTROL | wxMOD_SHIFT);
+  ASSERT_TRUE(WaitForTotals()) << Messages();
+  ASSERT_EQ((std::list<std::string>{one + " (2): ", two + " (1): ", two + " (4): "}), f->m_tags);
+  const std::string wrapped = "Reached starting point of the tag search.";
+  // The key in the editor; then the window shows the file with the found text selected at the
+  // line (from 1).
+  auto step = [&](int modifiers, const std::string& path, int line) {
+    SCOPED_TRACE(path + " (" + std::to_string(line) + ")" + (modifiers ? " Shift+F4" : " F4"));
+    kvtest::PressKey(f->m_pQryView, WXK_F4, modifiers);
+    EXPECT_TRUE(kvtest::WaitFor([&] {
+      return f->GetDocumentPath().utf8_string() == path &&
+             f->m_pQryView->LineFromPosition(f->m_pQryView->GetSelectionStart()) == line - 1 &&
+             f->m_pQryView->GetSelectedText().utf8_string() == "needle";
+    }, 10000)) << f->GetDocumentPath().utf8_string() << " line "
+               << f->m_pQryView->LineFromPosition(f->m_pQryView->GetSelectionStart()) + 1;
+    // The found line is the selected message.
+    const std::string selected = f->Panes()->Text()->GetSelectedText().utf8_string();
+    EXPECT_EQ(0u, selected.rfind(path + " (" + std::to_string(line) + "): ", 0)) << selected;
+  };
+  step(0, one, 2);
+  step(0, two, 1);
+  step(0, two, 4);
+  EXPECT_TRUE(messages.empty());
+  step(0, one, 2);
+  ASSERT_EQ(1u, messages.size());
+  EXPECT_EQ(wrapped, messages[0].utf8_string());
+  step(wxMOD_SHIFT, two, 4);
+  step(wxMOD_SHIFT, two, 1);
+  step(wxMOD_SHIFT, one, 2);
+  ASSERT_EQ(2u, messages.size());
+  EXPECT_EQ(wrapped, messages[1].utf8_string());
+
+  // A double-click on the second found line opens it and starts the walk there.
+  ASSERT_NO_FATAL_FAILURE(OpenHitByDoubleClick("two.sql (1)", two));
+  messages.clear();
+  step(0, two, 4);
+  step(0, one, 2);
+  EXPECT_TRUE(messages.empty());
+  step(0, two, 1);
+  ASSERT_EQ(1u, messages.size());
+  EXPECT_EQ(wrapped, messages[0].utf8_string());
+
+  // A run's messages name no files: F4 has nothing to walk.
+  f->m_pQryView->SetText("select 1 as a");
+  f->m_pQryView->SetSavePoint();
+  kvtest::PressKey(f->m_pQryView, WXK_F5);
+  ASSERT_TRUE(kvtest::WaitFor([&] { return !f->RunData()->m_bExecuting.load() && !f->Execution()->IsSplitting(); }, 60000));
+  EXPECT_TRUE(f->m_tags.empty());
+  EXPECT_FALSE(Enabled(f, qwid::kNextErrorBatch));
+  EXPECT_FALSE(Enabled(f, qwid::kPrevErrorBatch));
 }

@@ -109,15 +109,17 @@ TEST_P(ResultMessages, AFindInFilesLineOpensItsFileAtTheLine) {
   }
   f->m_strTagPrefix = "needle";
   wxStyledTextCtrl* text = ShowFoundLines(path + " (3): select needle from t\n" + path + " (12): select needle from t\n");
+  f->m_tags = {path + " (3): ", path + " (12): "};
   const int second = text->PositionFromLine(1);
   DoubleClickAt(text, second + 2);
   EXPECT_EQ(path, f->GetDocumentPath().utf8_string());
   EXPECT_EQ("needle", f->m_pQryView->GetSelectedText().utf8_string());
   EXPECT_EQ(11, f->m_pQryView->LineFromPosition(f->m_pQryView->GetSelectionStart()));
-  // The found line is the selected message and the current tag.
+  // The found line is the selected message and the current tag, where F4 starts.
   EXPECT_EQ(path + " (12): select needle from t", text->GetSelectedText().utf8_string());
-  ASSERT_FALSE(f->m_tags.empty());
-  EXPECT_EQ(path + " (12): ", f->m_tags.back());
+  EXPECT_EQ(2u, f->m_tags.size());
+  EXPECT_EQ(1, f->m_tagCycle.current);
+  EXPECT_EQ(1, f->m_tagCycle.start);
 
   // The text's menu opens the file of the line under the mouse in a new window on this
   // window's connection ("&Open" > "File with &Current Connection").

@@ -53,3 +53,23 @@ TEST(ErrorNavigation, PickedErrorBecomesTheStartAndIdenticalTextsStayApart) {
   EXPECT_EQ("/src/a.sql (12): ", FormatTagPrefix("/src/a.sql", 12, false));
   EXPECT_EQ("/src/a.sql", FormatTagPrefix("/src/a.sql", 12, true));
 }
+
+// A found line opened from the messages becomes the current tag, and the start of the walk when
+// the user picked it; a line listed twice stays where the walk is.
+TEST(ErrorNavigation, AnOpenedFoundLineBecomesTheCurrentTag) {
+  const std::list<std::string> tags = {"/a.sql (1): ", "/b.sql (4): ", "/a.sql (1): ", "/c.sql (2): "};
+  NavigationCycle cycle;
+  SelectTag(tags, "/b.sql (4): ", true, cycle);
+  EXPECT_EQ(1, cycle.current);
+  EXPECT_EQ(1, cycle.start);
+  EXPECT_EQ(2, cycle.Next(4));
+  SelectTag(tags, "/a.sql (1): ", false, cycle);
+  EXPECT_EQ(2, cycle.current) << "the walk stays on the second listing of the line";
+  EXPECT_EQ(1, cycle.start);
+  SelectTag(tags, "/c.sql (2): ", false, cycle);
+  EXPECT_EQ(3, cycle.current);
+  EXPECT_EQ(1, cycle.start);
+  SelectTag(tags, "/gone.sql (2): ", true, cycle);
+  EXPECT_EQ(-1, cycle.current);
+  EXPECT_EQ(-1, cycle.start);
+}
