@@ -307,13 +307,14 @@ IQueryWindow* CMainFrame::OpenDocumentFile(const wxString& path) {
     IQueryWindow* active = GetActiveQueryWindow();
     if (!active) return NewQueryWindow({}, path);
     if (path.CmpNoCase(active->GetDocumentPath()) == 0 && !active->IsDocumentModified()) return active;
-    const wxString title = active->GetDocumentTitle();
     if (!active->SaveModified()) return nullptr;
+    // The title as the save question left it (a save gives the document a new name).
+    const wxString title = active->GetDocumentTitle();
     if (active->OpenDocument(path, true)) {
       active->SetDocumentPath(path, true);
       return active;
     }
-    active->SetDocumentTitle(title);
+    active->RestoreDocumentTitle(title);
   } catch (...) {
   }
   return nullptr;

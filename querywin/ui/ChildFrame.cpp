@@ -346,6 +346,7 @@ bool CChildFrame::GetActiveDocumentTitle(std::string& title) const {
 wxString CChildFrame::GetDocumentPath() const { return m_pDocument->GetPathName(); }
 bool CChildFrame::IsDocumentModified() const { return m_pDocument->IsModified(); }
 void CChildFrame::SetDocumentTitle(const wxString& text) { m_pDocument->SetTitle(text); }
+void CChildFrame::RestoreDocumentTitle(const wxString& title) { m_pDocument->RestoreTitle(title); }
 bool CChildFrame::NewDocument() { return m_pDocument->OnNewDocument(); }
 bool CChildFrame::OpenDocument(const wxString& path, bool reload) {
   return m_pDocument->DoOpenDocument(path, reload);

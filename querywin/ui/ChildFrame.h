@@ -74,6 +74,7 @@ class CChildFrame : public wxAuiMDIChildFrame,
   wxString GetDocumentPath() const override;
   bool IsDocumentModified() const override;
   void SetDocumentTitle(const wxString& text) override;
+  void RestoreDocumentTitle(const wxString& title) override;
   bool NewDocument() override;
   bool OpenDocument(const wxString& path, bool reload) override;
   void SetDocumentPath(const wxString& path, bool addToRecent) override;

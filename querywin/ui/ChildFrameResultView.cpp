@@ -182,7 +182,7 @@ class CChildFrame::ResultViewSide : public IResultViewHost {
       if (opened)
         f.SetDocumentPath(wanted, false);
       else
-        f.SetDocumentTitle(title);
+        f.RestoreDocumentTitle(title);
     }
     if (!quiet) SetMainStatusText("");
     if (opened) ShowFoundLine(f, line);

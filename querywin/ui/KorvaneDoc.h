@@ -18,6 +18,9 @@ class CKorvaneDoc {
   void SetTitle(const wxString* text);
   void SetTitle(const wxString& text) { SetTitle(&text); }
   const wxString& GetTitle() const { return m_strTitle; }
+  // Puts back a whole title that GetTitle gave, as it was: SetTitle would take it for a name
+  // and compose a title around it.
+  void RestoreTitle(const wxString& title) { SetTitleText(title); }
   void SetPathName(const wxString& path, bool addToRecent);
   const wxString& GetPathName() const { return m_strPathName; }
   bool IsModified() const;

@@ -160,6 +160,8 @@ class IQueryWindow {
   virtual wxString GetDocumentPath() const = 0;
   virtual bool IsDocumentModified() const = 0;
   virtual void SetDocumentTitle(const wxString& text) = 0;
+  // Puts back a title that GetDocumentTitle gave, as it was (an open that failed).
+  virtual void RestoreDocumentTitle(const wxString& title) = 0;
   virtual bool NewDocument() = 0;
   // Reads the file into the document (`reload`: also when it is the document's unchanged file).
   virtual bool OpenDocument(const wxString& path, bool reload = false) = 0;

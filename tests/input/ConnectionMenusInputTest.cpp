@@ -1,7 +1,8 @@
 // The main frame's connection menus and Help pages reached by real keys: the installed drivers
 // of a test odbcinst.ini under File > New, a driver that opens a connected window and leaves
-// its "DSN-less" entry in the recent list, that entry opened again from File, the readme by F1
-// and the resource links of Help > Resources.
+// its "DSN-less" entry in the recent list, that entry opened again from File, a recent file
+// that is gone (the window's title kept), the readme by F1 and the resource links of Help >
+// Resources and their organizer.
 #include <gtest/gtest.h>
 
 #include <wx/app.h>
@@ -33,9 +34,11 @@
 #include "querywin/ui/ChildFrame.h"
 #include "querywin/ui/ChildFrameConnection.h"
 #include "querywin/ui/KorvaneDoc.h"
+#include "querywin/ui/Prompts.h"
 #include "querywin/ui/QryView.h"
 #include "resources/CommandIds.h"
 #include "support/ConnectTestHost.h"
+#include "support/SqlFileForms.h"
 #include "support/TestEnv.h"
 #include "support/UiActions.h"
 
@@ -231,6 +234,63 @@ TEST_F(ConnectionMenus, ARecentFileThatIsGoneLeavesTheListWhenTheUserAgrees) {
   KorvaneApp()->WriteAllRecentLists();
   EXPECT_EQ(kv::GetProfileString(section, "File1"), kv::EscapeRecentEntry(kept));
   EXPECT_EQ(kv::GetProfileString(section, "File2", "none"), "none");
+}
+
+// An open that fails leaves the window's title as it was: File > Recent Files on a file that is
+// gone, and File > Open of a file whose bytes break its byte-order mark. The Window menu names
+// the window by that title, and Save proposes the document's own name.
+TEST_F(ConnectionMenus, AFailedOpenLeavesTheWindowTitleAsItWas) {
+  const std::string dir = kvtest::MakeTempDir("failedopen");
+  const std::string gone = dir + "/gone.sql";
+  kv::WriteProfileString("Recently Used Lists\\Recent File List", "File1", kv::EscapeRecentEntry(gone));
+  const kvtest::BrokenMarkForm broken = kvtest::BrokenMarkForms().front();
+  const std::string refused = dir + "/" + broken.name;
+  std::ofstream(refused, std::ios::binary) << broken.bytes("select 'h\xC3\xA9llo';\n");
+  MakeFrame();
+  IQueryWindow* w = frame->NewQueryWindow(wxString::FromUTF8(kvtest::SqliteConnectString(dir + "/x.db")));
+  ASSERT_NE(w, nullptr) << ::testing::PrintToString(boxes);
+  Settle();
+  CChildFrame* f = w->GetChildFrame();
+  const std::string title = f->GetDocumentTitle().utf8_string();
+  ASSERT_NE(title.find(" - Untitled_"), std::string::npos) << title;
+  ASSERT_EQ(title.rfind(" - (New Query)"), title.size() - 14) << title;
+  const std::string name = title.substr(title.find("Untitled_"), title.rfind(" - (") - title.find("Untitled_"));
+  auto titleKept = [&](const std::string& what) {
+    SCOPED_TRACE(what);
+    EXPECT_EQ(f->GetDocumentTitle().utf8_string(), title);
+    EXPECT_EQ(f->GetTitle().utf8_string(), title);
+    const std::vector<std::string> items = LabelsOfMenuWith(frame->GetMenuBar(), kvid::kWindowItemFirst);
+    EXPECT_NE(std::find(items.begin(), items.end(), "&1 " + title), items.end()) << ::testing::PrintToString(items);
+  };
+
+  // File > Recent Files > 1: the file is gone; it stays on the list.
+  MenuKeys('f', {'f', '1'});
+  ASSERT_TRUE(kvtest::WaitFor([&] { return boxes.size() >= 2; }, 10000)) << ::testing::PrintToString(boxes);
+  Settle();
+  EXPECT_EQ(boxes[0], "'" + gone + "'\nCannot open file. File not found.");
+  titleKept("after Recent Files");
+
+  // File > Open (Ctrl+O) of the file the editor refuses.
+  std::vector<std::string> proposed;
+  kvui::SetFileAnswerer([&](const kvui::FileRequest& r) {
+    proposed.push_back(r.fileName.utf8_string());
+    return r.save ? wxString() : wxString::FromUTF8(refused);
+  });
+  boxes.clear();
+  kvtest::PressKey(f->m_pQryView, 'o', wxMOD_CONTROL);
+  ASSERT_TRUE(kvtest::WaitFor([&] { return !boxes.empty(); }, 10000));
+  Settle();
+  EXPECT_NE(boxes[0].find("byte-order mark"), std::string::npos) << boxes[0];
+  titleKept("after File > Open");
+
+  // Save (Ctrl+S) proposes the document's name, and its cancel keeps the title.
+  proposed.clear();
+  kvtest::PressKey(f->m_pQryView, 's', wxMOD_CONTROL);
+  ASSERT_TRUE(kvtest::WaitFor([&] { return !proposed.empty(); }, 10000));
+  Settle();
+  kvui::SetFileAnswerer(nullptr);
+  EXPECT_EQ(proposed[0], name + ".sql");
+  titleKept("after a canceled Save");
 }
 
 TEST_F(ConnectionMenus, OrganizeAddsALinkThatHelpListsAtOnceAndRefusesANameTakenInAnotherCase) {
