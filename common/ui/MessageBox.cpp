@@ -1,7 +1,11 @@
 #include "common/ui/MessageBox.h"
 
 #include <wx/app.h>
+#include <wx/clipbrd.h>
+#include <wx/dataobj.h>
 #include <wx/msgdlg.h>
+// The generic box after the toolkit's, whose base class it needs.
+#include <wx/generic/msgdlgg.h>
 
 #include <utility>
 
@@ -26,4 +30,47 @@ int KvMessageBox(const wxString& text, long style, wxWindow* parent) {
   if (Answerer()) return Answerer()(request);
   if (parent == nullptr && wxTheApp) parent = wxTheApp->GetTopWindow();
   return wxMessageBox(request.text, request.caption, request.style, parent);
+}
+
+namespace {
+
+// The toolkit's own box shows its text in a label that cannot be selected; this one takes
+// Ctrl+C (and Ctrl+Insert) wherever the focus is in it.
+class CopyableMessageDialog : public wxGenericMessageDialog {
+ public:
+  CopyableMessageDialog(wxWindow* parent, const MessageBoxRequest& request)
+      : wxGenericMessageDialog(parent, request.text, request.caption, request.style), m_text(request.text) {
+    Bind(wxEVT_CHAR_HOOK, &CopyableMessageDialog::OnCharHook, this);
+  }
+
+ private:
+  void OnCharHook(wxKeyEvent& event) {
+    const int key = event.GetKeyCode();
+    const bool copy = event.GetModifiers() == wxMOD_CONTROL && (key == 'C' || key == 'c' || key == WXK_INSERT);
+    if (!copy) {
+      event.Skip();
+      return;
+    }
+    wxClipboardLocker open(wxTheClipboard);
+    if (!open) return;
+    wxTheClipboard->SetData(new wxTextDataObject(m_text));
+  }
+
+  wxString m_text;
+};
+
+}  // namespace
+
+int KvCopyableMessageBox(const wxString& text, long style, wxWindow* parent) {
+  MessageBoxRequest request{text, kProgramCaption, MessageBoxStyleWithIcon(style), true};
+  if (Answerer()) return Answerer()(request);
+  if (parent == nullptr && wxTheApp) parent = wxTheApp->GetTopWindow();
+  CopyableMessageDialog dialog(parent, request);
+  // The answers of wxMessageBox.
+  switch (dialog.ShowModal()) {
+    case wxID_YES: return wxYES;
+    case wxID_NO: return wxNO;
+    case wxID_CANCEL: return wxCANCEL;
+    default: return wxOK;
+  }
 }

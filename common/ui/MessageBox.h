@@ -13,6 +13,7 @@ struct MessageBoxRequest {
   wxString text;
   wxString caption;
   long style = 0;  // wxOK, wxYES_NO, wxCANCEL, wxICON_* as wxMessageBox takes them
+  bool copyable = false;  // Ctrl+C in the box puts its text on the clipboard
 };
 
 // Answers with wxOK, wxYES, wxNO or wxCANCEL, as wxMessageBox does.
@@ -23,3 +24,7 @@ void SetMessageBoxAnswerer(MessageBoxAnswerer answerer);
 long MessageBoxStyleWithIcon(long style);
 
 int KvMessageBox(const wxString& text, long style = wxOK, wxWindow* parent = nullptr);
+
+// A box whose text the user may want elsewhere (a file's properties, a connection string):
+// Ctrl+C (or Ctrl+Insert) in it puts its whole text on the clipboard.
+int KvCopyableMessageBox(const wxString& text, long style = wxOK, wxWindow* parent = nullptr);

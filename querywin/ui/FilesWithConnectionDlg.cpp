@@ -476,7 +476,8 @@ wxMenu* CFilesWithConnectionDlg::MakeItemMenu(bool dropDown) {
   menu->Append(kOpenDisconnected, "Open &File(s) Disconnected")->Enable(!none && !oneMissing);
   menu->Append(kOpenConnectionOnly, "Open &Connection(s) Only")->Enable(!none);
   menu->AppendSeparator();
-  menu->Append(kOpenFileLocation, "Open File &Location")->Enable(one && !oneMissing);
+  // A missing file's location is offered too: the command says that the file is not found.
+  menu->Append(kOpenFileLocation, "Open File &Location")->Enable(one);
   if (dropDown) return menu;
   menu->AppendSeparator();
   menu->Append(kSelectAll, "&Select All")->Enable(static_cast<int>(sel.size()) != RowCount());
@@ -754,6 +755,8 @@ void CFilesWithConnectionDlg::OnProperties() {
     const wxDateTime when(mtime);
     modified = (when.FormatDate() + " " + when.FormatTime()).utf8_string();
   }
-  KvMessageBox(wxString::FromUTF8(kv::fwc::PropertiesText(path, exists, size, modified, entry.caption, entry.connect)),
-               wxOK | wxICON_INFORMATION, this);
+  // The text ends with "[Press Ctrl+C to copy.]", which the box does.
+  KvCopyableMessageBox(
+      wxString::FromUTF8(kv::fwc::PropertiesText(path, exists, size, modified, entry.caption, entry.connect)),
+      wxOK | wxICON_INFORMATION, this);
 }

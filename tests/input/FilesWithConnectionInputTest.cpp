@@ -2,8 +2,9 @@
 // Connection) lists the remembered files with an existing, a missing and a too large file; the
 // filter narrows the list, Open All opens the existing file connected to SQLite and asks about
 // the others, the Delete key removes an entry for good (through the state file), the item
-// menu offers what the selected row allows, a click after Reset All selects only its row, and
-// the question about a file with long unbroken lines stays on the screen; the file contents
+// menu offers what the selected row allows (Open File Location of a missing file says so, the
+// Properties box copies its text with Ctrl+C), a click after Reset All selects only its row,
+// and the question about a file with long unbroken lines stays on the screen; the file contents
 // filter reads files as the editor does, and says so of a file whose bytes break its mark.
 #include <gtest/gtest.h>
 
@@ -15,12 +16,16 @@
 #include <wx/display.h>
 #include <wx/listctrl.h>
 #include <wx/menu.h>
+#include <wx/msgdlg.h>
 #include <wx/stattext.h>
+#include <wx/uiaction.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
-#include <functional>
 #include <fstream>
+#include <functional>
+#include <memory>
 #include <string>
 
 #include "app/StateFile.h"
@@ -319,7 +324,7 @@ TEST_P(FilesWithConnectionInput, TheItemMenuFollowsTheSelectionAndADriverLibrary
   std::unique_ptr<wxMenu> menu(dlg.MakeItemMenu(false));
   EXPECT_TRUE(enabled(menu.get(), kvid::WindowId(33127)));
   EXPECT_FALSE(enabled(menu.get(), kvid::WindowId(33146)));
-  EXPECT_FALSE(enabled(menu.get(), kvid::WindowId(33170)));
+  EXPECT_TRUE(enabled(menu.get(), kvid::WindowId(33170)));
   EXPECT_TRUE(enabled(menu.get(), kvid::WindowId(33173)));
   select({0, 1});
   menu.reset(dlg.MakeItemMenu(false));
@@ -355,6 +360,106 @@ TEST_P(FilesWithConnectionInput, TheItemMenuFollowsTheSelectionAndADriverLibrary
   dlg.OnProperties();
   ASSERT_EQ(1u, messages.size());
   EXPECT_NE(wxNOT_FOUND, messages[0].Find("Logical size: 21 bytes")) << messages[0];
+}
+
+namespace {
+
+// A press of the mouse button held as a hand holds it, at a point of a window.
+void HeldClick(wxWindow* window, const wxPoint& client, int button = wxMOUSE_BTN_LEFT) {
+  kvtest::WaitOutDoubleClick();
+  wxUIActionSimulator sim;
+  sim.MouseMove(window->ClientToScreen(client));
+  PumpFor(30);
+  sim.MouseDown(button);
+  PumpFor(150);
+  sim.MouseUp(button);
+  kvtest::LastClick() = std::chrono::steady_clock::now();
+  PumpFor(60);
+}
+
+}  // namespace
+
+// The item menu of a missing file offers Open File Location, which says that the file is not
+// found (stop icon); the Properties box of a file copies its text with Ctrl+C, as it says.
+TEST_P(FilesWithConnectionInput, LocationOfAMissingFileAndPropertiesCopiedWithCtrlC) {
+  std::vector<MessageBoxRequest> boxes;
+  SetMessageBoxAnswerer([&](const MessageBoxRequest& r) {
+    boxes.push_back(r);
+    return wxOK;
+  });
+  bool checked = false;
+  std::string shown, copied;
+  bool copyable = false;
+  kvtest::WhenModal([&](wxDialog* d) {
+    auto* dlg = dynamic_cast<CFilesWithConnectionDlg*>(d);
+    if (!dlg) return;
+    ASSERT_EQ((std::vector<std::string>{existing, "[Not found] " + missing, large}), Rows(dlg));
+    auto rowPoint = [&](long row) {
+      wxRect r;
+      dlg->m_list->GetItemRect(row, r);
+      return wxPoint(r.x + 20, r.y + r.height / 2);
+    };
+    // The missing file: a click on its row, then "Open File &Location" from its menu.
+    HeldClick(dlg->m_list, rowPoint(1));
+    ASSERT_EQ(dlg->SelectedRows(), std::vector<long>{1});
+    {
+      kvtest::PopupMenuKeys keys("l");
+      // A greyed item would leave the menu open: Esc closes it then.
+      kvtest::Later(3000, [&boxes] {
+        if (boxes.empty()) Press(WXK_ESCAPE);
+      });
+      HeldClick(dlg->m_list, rowPoint(1), wxMOUSE_BTN_RIGHT);
+      ASSERT_TRUE(kvtest::WaitFor([&] { return keys.typed && !boxes.empty(); }, 10000));
+    }
+    EXPECT_EQ(boxes[0].text.utf8_string(), "'" + missing + "'\nFile not found.");
+    EXPECT_TRUE(boxes[0].style & wxICON_STOP);
+
+    // The existing file: "&Properties" from its menu shows the real box; Ctrl+C in it, then
+    // Enter closes it.
+    HeldClick(dlg->m_list, rowPoint(0));
+    ASSERT_EQ(dlg->SelectedRows(), std::vector<long>{0});
+    SetMessageBoxAnswerer(nullptr);
+    auto inBox = std::make_shared<std::function<void(int)>>();
+    *inBox = [&, next = std::weak_ptr<std::function<void(int)>>(inBox)](int triesLeft) {
+      wxDialog* box = nullptr;
+      for (wxWindow* w : wxTopLevelWindows)
+        if (auto* b = dynamic_cast<wxDialog*>(w); b && b != dlg && b->IsModal() && b->IsShown()) box = b;
+      if (box == nullptr) {
+        if (triesLeft > 0)
+          kvtest::Later(100, [next, triesLeft] {
+            if (auto again = next.lock()) (*again)(triesLeft - 1);
+          });
+        else
+          Press(WXK_ESCAPE);  // a box of the toolkit's own, which is no dialog of ours
+        return;
+      }
+      if (auto* message = dynamic_cast<wxMessageDialogBase*>(box)) shown = message->GetMessage().utf8_string();
+      kvtest::WaitFor([&] {
+        wxWindow* focus = wxWindow::FindFocus();
+        return focus && wxGetTopLevelParent(focus) == box;
+      });
+      Press('c', wxMOD_CONTROL);
+      copied = kvtest::ReadClipboard("UTF8_STRING");
+      Press(WXK_RETURN);
+      kvtest::WaitFor([&] { return kvtest::ModalDialog() == dlg; }, 5000);
+      if (kvtest::ModalDialog() != dlg && box->IsModal()) box->EndModal(wxID_OK);
+      copyable = true;
+    };
+    kvtest::Later(100, [inBox] { (*inBox)(100); });
+    {
+      kvtest::PopupMenuKeys keys("p");
+      HeldClick(dlg->m_list, rowPoint(0), wxMOUSE_BTN_RIGHT);
+      ASSERT_TRUE(kvtest::WaitFor([&] { return keys.typed && copyable; }, 20000));
+    }
+    checked = true;
+    dlg->EndModal(wxID_CANCEL);
+  });
+  kvtest::PressKey(f->m_pQryView, 'O', wxMOD_CONTROL | wxMOD_SHIFT);
+  ASSERT_TRUE(kvtest::WaitFor([&] { return checked && kvtest::ModalDialog() == nullptr; }, 60000));
+  EXPECT_NE(shown.find(existing + " - Properties\n\nLogical size: 21 bytes; Date modified: "), std::string::npos) << shown;
+  EXPECT_NE(shown.find("\n\n[Press Ctrl+C to copy.]"), std::string::npos) << shown;
+  EXPECT_EQ(copied, shown);
+  EXPECT_EQ(boxes.size(), 1u);
 }
 
 // After Reset All refills the list (its first row selected), a click on another row makes that
