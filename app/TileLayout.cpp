@@ -5,6 +5,18 @@
 
 namespace kv {
 
+namespace {
+
+// `count` tiles spread over `columns` columns as evenly as they go.
+std::vector<int> Spread(int count, int columns) {
+  std::vector<int> result(static_cast<size_t>(columns), count / columns);
+  const int extra = count % columns;
+  for (int c = columns - extra; c < columns; ++c) ++result[static_cast<size_t>(c)];
+  return result;
+}
+
+}  // namespace
+
 std::vector<int> TileColumns(int count, bool horizontal) {
   if (count <= 0) return {};
   int rows = static_cast<int>(std::sqrt(static_cast<double>(count)));
@@ -21,24 +33,15 @@ std::vector<int> TileColumns(int count, bool horizontal) {
 std::vector<int> PlanTiles(int count, bool horizontal, int width, int height,
                            const std::function<bool(int, int)>& usable) {
   if (count <= 0) return {};
-  for (int tiles = count; tiles > 1; --tiles) {
-    const std::vector<int> columns = TileColumns(tiles, horizontal);
-    const int most = *std::max_element(columns.begin(), columns.end());
-    const int tileWidth = width / static_cast<int>(columns.size());
-    const int tileHeight = height / most;
-    if (usable(tileWidth, tileHeight)) return columns;
+  // One line of tiles first (a column for Tile Horizontally, a row for Tile Vertically), then
+  // two, three... lines of at most `across` tiles, until the tiles are usable.
+  for (int lines = 1; lines <= count; ++lines) {
+    const int across = (count + lines - 1) / lines;  // tiles in the longest line
+    const int columns = horizontal ? lines : across;
+    const int rows = horizontal ? across : lines;
+    if (!usable || usable(width / columns, height / rows)) return Spread(count, columns);
   }
-  return {1};
-}
-
-std::vector<int> AssignToTiles(int count, int tiles) {
-  std::vector<int> tileOf;
-  if (count <= 0 || tiles <= 0) return tileOf;
-  tiles = std::min(tiles, count);
-  const int base = count / tiles, extra = count % tiles;
-  for (int t = 0; t < tiles; ++t)
-    for (int i = 0; i < base + (t < extra ? 1 : 0); ++i) tileOf.push_back(t);
-  return tileOf;
+  return TileColumns(count, horizontal);
 }
 
 }  // namespace kv

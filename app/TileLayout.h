@@ -1,24 +1,23 @@
 #pragma once
-// Where tiling puts the query windows. Tile Horizontally and Tile Vertically arrange the windows
-// in columns as the desktop's window tiling does: with n windows, r = floor(sqrt(n)) rows and
-// n / r columns (the two swapped for Tile Horizontally), the last column taking the windows
-// left over. A tile must keep a usable size; where the area is too small for that many tiles,
-// fewer tiles are made and the other windows become tabs in them.
+// Where tiling puts the query windows. Every window gets a tile of its own, so that all show at
+// once: Tile Horizontally puts them one above the other, Tile Vertically side by side. Where that
+// many would make tiles too thin to use, they go into a grid: Tile Horizontally keeps as few
+// columns as give usable tiles (favouring rows), Tile Vertically as few rows (favouring
+// columns); where no grid gives usable tiles, the desktop's near-square grid holds them.
 #include <functional>
 #include <vector>
 
 namespace kv {
 
-// The tiles of `count` windows: how many tiles each column holds, left to right.
+// The desktop's grid of `count` tiles: with r = floor(sqrt(count)) rows and count / r columns
+// (the two swapped when `horizontal`), the last column taking the tiles left over. How many
+// tiles each column holds, left to right.
 std::vector<int> TileColumns(int count, bool horizontal);
 
-// The columns of the most tiles (at most `count`) whose smallest tile, in an area of
-// `width` x `height`, is still usable; one tile when none is.
+// The tiles of `count` windows in an area of `width` x `height`, one per window: how many tiles
+// each column holds, left to right (the later columns taking one more where they do not share
+// evenly). `usable` says whether a tile of a size is usable; none: every size is.
 std::vector<int> PlanTiles(int count, bool horizontal, int width, int height,
                            const std::function<bool(int tileWidth, int tileHeight)>& usable);
-
-// Which tile each of `count` windows goes to, in order: runs of neighbours share a tile, the
-// tiles early in the order taking one window more when they do not share evenly.
-std::vector<int> AssignToTiles(int count, int tiles);
 
 }  // namespace kv

@@ -223,14 +223,12 @@ class CMainFrame : public wxAuiMDIParentFrame,
   bool AnyChildFrameMatches(const WindowConditions& conditions);
 
   // --- arrangement (MainFrameArrange.cpp). Query windows are tabs: tiling gives each window a
-  // tab set of its own (as many as stay usable), cascading gathers them into one
-  // (app/ui/TabbedClient.h).
+  // tab set of its own, cascading gathers them into one (app/ui/TabbedClient.h).
   void CascadeWindows();
   void TileWindows(bool sideBySide);
   // Cascades all windows (how 0), or tiles the given ones (1 Tile Horizontally, 2 Tile
-  // Vertically; the others behind the first of them), each in front of its tab set and
-  // `front` in front of the set it shares.
-  void ArrangeWindowSet(const std::vector<IQueryWindow*>& shown, int how, IQueryWindow* front = nullptr);
+  // Vertically), each in a tab set of its own; the others wait behind the first of them.
+  void ArrangeWindowSet(const std::vector<IQueryWindow*>& shown, int how);
   void ArrangeMatchingWindows(const WindowConditions& conditions, bool cascade, bool& restoredMinimised) override;
   void RestoreAndCascadeAll(bool& restoredMinimised) override;
   CTabbedClient* TabbedClient() const;

@@ -12,7 +12,7 @@ wxAuiMDIClientWindow* CMainFrame::OnCreateClient() { return new CTabbedClient(th
 
 CTabbedClient* CMainFrame::TabbedClient() const { return dynamic_cast<CTabbedClient*>(GetClientWindow()); }
 
-void CMainFrame::ArrangeWindowSet(const std::vector<IQueryWindow*>& shown, int how, IQueryWindow* front) {
+void CMainFrame::ArrangeWindowSet(const std::vector<IQueryWindow*>& shown, int how) {
   CTabbedClient* client = TabbedClient();
   if (client == nullptr) return;
   std::vector<wxWindow*> pages;
@@ -30,7 +30,7 @@ void CMainFrame::ArrangeWindowSet(const std::vector<IQueryWindow*>& shown, int h
     if (how == 0 || pages.size() < 2)
       client->Gather(pages.empty() ? nullptr : pages.front());
     else
-      client->Tile(pages, how == 1, usable, front ? front->GetFrameWindow() : nullptr);
+      client->Tile(pages, how == 1, usable);
   } catch (...) {
   }
   client->Thaw();
@@ -64,7 +64,7 @@ void CMainFrame::CascadeWindows() {
 void CMainFrame::TileWindows(bool sideBySide) {
   Arranging(*this, [this, sideBySide] {
     IQueryWindow* active = GetActiveQueryWindow();
-    ArrangeWindowSet(m_childFrames, sideBySide ? 2 : 1, active);
+    ArrangeWindowSet(m_childFrames, sideBySide ? 2 : 1);
     if (active) ActivateChildFrame(active);
   });
 }
@@ -87,7 +87,7 @@ void CMainFrame::ArrangeMatchingWindows(const WindowConditions& conditions, bool
     for (IQueryWindow* w : m_childFrames)
       if (CChildFrame* f = w->GetChildFrame(); f && QueryWindowMatches(*f, one)) shown.push_back(w);
     if (!shown.empty()) {
-      ArrangeWindowSet(shown, 2, shown.back());
+      ArrangeWindowSet(shown, 2);
       ActivateChildFrame(shown.back());
     }
   } catch (...) {

@@ -80,39 +80,26 @@ bool CTabbedClient::MoveToTabSet(wxWindow* page, wxAuiTabCtrl* dest) {
   return true;
 }
 
-void CTabbedClient::Tile(const std::vector<wxWindow*>& shown, bool horizontal, const UsableTile& usable,
-                         wxWindow* front) {
+void CTabbedClient::Tile(const std::vector<wxWindow*>& shown, bool horizontal, const UsableTile& usable) {
   Gather(shown.empty() ? nullptr : shown.front());
   if (shown.size() < 2) return;
   const int count = static_cast<int>(shown.size());
-  // The tab strip takes its height from every tile; the rest must hold a usable window.
   const wxSize area = GetClientSize();
   const std::vector<int> columns = kv::PlanTiles(count, horizontal, area.x, area.y, [&](int w, int h) {
     return !usable || usable(wxSize(w, h));
   });
-  int tiles = 0;
-  for (int n : columns) tiles += n;
-  if (tiles < 2) return;  // no room for two usable tiles: the windows stay tabs of one set
-  const std::vector<int> tileOf = kv::AssignToTiles(count, tiles);
 
-  // The window in front of each tile: its first, or `front` where the tile holds it.
-  std::vector<wxWindow*> fronts(static_cast<size_t>(tiles), nullptr);
-  for (int i = 0; i < count; ++i)
-    if (fronts[tileOf[i]] == nullptr || shown[i] == front) fronts[tileOf[i]] = shown[i];
-
-  // A tab set for each tile: the first tile keeps the gathered set, the others are split off
-  // with their front window and take the rest of their windows.
-  std::vector<wxAuiTabCtrl*> sets(static_cast<size_t>(tiles), nullptr);
-  for (int t = 0; t < tiles; ++t) {
+  // A tab set for each window: the first keeps the gathered set (with the pages not shown
+  // behind it), the others are split off with their window.
+  std::vector<wxAuiTabCtrl*> sets(static_cast<size_t>(count), nullptr);
+  for (int t = 0; t < count; ++t) {
     if (t > 0) {
-      const int idx = GetPageIndex(fronts[t]);
+      const int idx = GetPageIndex(shown[t]);
       if (idx != wxNOT_FOUND) Split(static_cast<size_t>(idx), horizontal ? wxBOTTOM : wxRIGHT);
     }
     int ignored = -1;
-    FindTab(fronts[t], &sets[t], &ignored);
+    FindTab(shown[t], &sets[t], &ignored);
   }
-  for (int i = 0; i < count; ++i)
-    if (sets[tileOf[i]] && shown[i] != fronts[tileOf[i]]) MoveToTabSet(shown[i], sets[tileOf[i]]);
   RemoveEmptyTabFrames();
 
   // Every tile in the centre of the notebook: the columns are its docks (left to right by row),
@@ -132,9 +119,9 @@ void CTabbedClient::Tile(const std::vector<wxWindow*>& shown, bool horizontal, c
   }
   m_mgr.Update();
   DoSizing();
-  for (int i = 0; i < tiles; ++i) {
+  for (int i = 0; i < count; ++i) {
     if (!sets[i]) continue;
-    sets[i]->SetActivePage(fronts[i]);
+    sets[i]->SetActivePage(shown[i]);
     sets[i]->DoShowHide();
     sets[i]->Refresh();
   }

@@ -188,7 +188,7 @@ void CWindowsDlg::OnArrange(int how) {
   IQueryWindow* active = m_pMainFrame->GetActiveQueryWindow();
   // The active window stays active when it is among the chosen ones, else the first of them.
   if (std::find(shown.begin(), shown.end(), active) == shown.end() && !shown.empty()) active = shown.front();
-  m_pMainFrame->ArrangeWindowSet(shown, how, active);
+  m_pMainFrame->ArrangeWindowSet(shown, how);
   if (active) m_pMainFrame->ActivateChildFrame(active);
   if (IQueryWindow* a = m_pMainFrame->GetActiveQueryWindow()) a->RefreshPanes();
   Raise();

@@ -1,6 +1,7 @@
 // The windows of the main frame reached as a user reaches them: the Window menu's numbered items
-// with twelve windows, tiling and cascading tab sets, the Windows dialog, and Close All asking
-// about a running batch and pending transactions on PostgreSQL before it closes what it may.
+// with twelve windows, tiling (seven windows each in a pane of its own) and cascading tab sets,
+// the Windows dialog, and Close All asking about a running batch and pending transactions on
+// PostgreSQL before it closes what it may.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -10,10 +11,13 @@
 #include <wx/menu.h>
 
 #include <chrono>
+#include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
+#include "app/TileLayout.h"
 #include "app/ui/MainFrame.h"
 #include "app/ui/TabbedClient.h"
 #include "app/ui/WindowsDlg.h"
@@ -233,6 +237,67 @@ TEST_F(WindowMenusInput, TilingShowsEveryWindowAndCascadeGathersThem) {
   ASSERT_TRUE(kvtest::ClickTool(windows[1]->m_wndToolBar, qwid::kQuickWindows));
   Settle(10);
   EXPECT_EQ(client->TabSetCount(), 1);
+}
+
+// Seven windows: Tile Vertically and Tile Horizontally give each its own tab set, laid out as
+// the tiling rule says for the notebook's size (a grid where seven usable tiles do not fit in
+// one line), every window on the screen beside the others. Ctrl+Q (Arrange All) gathers them
+// into one tab set whose strip shows the active window's tab, also when it is the last of many.
+TEST_F(WindowMenusInput, SevenWindowsTileEachInAPaneOfItsOwn) {
+  std::vector<CChildFrame*> windows;
+  for (int i = 0; i < 7; ++i) windows.push_back(Disconnected());
+  auto* client = dynamic_cast<CTabbedClient*>(frame->GetClientWindow());
+  ASSERT_NE(client, nullptr);
+  for (const char key : {'t', 'h'}) {
+    const bool horizontal = key == 'h';
+    SCOPED_TRACE(horizontal ? "Tile Horizontally" : "Tile Vertically");
+    kvtest::PressKey(windows[6]->m_pQryView, 'w', wxMOD_ALT);
+    kvtest::Press(key);
+    Settle(10);
+    EXPECT_EQ(client->TabSetCount(), 7);
+    const wxRect area = client->GetScreenRect();
+    std::vector<wxRect> rects;
+    for (CChildFrame* f : windows) {
+      EXPECT_TRUE(f->IsShownOnScreen()) << f->GetDocumentTitle().utf8_string();
+      const wxRect r = f->GetScreenRect();
+      EXPECT_TRUE(area.Contains(r));
+      for (const wxRect& other : rects) EXPECT_FALSE(other.Intersects(r));
+      rects.push_back(r);
+    }
+    // The columns the rule gives for this notebook, windows of one kind being usable alike.
+    const int strip = client->GetTabCtrlHeight();
+    const std::vector<int> expected = kv::PlanTiles(7, horizontal, client->GetClientSize().x, client->GetClientSize().y,
+                                                    [&](int w, int h) { return windows[0]->IsUsableAt(wxSize(w, h - strip)); });
+    std::map<int, int> columns;  // left edge -> windows in that column
+    for (const wxRect& r : rects) ++columns[r.x];
+    std::vector<int> shown;
+    for (const auto& [x, n] : columns) shown.push_back(n);
+    EXPECT_EQ(shown, expected);
+    EXPECT_GT(expected.size(), 1u) << "seven windows make a grid at this size";
+    EXPECT_LT(expected.size(), 7u);
+  }
+
+  // Ctrl+Q in the last window: one tab set, the last window's tab within the strip.
+  kvtest::PressKey(windows[6]->m_pQryView, 'q', wxMOD_CONTROL);
+  Settle(10);
+  EXPECT_EQ(client->TabSetCount(), 1);
+  EXPECT_EQ(frame->GetActiveQueryWindow(), windows[6]);
+  EXPECT_TRUE(windows[6]->IsShownOnScreen());
+  wxAuiTabCtrl* strip = nullptr;
+  int index = -1;
+  ASSERT_TRUE(client->FindTab(windows[6], &strip, &index));
+  ASSERT_NE(strip, nullptr);
+  ASSERT_TRUE(kvtest::WaitFor([&] { return kvtest::DrawnOnScreen(strip); }, 10000));
+  // The tabs under the points of the strip, as it is drawn: the first ones no longer fit.
+  std::set<wxWindow*> tabsShown;
+  const wxSize size = strip->GetClientSize();
+  for (int x = 0; x < size.x; x += 4) {
+    wxWindow* hit = nullptr;
+    if (strip->TabHitTest(x, size.y / 2, &hit) && hit) tabsShown.insert(hit);
+  }
+  EXPECT_TRUE(tabsShown.count(windows[6])) << tabsShown.size() << " tabs shown";
+  EXPECT_LT(tabsShown.size(), 7u) << "the strip holds all seven tabs: widen the titles";
+  EXPECT_TRUE(boxes.empty());
 }
 
 // The Windows dialog (Ctrl+W) names its two tiling buttons as the Window menu does, and their

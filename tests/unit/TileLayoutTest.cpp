@@ -1,5 +1,5 @@
-// Where tiling puts windows: the desktop's columns of windows, fewer tiles where tiles would be
-// too small, and runs of neighbouring windows sharing a tile.
+// Where tiling puts windows: each in a tile of its own, in one line or a grid as the tiles'
+// size allows, and the desktop's grid where no grid gives usable tiles.
 #include <gtest/gtest.h>
 
 #include <numeric>
@@ -39,24 +39,44 @@ TEST(TileLayout, ColumnsFollowTheDesktopsTiling) {
     }
 }
 
-TEST(TileLayout, FewerTilesWhereTilesWouldBeTooSmall) {
-  // A tile is usable from 373 x 280 on.
+// Every window gets a tile of its own: in one line while the tiles are usable (a column of
+// windows one above the other for Tile Horizontally, a row side by side for Tile Vertically),
+// else in a grid of as few columns (Horizontally) or rows (Vertically) as give usable tiles,
+// else in the desktop's grid.
+TEST(TileLayout, EveryWindowGetsATileOfItsOwn) {
+  // A tile is usable from 373 x 280 on; the notebook is 1400 x 953.
   auto usable = [](int w, int h) { return w >= 373 && h >= 280; };
-  // Ten windows in 1400 x 953: ten tiles would be 238 high; nine are 317.
-  EXPECT_EQ(kv::PlanTiles(10, true, 1400, 953, usable), (Columns{3, 3, 3}));
-  // In 1000 x 650 four tiles of 500 x 325 are the most.
-  EXPECT_EQ(kv::PlanTiles(10, true, 1000, 650, usable), (Columns{2, 2}));
-  // Where the tiles fit, every window has one.
-  EXPECT_EQ(kv::PlanTiles(3, false, 1400, 953, usable), (Columns{1, 1, 1}));
-  // No room for two: one tab set.
-  EXPECT_EQ(kv::PlanTiles(10, false, 500, 300, usable), (Columns{1}));
-}
-
-TEST(TileLayout, NeighboursShareATile) {
-  EXPECT_EQ(kv::AssignToTiles(10, 9), (std::vector<int>{0, 0, 1, 2, 3, 4, 5, 6, 7, 8}));
-  EXPECT_EQ(kv::AssignToTiles(5, 2), (std::vector<int>{0, 0, 0, 1, 1}));
-  EXPECT_EQ(kv::AssignToTiles(3, 3), (std::vector<int>{0, 1, 2}));
-  EXPECT_EQ(kv::AssignToTiles(2, 5), (std::vector<int>{0, 1}));
+  struct Case {
+    int count;
+    Columns horizontal, vertical;
+  };
+  const Case cases[] = {
+      {1, {1}, {1}},
+      {2, {2}, {1, 1}},
+      {3, {3}, {1, 1, 1}},
+      {4, {2, 2}, {2, 2}},
+      {5, {2, 3}, {1, 2, 2}},
+      {6, {3, 3}, {2, 2, 2}},
+      {7, {2, 2, 3}, {2, 2, 3}},
+      {8, {2, 3, 3}, {2, 3, 3}},
+      {9, {3, 3, 3}, {3, 3, 3}},
+      {10, {3, 3, 4}, {3, 3, 4}},  // no grid of usable tiles: the desktop's grid
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(kv::PlanTiles(c.count, true, 1400, 953, usable), c.horizontal) << c.count << " horizontal";
+    EXPECT_EQ(kv::PlanTiles(c.count, false, 1400, 953, usable), c.vertical) << c.count << " vertical";
+  }
+  // A tall narrow notebook: Tile Vertically needs rows where Tile Horizontally still has room.
+  EXPECT_EQ(kv::PlanTiles(3, true, 500, 1200, usable), (Columns{3}));
+  EXPECT_EQ(kv::PlanTiles(3, false, 500, 1200, usable), (Columns{3}));
+  // Without a limit every window stays in one line; with no room at all each still has a tile.
+  for (int n = 1; n <= 10; ++n) {
+    EXPECT_EQ(kv::PlanTiles(n, true, 1400, 953, nullptr), Columns{n});
+    EXPECT_EQ(kv::PlanTiles(n, false, 1400, 953, nullptr), Columns(static_cast<size_t>(n), 1));
+    const Columns cramped = kv::PlanTiles(n, false, 300, 200, usable);
+    EXPECT_EQ(std::accumulate(cramped.begin(), cramped.end(), 0), n);
+    EXPECT_EQ(cramped, kv::TileColumns(n, false));
+  }
 }
 
 }  // namespace
