@@ -382,6 +382,9 @@ void HeldClick(wxWindow* window, const wxPoint& client, int button = wxMOUSE_BTN
 // The item menu of a missing file offers Open File Location, which says that the file is not
 // found (stop icon); the Properties box of a file copies its text with Ctrl+C, as it says.
 TEST_P(FilesWithConnectionInput, LocationOfAMissingFileAndPropertiesCopiedWithCtrlC) {
+  // The existing file's connection string one long unbroken line.
+  const std::string longConnect = connect + ";Comment=" + std::string(400, 'x');
+  app->m_filesWithConnection.back() = kv::fwc::JoinEntry({existing, "SQLite - t.db", longConnect});
   std::vector<MessageBoxRequest> boxes;
   SetMessageBoxAnswerer([&](const MessageBoxRequest& r) {
     boxes.push_back(r);
@@ -389,7 +392,7 @@ TEST_P(FilesWithConnectionInput, LocationOfAMissingFileAndPropertiesCopiedWithCt
   });
   bool checked = false;
   std::string shown, copied;
-  bool copyable = false;
+  bool copyable = false, onScreen = false;
   kvtest::WhenModal([&](wxDialog* d) {
     auto* dlg = dynamic_cast<CFilesWithConnectionDlg*>(d);
     if (!dlg) return;
@@ -434,6 +437,8 @@ TEST_P(FilesWithConnectionInput, LocationOfAMissingFileAndPropertiesCopiedWithCt
         return;
       }
       if (auto* message = dynamic_cast<wxMessageDialogBase*>(box)) shown = message->GetMessage().utf8_string();
+      const int display = wxDisplay::GetFromWindow(box);
+      onScreen = wxDisplay(display == wxNOT_FOUND ? 0u : static_cast<unsigned>(display)).GetClientArea().Contains(box->GetScreenRect());
       kvtest::WaitFor([&] {
         wxWindow* focus = wxWindow::FindFocus();
         return focus && wxGetTopLevelParent(focus) == box;
@@ -456,9 +461,19 @@ TEST_P(FilesWithConnectionInput, LocationOfAMissingFileAndPropertiesCopiedWithCt
   });
   kvtest::PressKey(f->m_pQryView, 'O', wxMOD_CONTROL | wxMOD_SHIFT);
   ASSERT_TRUE(kvtest::WaitFor([&] { return checked && kvtest::ModalDialog() == nullptr; }, 60000));
-  EXPECT_NE(shown.find(existing + " - Properties\n\nLogical size: 21 bytes; Date modified: "), std::string::npos) << shown;
-  EXPECT_NE(shown.find("\n\n[Press Ctrl+C to copy.]"), std::string::npos) << shown;
-  EXPECT_EQ(copied, shown);
+  // The text copied whole, as the box shows it wrapped within the screen: the connection
+  // string unbroken.
+  EXPECT_TRUE(onScreen);
+  EXPECT_EQ(copied.rfind(existing + " - Properties\n\nLogical size: 21 bytes; Date modified: ", 0), 0u) << copied;
+  EXPECT_NE(copied.find("SQLite - t.db - Connection String\n\n" + longConnect + "\n\n[Press Ctrl+C to copy.]"),
+            std::string::npos)
+      << copied;
+  EXPECT_EQ(shown.find(longConnect), std::string::npos) << "shown in one line wider than the box";
+  auto words = [](std::string text) {
+    text.erase(std::remove_if(text.begin(), text.end(), [](char c) { return c == ' ' || c == '\n'; }), text.end());
+    return text;
+  };
+  EXPECT_EQ(words(copied), words(shown));
   EXPECT_EQ(boxes.size(), 1u);
 }
 
