@@ -294,3 +294,14 @@ int CKVTaskDialogModel::OnHyperlinkClicked(const std::string& url) {
 
 bool IsTaskDialogAvailable() { return true; }
 bool CanUseTaskDialog() { return true; }
+
+std::string TaskDialogCopyText(const TaskDialogConfig& config) {
+  std::string text;
+  for (const std::string* piece : {&config.windowTitle, &config.mainInstruction, &config.content,
+                                   &config.expandedInformation, &config.footer}) {
+    if (piece->empty()) continue;
+    if (!text.empty()) text += "\n\n";
+    text += *piece;
+  }
+  return text;
+}

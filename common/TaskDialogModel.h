@@ -84,6 +84,10 @@ struct TaskDialogConfig {
   std::vector<TaskDialogButton> buttons, radioButtons;
 };
 
+// What Ctrl+C in the dialog puts on the clipboard: its title and each text it shows, in the order
+// shown, a blank line between them (the details too while they are hidden).
+std::string TaskDialogCopyText(const TaskDialogConfig& config);
+
 // The live window, as the dialog changes it while it is shown.
 class ITaskDialogWindow {
  public:

@@ -4,6 +4,7 @@
 #include <wx/artprov.h>
 #include <wx/button.h>
 #include <wx/checkbox.h>
+#include <wx/clipbrd.h>
 #include <wx/panel.h>
 #include <wx/commandlinkbutton.h>
 #include <wx/display.h>
@@ -172,10 +173,14 @@ class TaskDialogWindow : public wxDialog, public ITaskDialogWindow {
   void SetElementText(TaskDialogElement element, const std::string& text) override {
     wxSizer* sizer = nullptr;
     switch (element) {
-      case TaskDialogElement::Content: sizer = m_contentSizer; break;
-      case TaskDialogElement::ExpandedInformation: sizer = m_expandedSizer; break;
-      case TaskDialogElement::Footer: sizer = m_footerSizer; break;
+      case TaskDialogElement::Content: sizer = m_contentSizer; m_config.content = text; break;
+      case TaskDialogElement::ExpandedInformation:
+        sizer = m_expandedSizer;
+        m_config.expandedInformation = text;
+        break;
+      case TaskDialogElement::Footer: sizer = m_footerSizer; m_config.footer = text; break;
       case TaskDialogElement::MainInstruction:
+        m_config.mainInstruction = text;
         if (m_instruction) m_instruction->SetLabel(Wrapped(m_instruction, U(text)));
         Relayout();
         return;
@@ -517,6 +522,15 @@ class TaskDialogWindow : public wxDialog, public ITaskDialogWindow {
     }
     if (e.GetKeyCode() == WXK_F1) {
       m_owner.RouteHelp();
+      return;
+    }
+    const int key = e.GetKeyCode();
+    if (e.GetModifiers() == wxMOD_CONTROL && (key == 'C' || key == 'c' || key == WXK_INSERT)) {
+      // Its texts are labels that cannot be selected: the dialog copies them itself.
+      wxClipboardLocker open(wxTheClipboard);
+      TaskDialogConfig shown = m_config;
+      shown.windowTitle = GetTitle().utf8_string();
+      if (!!open) wxTheClipboard->SetData(new wxTextDataObject(wxString::FromUTF8(TaskDialogCopyText(shown))));
       return;
     }
     e.Skip();

@@ -543,7 +543,7 @@ void ShownTexts(wxWindow* parent, std::string& texts, std::vector<wxRect>& rects
 // The question about a missing file whose path and connection string are long unbroken lines:
 // "Show item properties" clicked in the real dialog shows the connection string, and the dialog
 // stays within the screen, its texts wrapped without losing a character, Cancel where a click
-// reaches it.
+// reaches it; Ctrl+C copies its texts whole.
 TEST_P(FilesWithConnectionInput, ProblemDialogWithLongLinesStaysOnTheScreen) {
   CKVTaskDialog::SetTestAnswerer(nullptr);
   kv::WriteProfileInt("General\\Files with Connections", "Show Item Props", 0);
@@ -556,7 +556,7 @@ TEST_P(FilesWithConnectionInput, ProblemDialogWithLongLinesStaysOnTheScreen) {
   struct Seen {
     bool cancelled = false, expanded = false;
     wxRect area, dialog, cancel;
-    std::string texts;
+    std::string texts, copied;
     std::vector<wxRect> textRects;
     int triesLeft = 100;
   };
@@ -577,6 +577,9 @@ TEST_P(FilesWithConnectionInput, ProblemDialogWithLongLinesStaysOnTheScreen) {
       kvtest::PumpFor(200);
       seen->expanded = ButtonLabelled(problem, "Hide item properties") != nullptr;
     }
+    // Its footer says "Press Ctrl+C to copy.": the keys copy what it shows, each line whole.
+    Press('c', wxMOD_CONTROL);
+    seen->copied = kvtest::ReadClipboard("UTF8_STRING");
     seen->area = wxDisplay(static_cast<unsigned>(std::max(0, wxDisplay::GetFromWindow(problem)))).GetClientArea();
     seen->dialog = problem->GetScreenRect();
     ShownTexts(problem, seen->texts, seen->textRects);
@@ -624,4 +627,8 @@ TEST_P(FilesWithConnectionInput, ProblemDialogWithLongLinesStaysOnTheScreen) {
   joined.erase(std::remove(joined.begin(), joined.end(), '\n'), joined.end());
   EXPECT_NE(joined.find(longMissing), std::string::npos);
   EXPECT_NE(joined.find(longConnect), std::string::npos);
+  EXPECT_NE(seen->copied.find("'" + longMissing + "'\n"), std::string::npos) << seen->copied;
+  EXPECT_NE(seen->copied.find("SQLite - long - Connection String\n\n" + longConnect + "\n\nPress Ctrl+C to copy."),
+            std::string::npos)
+      << seen->copied;
 }
