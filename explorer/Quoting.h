@@ -1,16 +1,14 @@
 #pragma once
-// Identifier quoting for the SQL the explorer writes. Inside a quoted part the closing quote
-// is doubled whenever it is one of the three quote characters drivers use (a double quote,
-// a backquote or a closing bracket), so that no name can end its quotes early.
+// Identifier quoting for the SQL the explorer writes: names quoted as QuoteName does (the
+// closing quote doubled inside them), and string literals.
 #include <string>
 #include <string_view>
+
+#include "common/SqlQuoting.h"
 
 // A node label quoted as an identifier: a label holding "[" is first cut before its last "["
 // and trimmed on the right (this drops the " [type]" part of a column label).
 std::string QuoteIdentifier(std::string_view prefix, std::string_view text, std::string_view suffix);
-
-// A name quoted as it stands (no label cutting).
-std::string QuoteName(std::string_view prefix, std::string_view name, std::string_view suffix);
 
 // prefix + name + suffix, preceded by prefix + schema + suffix + separator when the schema is
 // not empty; both parts quoted as by QuoteName.

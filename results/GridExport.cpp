@@ -2,6 +2,8 @@
 
 #include <cerrno>
 
+#include "common/SqlQuoting.h"
+
 std::string GridCopyText(const GridCells& cells, const GridRange& range, GridCopyMode mode,
                          const std::string& quotePrefix, const std::string& quoteSuffix) {
   std::string out;
@@ -9,7 +11,8 @@ std::string GridCopyText(const GridCells& cells, const GridRange& range, GridCop
     for (int c = range.firstCol; c <= range.lastCol; ++c) {
       const std::string name = cells.Header(c);
       if (mode == GridCopyMode::ColumnNames) {
-        out += quotePrefix + name + quoteSuffix;
+        // The names are for SQL: a closing quote inside one is doubled.
+        out += QuoteName(quotePrefix, name, quoteSuffix);
         if (c < range.lastCol) out += ", ";
       } else {
         out += name;

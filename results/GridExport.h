@@ -17,7 +17,8 @@
 // What a grid copy puts on the clipboard.
 enum class GridCopyMode {
   Data,          // the cells: TAB between cells, CR LF between rows, no line end at the end
-  ColumnNames,   // the names quoted as identifiers, ", " between them, then CR LF
+  ColumnNames,   // the names quoted as identifiers (a closing quote inside doubled), ", "
+                 // between them, then CR LF
   NamesAndData,  // the names joined by TAB and CR LF, then the cells as for Data
 };
 

@@ -55,6 +55,27 @@ TEST(GridCopy, EachModeGivesItsBytes) {
     EXPECT_EQ(c.bytes, GridCopyText(cells, c.range, c.mode, "[", "]")) << static_cast<int>(c.mode);
 }
 
+// Copied column names are for SQL: the connection's closing quote inside a name is doubled
+// (a double quote, a backquote or a closing bracket), every other character stays, and names
+// and data copied together stay as they are.
+TEST(GridCopy, ColumnNamesDoubleTheClosingQuoteInside) {
+  auto store = MakeStore({"we'ird \"col\"", "a`b]c", "plain"}, {{"1", "2", "3"}});
+  const GridCells cells(store, 1);
+  const GridRange all = cells.All();
+  const struct {
+    std::string prefix, suffix, bytes;
+  } cases[] = {
+      {"\"", "\"", "\"we'ird \"\"col\"\"\", \"a`b]c\", \"plain\"\r\n"},
+      {"`", "`", "`we'ird \"col\"`, `a``b]c`, `plain`\r\n"},
+      {"[", "]", "[we'ird \"col\"], [a`b]]c], [plain]\r\n"},
+      {"", "", "we'ird \"col\", a`b]c, plain\r\n"},  // a driver without quotes
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(c.bytes, GridCopyText(cells, all, GridCopyMode::ColumnNames, c.prefix, c.suffix)) << c.prefix;
+  EXPECT_EQ("we'ird \"col\"\ta`b]c\tplain\r\n1\t2\t3",
+            GridCopyText(cells, all, GridCopyMode::NamesAndData, "\"", "\""));
+}
+
 TEST(GridCopy, ReadsRowsInTheGridsOrderWithLongValuesWholeAndNothingEscaped) {
   const std::string longValue(50000, 'L');
   auto store = std::make_shared<GridStore>(3);
