@@ -312,16 +312,9 @@ void CResultView::Bindings() {
     e.Check(m_host.IsPreviewing());
   }, resultcmd::kFilePrintPreview);
   Bind(wxEVT_CHAR_HOOK, &CResultView::OnCharHook, this);
-  // A right-click on the grid, or the menu key while it has the focus.
-  auto rightClick = [this](wxGridEvent& event) {
-    if (!ShownGrid()) {
-      event.Skip();
-      return;
-    }
-    CallAfter([this] { OnGridContextMenu(false); });
-  };
-  Bind(wxEVT_GRID_CELL_RIGHT_CLICK, rightClick);
-  Bind(wxEVT_GRID_LABEL_RIGHT_CLICK, rightClick);
+  // A right press on the grid, or the menu key while it has the focus. The menu opens while
+  // the press goes on, as the editor's and the messages' menus do, so that its release leaves
+  // the menu open.
   Bind(wxEVT_CONTEXT_MENU, [this](wxContextMenuEvent& event) {
     CMSHFlexGrid* grid = ShownGrid();
     wxWindow* from = dynamic_cast<wxWindow*>(event.GetEventObject());
@@ -329,8 +322,11 @@ void CResultView::Bindings() {
       event.Skip();
       return;
     }
-    // Clicks come as grid events; only the keyboard's request opens the menu here.
-    if (event.GetPosition() == wxDefaultPosition) OnGridContextMenu(true);
+    const wxPoint at = event.GetPosition();
+    if (at == wxDefaultPosition)
+      OnGridContextMenu(true);
+    else
+      OnGridContextMenu(false, at);
   });
 }
 
@@ -820,7 +816,7 @@ std::vector<ResultMenuItem> CResultView::GridContextMenu(bool keyboard) {
   return items;
 }
 
-void CResultView::OnGridContextMenu(bool keyboard) {
+void CResultView::OnGridContextMenu(bool keyboard, const wxPoint& screenPoint) {
   CMSHFlexGrid* grid = ShownGrid();
   if (!grid) return;
   try {
@@ -833,7 +829,7 @@ void CResultView::OnGridContextMenu(bool keyboard) {
                              wxPoint(rect.width / 2, rect.height / 2);
       at = grid->ScreenToClient(grid->GetGridWindow()->ClientToScreen(centre));
     } else {
-      at = grid->ScreenToClient(wxGetMousePosition());
+      at = grid->ScreenToClient(screenPoint == wxDefaultPosition ? wxGetMousePosition() : screenPoint);
       int col = static_cast<int>(grid->MouseCol());
       if (grid->MouseRow() == 0 && col >= 0 && IsOnColumnBorder(at, col)) return;
     }

@@ -200,9 +200,10 @@ class CResultView : public wxEvtHandler {
   // The grid context menu: items and states for a mouse click (or the keyboard); the
   // selection is adjusted for a click first.
   std::vector<ResultMenuItem> GridContextMenu(bool keyboard);
-  // Opens it: at the mouse (a right-click) or at the current cell (the keyboard). A click on a
-  // column border in the header row opens nothing.
-  void OnGridContextMenu(bool keyboard);
+  // Opens it: at the right press (its screen point; the mouse's place when not given) or at
+  // the current cell (the keyboard). A press on a column border in the header row opens
+  // nothing.
+  void OnGridContextMenu(bool keyboard, const wxPoint& screenPoint = wxDefaultPosition);
   // True when a point (the grid's client coordinates) in the header of column `col` lies within
   // 3 pixels of a border: its own right edge, or its left edge, which is the right edge of the
   // column before it (0, the row numbers, for column 1); `col` becomes the column whose right

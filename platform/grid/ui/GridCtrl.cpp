@@ -48,7 +48,10 @@ GridCtrl::GridCtrl(wxWindow* parent, wxWindowID id, std::shared_ptr<GridStore> s
     const int part = where;
     window->Bind(wxEVT_MOTION, [this, part](wxMouseEvent& e) { TrackMouse(e, part); });
     window->Bind(wxEVT_LEFT_DOWN, [this, part](wxMouseEvent& e) { TrackMouse(e, part); });
-    window->Bind(wxEVT_RIGHT_DOWN, [this, part](wxMouseEvent& e) { TrackMouse(e, part); });
+    window->Bind(wxEVT_RIGHT_DOWN, [this, part, window](wxMouseEvent& e) {
+      TrackMouse(e, part);
+      m_rightPressAt = window->ClientToScreen(e.GetPosition());
+    });
     window->Bind(wxEVT_MIDDLE_DOWN, [this, part](wxMouseEvent& e) { TrackMouse(e, part); });
     auto up = [this, part, window](wxMouseEvent& e) {
       TrackMouse(e, part);
@@ -72,6 +75,17 @@ GridCtrl::GridCtrl(wxWindow* parent, wxWindowID id, std::shared_ptr<GridStore> s
       CallAfter([this, copy, window] { FireMouse(EVT_GRIDCTRL_DCLICK, copy, window); });
     });
   }
+  // A right press asks for the context menu while the button is still down, as the toolkit's
+  // own windows do: a menu opened then takes the press for what opened it, so the release that
+  // follows leaves it open however long the button was held. wxGrid keeps the press to itself
+  // and reports it as a right click, so the request is made from that report.
+  auto menuOnPress = [this](wxGridEvent& e) {
+    wxContextMenuEvent menu(wxEVT_CONTEXT_MENU, GetId(), m_rightPressAt);
+    menu.SetEventObject(this);
+    if (!ProcessWindowEvent(menu)) e.Skip();
+  };
+  Bind(wxEVT_GRID_CELL_RIGHT_CLICK, menuOnPress);
+  Bind(wxEVT_GRID_LABEL_RIGHT_CLICK, menuOnPress);
   SyncRows();
 }
 

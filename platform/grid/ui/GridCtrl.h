@@ -119,7 +119,10 @@ class GridCtrl : public wxGrid {
   void RenderRange(wxDC& dc, const wxPoint& pos, const wxSize& size, int firstRow, int firstCol,
                    int lastRow, int lastCol);
 
-  // --- mouse: the cell under the mouse at the last mouse event (-1 outside the cells)
+  // --- mouse: the cell under the mouse at the last mouse event (-1 outside the cells). A right
+  // press on the cells or the headers asks for the context menu as every other window does: a
+  // wxEVT_CONTEXT_MENU from the control at the press's screen point, sent while the button is
+  // still down (the keyboard's request comes with wxDefaultPosition).
   int MouseRow() const { return m_mouseRow; }
   int MouseCol() const { return m_mouseCol; }
 
@@ -163,4 +166,6 @@ class GridCtrl : public wxGrid {
   bool m_releaseEndsDoubleClick = false;
   int m_mouseRow = -1;
   int m_mouseCol = -1;
+  // Where the last right press was, on the screen.
+  wxPoint m_rightPressAt;
 };
