@@ -752,6 +752,16 @@ bool CResultView::IsOnColumnBorder(const wxPoint& point, int& col) const {
   return false;
 }
 
+int CResultView::HeaderBorderColumn(const wxPoint& point) const {
+  CMSHFlexGrid* grid = ShownGrid();
+  if (!grid || grid->MouseRow() != 0) return -1;
+  // Right of the last column the mouse is over no column, yet it can be on its border: the
+  // grid takes a press on a border for a drag and moves the border to the pressed pixel, so
+  // the double-click's second press already lies just right of the last column.
+  int col = grid->MouseCol() >= 0 ? static_cast<int>(grid->MouseCol()) : grid->ColCount() - 1;
+  return IsOnColumnBorder(point, col) ? col : -1;
+}
+
 std::vector<ResultMenuItem> CResultView::GridContextMenu(bool keyboard) {
   std::vector<ResultMenuItem> items;
   CMSHFlexGrid* grid = ShownGrid();
@@ -830,8 +840,7 @@ void CResultView::OnGridContextMenu(bool keyboard, const wxPoint& screenPoint) {
       at = grid->ScreenToClient(grid->GetGridWindow()->ClientToScreen(centre));
     } else {
       at = grid->ScreenToClient(screenPoint == wxDefaultPosition ? wxGetMousePosition() : screenPoint);
-      int col = static_cast<int>(grid->MouseCol());
-      if (grid->MouseRow() == 0 && col >= 0 && IsOnColumnBorder(at, col)) return;
+      if (HeaderBorderColumn(at) >= 0) return;
     }
     grid->SetRedraw(false);
     std::vector<ResultMenuItem> items;
@@ -978,10 +987,8 @@ std::string CResultView::SizeColumnsToFit(int mode, std::int64_t lastRow) {
 }
 
 void CResultView::OnGridDoubleClick(const wxPoint& point) {
-  CMSHFlexGrid* grid = ShownGrid();
-  if (!grid || grid->MouseRow() != 0 || grid->MouseCol() < 0) return;
-  int col = static_cast<int>(grid->MouseCol());
-  if (!IsOnColumnBorder(point, col)) return;
+  const int col = HeaderBorderColumn(point);
+  if (col < 0) return;
   m_host.SetMainStatusText(kPleaseWait);
   std::string error;
   try {

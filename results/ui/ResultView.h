@@ -209,6 +209,9 @@ class CResultView : public wxEvtHandler {
   // column before it (0, the row numbers, for column 1); `col` becomes the column whose right
   // edge it is.
   bool IsOnColumnBorder(const wxPoint& point, int& col) const;
+  // The column whose right border a point in the header row (the grid's client coordinates)
+  // lies on, also in the few pixels right of the last column; -1 when none.
+  int HeaderBorderColumn(const wxPoint& point) const;
 
  private:
   void Bindings();

@@ -1,7 +1,8 @@
 // The result grid under a user's hands, on every driver: its context menu opened by a right
 // press held as a hand holds it (on a header and on a data cell), by a quick click and by
-// Shift+F10, each left open after the release and an item chosen from it, and the column names
-// copied from it quoted for SQL.
+// Shift+F10, each left open after the release and an item chosen from it; the column names
+// copied from it quoted for SQL; and a double-click on a header's border, also on a column a
+// drag has narrowed, sizing that column to its widest text.
 #include <sql.h>
 #include <sqlext.h>
 
@@ -133,4 +134,68 @@ TEST_P(GridByHand, TheContextMenuStaysOpenAfterTheRelease) {
   PumpFor(1000);
   EXPECT_TRUE(menuOpenAfterRelease) << "Shift+F10 opened no menu that stayed";
   EXPECT_EQ(grid->CellText(3, 2), kvtest::ReadClipboard("UTF8_STRING"));
+}
+
+// A column narrowed by dragging its header's border, then a double-click exactly on the pixel of
+// that border: the column takes the width of its widest text, the width Size to Fit gives it, for
+// a column between others and for the last one (whose border the first press moves out of it).
+// On the border between the row numbers and the first column, the row numbers are sized.
+TEST_P(GridByHand, ADoubleClickOnAHeaderBorderSizesTheColumn) {
+  const std::string wide = "'a rather long value for a narrow column'";
+  CMSHFlexGrid* grid = RunGrid("select " + wide + " as x, 'y' as y, " + wide + " as z union all select 'short', 'z', 'b'");
+  ASSERT_NE(grid, nullptr);
+  ASSERT_EQ(2, grid->ShownRows());
+  // The widths of the widest texts, as Size to Fit > All Columns gives them.
+  RightPress(grid->GetGridWindow(), CellPoint(grid, 0, 1), 0, "za");
+  const int fitted = grid->ColWidthPx(1);
+  ASSERT_GT(fitted, 150);
+  ASSERT_EQ(fitted, grid->ColWidthPx(3));
+  const int rowNumbers = grid->ColWidthPx(0);
+
+  wxWindow* header = grid->GetGridColLabelWindow();
+  const int y = grid->GetColLabelSize() / 2;
+  // The last pixel of a column's header, where its border is drawn.
+  auto borderPixel = [&](int col) {
+    int x = 0, unused = 0;
+    grid->CalcScrolledPosition(grid->ColRightPx(col) - 1, 0, &x, &unused);
+    return header->ClientToScreen(wxPoint(x, y));
+  };
+  wxUIActionSimulator sim;
+  for (int col : {1, 3}) {
+    SCOPED_TRACE(col);
+    // The border dragged 100 pixels to the left, in steps as a hand moves it.
+    kvtest::WaitOutDoubleClick();
+    wxPoint at = borderPixel(col);
+    sim.MouseMove(at);
+    PumpFor(60);
+    sim.MouseDown();
+    PumpFor(60);
+    for (int step = 0; step < 10; ++step) {
+      at.x -= 10;
+      sim.MouseMove(at);
+      PumpFor(30);
+    }
+    sim.MouseUp();
+    PumpFor(300);
+    const int narrowed = grid->ColWidthPx(col);
+    ASSERT_LT(narrowed, fitted - 50) << "the drag did not narrow the column";
+
+    // The double-click on the border's own pixel.
+    kvtest::WaitOutDoubleClick();
+    sim.MouseMove(borderPixel(col));
+    PumpFor(60);
+    sim.MouseDblClick();
+    PumpFor(400);
+    EXPECT_EQ(fitted, grid->ColWidthPx(col)) << "narrowed to " << narrowed;
+  }
+
+  // The left border of the first column sizes the row numbers.
+  grid->SetColWidthPx(0, rowNumbers + 40);
+  PumpFor(100);
+  kvtest::WaitOutDoubleClick();
+  sim.MouseMove(grid->ClientToScreen(wxPoint(grid->GetRowLabelSize() + 1, y)));
+  PumpFor(60);
+  sim.MouseDblClick();
+  PumpFor(400);
+  EXPECT_EQ(rowNumbers, grid->ColWidthPx(0));
 }
