@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "common/ErrorText.h"
 #include "platform/registry/Profile.h"
 
 namespace {
@@ -75,6 +76,24 @@ void ShortenTextResults(std::string& text, std::size_t headBytes) {
   // The part between the cut and the report goes; the report follows the start as it followed
   // the whole text (the text only gets shorter, so it stays in the room it has).
   text.replace(cut, report + 2 - cut, cut == 0 ? "" : "\n\n");
+}
+
+std::size_t HeadWithShortLines(std::string_view text, std::size_t maxLine) {
+  std::size_t start = 0;
+  while (start < text.size()) {
+    const std::size_t end = text.find('\n', start);
+    const std::size_t length = (end == std::string_view::npos ? text.size() : end) - start;
+    if (length > maxLine) return start + maxLine;
+    if (end == std::string_view::npos) break;
+    start = end + 1;
+  }
+  return text.size();
+}
+
+bool ReportsMemoryStop(std::string_view text) {
+  // A batch's report stands between "<ebN>" and "</ebN>".
+  const std::string closed = std::string(">") + kMemoryExceptionText + "</eb";
+  return text.rfind(closed) != std::string_view::npos;
 }
 
 long WheelFirstVisibleRow(long firstVisible, long rowCount, int delta, unsigned keyState,

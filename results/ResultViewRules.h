@@ -1,8 +1,10 @@
 #pragma once
 // Rules of the result view that need no window: the settings of its text, the form of a Find
 // in Files line, and the texts it shows.
+#include <cstddef>
 #include <functional>
 #include <string>
+#include <string_view>
 
 // "Options\Results\Text" "Tab Size": outside 1..64 it is 4, and 4 is written back.
 int ReadResultTextTabSize();
@@ -29,6 +31,20 @@ std::string TextNotFoundMessage(const std::string& sought, bool inBox);
 // "\n\n<eb" on), which says why, as it followed the whole text. Nothing changes when `headBytes` covers
 // the whole text; a shortened text can be shortened again.
 void ShortenTextResults(std::string& text, std::size_t headBytes);
+
+// The longest line the text view is given once memory has run out. The view lays a line out
+// whole whenever it draws it or moves the caret through it (some ten bytes of memory and about
+// a microsecond for each byte), so a longer line would show blank and stop the caret.
+inline constexpr std::size_t kLongestLineAfterMemoryStop = std::size_t{1} << 20;
+
+// The number of bytes from the text's start in which no line is longer than `maxLine` bytes
+// (its line end not counted): the whole text's size when no line is; else the start of the first
+// longer line plus `maxLine`. Meant for ShortenTextResults, which ends a cut at a character.
+std::size_t HeadWithShortLines(std::string_view text, std::size_t maxLine);
+
+// True when the run's text reports that memory ran out ("Memory exception occurred." in the
+// error tags a batch's report carries).
+bool ReportsMemoryStop(std::string_view text);
 
 // The question of Clear All.
 inline constexpr const char* kClearAllQuestion =

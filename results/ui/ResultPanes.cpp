@@ -557,15 +557,27 @@ int ResultPanes::ShowTextResults(std::string text) {
     FitOverView(m_text);
     wxWindowUpdateLocker freeze(m_text);
     const std::size_t size = text.size();
+    // Once memory has run out, no line of the text shown is longer than the view can draw: a
+    // value line of a one-column result (its values joined) is shown up to that length.
+    const bool memoryStop = ReportsMemoryStop(text);
+    if (memoryStop) ShortenTextResults(text, HeadWithShortLines(text, kLongestLineAfterMemoryStop));
     if (!SetViewText(text)) {
       // The view cannot hold the whole text (memory has run out; the text may be what took
       // it): it shows as much of the text's start as it can, then the run's last report. The
       // text is cut where it lies, as there may be no room for a copy.
-      for (std::size_t head = size / 2;; head /= 2) {
-        ShortenTextResults(text, head);
-        if (SetViewText(text) || head == 0) break;
+      const std::size_t whole = text.size();
+      if (!memoryStop) ShortenTextResults(text, HeadWithShortLines(text, kLongestLineAfterMemoryStop));
+      if (text.size() == whole || !SetViewText(text)) {
+        for (std::size_t head = text.size() / 2;; head /= 2) {
+          ShortenTextResults(text, head);
+          if (SetViewText(text) || head == 0) break;
+        }
       }
     }
+    // The text shows from its start and its first column, whatever the view showed before (the
+    // end of the text as it grew, far right on a long line).
+    m_text->SetXOffset(0);
+    m_text->SetFirstVisibleLine(0);
     m_nMessagesShown = size;
     lines = m_text->GetLineCount();
     m_view->Refresh();

@@ -20,6 +20,7 @@
 #include "exec/ExcelPublisher.h"
 #include "exec/ExportDialogRules.h"
 #include "platform/spreadsheet/XlsxWorkbook.h"
+#include "results/ResultViewRules.h"
 #include "support/ExportDialogAnswer.h"
 #include "support/LiveWindowFixture.h"
 
@@ -435,16 +436,52 @@ class TextOutOfMemory : public kvtest::LiveWindowFixture {
     const wxCharBuffer bytes = f->Panes()->Text()->GetTextRaw();
     return std::string(bytes.data(), bytes.length());
   }
+  // Runs the SQL with F5 in text mode while the address space is limited to 300 MB more than
+  // the program takes, so that the text runs out of memory long before the rows do.
+  bool RunShort(CChildFrame* f, const std::string& sql) {
+    rlimit saved{};
+    if (getrlimit(RLIMIT_AS, &saved) != 0) return false;
+    rlimit limited = saved;
+    limited.rlim_cur = AddressSpaceInUse() + (300ull << 20);
+    if (setrlimit(RLIMIT_AS, &limited) != 0) return false;
+    Start(f, sql);
+    const bool ended = WaitForRun(f);
+    setrlimit(RLIMIT_AS, &saved);
+    return ended;
+  }
+  // Whether the text pane shows its start from the first column, and the caret goes down
+  // through its first lines from the keyboard, one line a key, and to the text's end (Ctrl+End).
+  static void ExpectReachableFromItsStart(CChildFrame* f) {
+    wxStyledTextCtrl* text = f->Panes()->Text();
+    EXPECT_EQ(0, text->GetXOffset()) << "the pane opens scrolled sideways";
+    EXPECT_EQ(0, text->GetFirstVisibleLine());
+    kvtest::FocusForInput(text);
+    text->GotoPos(0);
+    const int lines = std::min(text->GetLineCount(), 6);
+    for (int line = 1; line < lines; ++line) {
+      kvtest::Press(WXK_DOWN);
+      EXPECT_TRUE(kvtest::WaitFor([&] { return text->GetCurrentLine() == line; }, 30000))
+          << "the caret does not reach line " << line + 1;
+    }
+    kvtest::Press(WXK_END, wxMOD_CONTROL);
+    EXPECT_TRUE(kvtest::WaitFor([&] { return text->GetCurrentPos() == text->GetLastPosition(); }, 30000));
+    EXPECT_EQ(0, text->GetStatus()) << "the view could not lay out its text";
+  }
 };
+
+// The same with lines wider than the pane, on PostgreSQL reading through a cursor.
+class WideTextOutOfMemory : public TextOutOfMemory {};
 
 }  // namespace
 
 INSTANTIATE_TEST_SUITE_P(Drivers, TextOutOfMemory, testing::Values("SQLite"));
+INSTANTIATE_TEST_SUITE_P(Drivers, WideTextOutOfMemory, testing::Values("PostgreSQL"));
 
-// Ctrl+R, F5 on 20,000,000 rows while the address space is limited to 300 MB more than the
-// program takes: the text runs out of memory long before the rows do. The pane keeps the text
-// read so far (the header, then the values from the first on, in order) and the memory message
-// follows it, tagged where its batch stands, as the run's error.
+// Ctrl+R, F5 on 20,000,000 rows of one column: the values join on one line, and the text runs
+// out of memory long before the rows do. The pane shows the header, then the values from the
+// first on, in order, as much of that line as the view can draw, and the memory message follows,
+// tagged where its batch stands, as the run's error; it opens at its start and the caret reaches
+// every line. The window's next run shows its text as ever.
 TEST_P(TextOutOfMemory, TheTextReadStaysAndTheMemoryMessageFollowsIt) {
 #ifdef __SANITIZE_ADDRESS__
   GTEST_SKIP() << "the sanitizer reserves its shadow memory in the address space a limit would cut";
@@ -456,15 +493,7 @@ TEST_P(TextOutOfMemory, TheTextReadStaysAndTheMemoryMessageFollowsIt) {
   const std::string value = "padding text value number padding text value number ";
   const std::string sql = "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x+1 FROM c WHERE x<20000000) SELECT '" +
                           value + "' || x AS t FROM c";
-  rlimit saved{};
-  ASSERT_EQ(getrlimit(RLIMIT_AS, &saved), 0);
-  rlimit limited = saved;
-  limited.rlim_cur = AddressSpaceInUse() + (300ull << 20);
-  ASSERT_EQ(setrlimit(RLIMIT_AS, &limited), 0);
-  Start(f, sql);
-  const bool ended = WaitForRun(f);
-  setrlimit(RLIMIT_AS, &saved);
-  ASSERT_TRUE(ended);
+  ASSERT_TRUE(RunShort(f, sql));
 
   EXPECT_EQ(Status(f), "Query batch completed with errors");
   const std::string shown = Shown(f);
@@ -472,9 +501,10 @@ TEST_P(TextOutOfMemory, TheTextReadStaysAndTheMemoryMessageFollowsIt) {
   const std::string message = "\n\n<eb1>Memory exception occurred.</eb1>";
   ASSERT_THAT(shown, StartsWith(header + value + "1" + value + "2" + value + "3"));
   ASSERT_THAT(shown, EndsWith(message));
-  // What stands between them is the values read, from the first on, none left out.
+  // What stands between them is the values read, from the first on, none left out, as much of
+  // their line as the view draws.
   const std::size_t read = shown.size() - header.size() - message.size();
-  EXPECT_GT(read, 10u << 20) << "the text read was not kept";
+  EXPECT_EQ(kLongestLineAfterMemoryStop, read);
   std::string expected;
   expected.reserve(read + 64);
   for (long x = 1; expected.size() < read; ++x) expected += value + std::to_string(x);
@@ -484,10 +514,41 @@ TEST_P(TextOutOfMemory, TheTextReadStaysAndTheMemoryMessageFollowsIt) {
   ASSERT_EQ(f->RunData()->m_errorBatches.size(), 1u);
   EXPECT_EQ(f->RunData()->m_errorBatches.front().second, 0);
   EXPECT_EQ(Messages(f), "");
+  ExpectReachableFromItsStart(f);
 
   // The window runs the next batch as ever.
   ASSERT_TRUE(Run(f, "select 'after' as t"));
   EXPECT_EQ(Status(f), "Query batch completed");
   EXPECT_EQ(Shown(f), "t\n-\nafter");
+  EXPECT_EQ(0, f->Panes()->Text()->GetXOffset());
+}
+
+// Two columns of lines wider than the pane (the first column is written, a line per value):
+// while the run goes on the pane follows the text's end, far right on its last line; once
+// memory has run out it opens at the text's start and first column, the values from the first
+// on, the memory message after them. A later run shows its text from the first column too.
+TEST_P(WideTextOutOfMemory, WideLinesOpenAtTheirStartAfterTheStop) {
+#ifdef __SANITIZE_ADDRESS__
+  GTEST_SKIP() << "the sanitizer reserves its shadow memory in the address space a limit would cut";
+#endif
+  CChildFrame* f = ConnectThroughDialog(";UseDeclareFetch=1;Fetch=2000");
+  ASSERT_NE(f, nullptr);
+  PressInEditor(f, 'R', wxMOD_CONTROL);
+  ASSERT_TRUE(f->m_bResultsInText);
+  const std::string x300(300, 'x');
+  const std::string sql = "select repeat('x', 300) || i as w, i from generate_series(1, 20000000) i";
+  ASSERT_TRUE(RunShort(f, sql));
+
+  EXPECT_EQ(Status(f), "Query batch completed with errors");
+  const std::string shown = Shown(f);
+  ASSERT_THAT(shown, StartsWith("w\n-\n" + x300 + "1\n" + x300 + "2\n" + x300 + "3\n"));
+  ASSERT_THAT(shown, EndsWith("\n\n<eb1>Memory exception occurred.</eb1>"));
+  EXPECT_GT(shown.size(), 10u << 20) << "the text read was not kept";
+  ExpectReachableFromItsStart(f);
+
+  ASSERT_TRUE(Run(f, "select 'after' as t"));
+  EXPECT_EQ(Shown(f), "t\n-\nafter");
+  EXPECT_EQ(0, f->Panes()->Text()->GetXOffset()) << "a later run looks empty";
+  EXPECT_EQ(f->Panes()->Caption(), "Number of lines of text: 3");
 }
 

@@ -1,4 +1,5 @@
-// The result view's rules: found lines, header marks, the not-found text and the tab size.
+// The result view's rules: found lines, header marks, the not-found text, the tab size and the
+// text shown once memory has run out.
 #include <gtest/gtest.h>
 
 #include "platform/registry/Profile.h"
@@ -120,4 +121,35 @@ TEST(ResultViewRules, AShortenedTextKeepsItsStartAndTheLastReport) {
     EXPECT_LE(text.size(), head + report.size());
     EXPECT_EQ(text.substr(text.size() - report.size()), report);
   }
+}
+
+// Once memory has run out the view gets no line longer than it can draw: the text is cut at the
+// first line that runs past the bound, that line kept up to the bound, and the memory report
+// follows as it followed the whole text. Lines within the bound, and a text without a memory
+// report, stay as they are.
+TEST(ResultViewRules, AfterAMemoryStopNoLineShownIsLongerThanTheViewDraws) {
+  const struct {
+    std::string text;
+    std::size_t maxLine;
+    std::size_t head;
+  } cases[] = {
+      {"t\n-\nabcdefghij", 4, 8},        // the values' line from its start, 4 bytes of it
+      {"t\n-\nab\ncd\n", 4, 10},         // every line fits: the whole text
+      {"abcdefgh\nx", 4, 4},             // the first line is already too long
+      {"ab\ncdef\nghijklm\nz", 4, 12},   // "cdef" fits exactly, "ghijklm" does not
+      {"", 4, 0},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(c.head, HeadWithShortLines(c.text, c.maxLine)) << c.text;
+
+  const std::string report = "\n\n<eb1>Memory exception occurred.</eb1>";
+  const std::string values(5000, 'v');
+  std::string text = "w\n-\n" + values + report;
+  ASSERT_TRUE(ReportsMemoryStop(text));
+  ShortenTextResults(text, HeadWithShortLines(text, 1000));
+  EXPECT_EQ("w\n-\n" + values.substr(0, 1000) + report, text);
+
+  EXPECT_TRUE(ReportsMemoryStop("a\n\n<eb2>Memory exception occurred.</eb2>\n\nb\n\n<eb3>x</eb3>"));
+  EXPECT_FALSE(ReportsMemoryStop("w\n-\nMemory exception occurred."));  // a value, not a report
+  EXPECT_FALSE(ReportsMemoryStop("\n\n<eb1>ERROR: out of memory</eb1>"));
 }
